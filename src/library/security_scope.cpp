@@ -1,0 +1,1 @@
+#include "library/security_scope.h"

@@ -1,0 +1,41 @@
+// gtest entry point shared by every test executable.
+//
+// Before any Qt object reads a standard location, HOME and XDG_* are pointed at
+// a fresh temporary folder, so tests never touch the developer's own data.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+#if defined(VANTELIO_TEST_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(VANTELIO_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vantelio-test-home-XXXXXX"));
+    if (!home.isValid()) return 2;
+    const QByteArray root = home.path().toUtf8();
+    for (const char* sub : {"data", "config", "cache", "state", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
+    ::setenv("HOME", root.constData(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    ::chmod((root + "/runtime").constData(), 0700);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    TestApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
+    return RUN_ALL_TESTS();
+}
