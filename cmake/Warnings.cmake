@@ -1,5 +1,5 @@
 # vantelio_target_defaults(<target>): warnings and shared compile settings.
 function(vantelio_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
-  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()

@@ -211,8 +211,8 @@ struct ExportSettings {
 };
 
 struct AnalysisSettings {
-    QString note = QStringLiteral(
-        "Edite na tela Configuração ou neste JSON. Restaurar padrão volta a estes valores.");
+    QString note =
+        QStringLiteral("Edite na tela Configuração ou neste JSON. Restaurar padrão volta a estes valores.");
     FocusSettings focus;
     ClosedEyesSettings closedEyes;
     ExposureSettings exposure;

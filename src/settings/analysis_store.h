@@ -27,7 +27,7 @@ class AnalysisStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(AnalysisSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
 
-public:
+  public:
     // The single store, created on first use (main thread) with a copy of the snapshot.
     static AnalysisStore& shared();
 
@@ -57,8 +57,8 @@ public:
     // text and the broken flag under the lock, then hands the settings to the
     // shared store on the main thread without waiting. Tests of other layers use
     // it to put thresholds into effect.
-    static void apply(const AnalysisSettings& settings, const std::optional<QString>& errorText = std::nullopt,
-                      bool broken = false);
+    static void apply(const AnalysisSettings& settings,
+                      const std::optional<QString>& errorText = std::nullopt, bool broken = false);
 
     // ---- configuration file (main thread) ----
 
@@ -91,10 +91,10 @@ public:
     // the file is not broken; nothing otherwise.
     static std::optional<QString> writeErrorMessage();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void settingsChanged();
 
-private:
+  private:
     AnalysisStore();
 
     static std::mutex& settingsLock();

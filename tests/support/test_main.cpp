@@ -25,12 +25,12 @@ int main(int argc, char** argv) {
     const QByteArray root = home.path().toUtf8();
     for (const char* sub : {"data", "config", "cache", "state", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
     ::setenv("HOME", root.constData(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-    ::setenv("XDG_STATE_HOME", (root + "/state").constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
-    ::chmod((root + "/runtime").constData(), 0700);
+    ::setenv("XDG_DATA_HOME", QByteArray(root + "/data").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", QByteArray(root + "/config").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", QByteArray(root + "/cache").constData(), 1);
+    ::setenv("XDG_STATE_HOME", QByteArray(root + "/state").constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", QByteArray(root + "/runtime").constData(), 1);
+    ::chmod(QByteArray(root + "/runtime").constData(), 0700);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     ::testing::InitGoogleTest(&argc, argv);
