@@ -8,6 +8,7 @@ assets_dir() {
 
 assets_init() {
   ASSETS="$(assets_dir)"
+  ASSETS_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   mkdir -p "$ASSETS/models" "$ASSETS/fixtures" "$ASSETS/downloads"
   ASSETS_FAILED=0
   ASSETS_FETCHED=0
@@ -65,37 +66,126 @@ asset_deb() {
 
 # asset_debsrc <source package> <tarball glob> <path inside the tarball> <dest> <sha256>
 # Downloads the source package once (needs a deb-src entry, added here when missing).
+# The path is matched at the end of a member name, with or without a .bz2 suffix
+# (a compressed member is unpacked before its digest is checked).
 asset_debsrc() {
   local src="$1" targlob="$2" inner="$3" dest="$ASSETS/$4" sha="$5"
   _sha_ok "$dest" "$sha" && return 0
-  local dl="$ASSETS/downloads/src/$src"
-  mkdir -p "$dl"
-  if ! compgen -G "$dl/$targlob" >/dev/null; then
-    _ensure_deb_src
-    (cd "$dl" && apt-get source --download-only -qq "$src" >/dev/null 2>&1) || {
-      echo "fetch-assets: apt-get source $src failed" >&2; ASSETS_FAILED=1; return 0; }
-  fi
-  local tarball; tarball="$(compgen -G "$dl/$targlob" | head -1)"
-  local out="$dl/extract"
-  mkdir -p "$out"
-  local member; member="$(tar -tf "$tarball" | grep -E "(^|/)${inner}\$" | head -1)"
+  local tarball; tarball="$(_debsrc_tarball "$src" "$targlob")" || return 0
+  local member; member="$(_debsrc_members "$tarball" | awk -v p="$inner" '
+    { n = $0; sub(/\.bz2$/, "", n)
+      if (n == p || substr(n, length(n) - length(p)) == "/" p) { print; exit } }')"
   if [ -z "$member" ]; then
     echo "fetch-assets: $inner not in $(basename "$tarball")" >&2; ASSETS_FAILED=1; return 0
   fi
-  tar -xf "$tarball" -C "$out" "$member"
-  local f="$out/$member"
-  case "$f" in
-    *.bz2) bunzip2 -kf "$f"; f="${f%.bz2}" ;;
-  esac
+  local f; f="$(_debsrc_extract "$tarball" "$member")" || return 0
   _place "$f" "$dest" "$sha"
 }
 
+# asset_debsrc_files <source package> <tarball glob> <folder inside the tarball> <dest folder> <manifest>
+# Places many files of one folder at once. The manifest (relative to scripts/, in
+# sha256sum format) names each file to take, relative to the folder, with its
+# SHA-256; only those files are extracted, each is verified, in one pass over the tarball.
+asset_debsrc_files() {
+  local src="$1" targlob="$2" inner="$3" dest="$ASSETS/$4" manifest="$ASSETS_SCRIPTS/$5"
+  if [ ! -f "$manifest" ]; then
+    echo "fetch-assets: manifest $5 missing" >&2; ASSETS_FAILED=1; return 0
+  fi
+  if [ -d "$dest" ] && (cd "$dest" && sha256sum --quiet --strict -c "$manifest" >/dev/null 2>&1); then
+    return 0
+  fi
+  local tarball; tarball="$(_debsrc_tarball "$src" "$targlob")" || return 0
+  local top; top="$(_debsrc_members "$tarball" | awk -v p="$inner" '
+    { if (index($0, "/" p "/") > 0) { print substr($0, 1, index($0, "/" p "/") + length(p)); exit }
+      if (index($0, p "/") == 1) { print p; exit } }')"
+  if [ -z "$top" ]; then
+    echo "fetch-assets: $inner/ not in $(basename "$tarball")" >&2; ASSETS_FAILED=1; return 0
+  fi
+  local -a members=()
+  local rel
+  while read -r _ rel; do
+    rel="${rel#\*}"
+    [ -n "$rel" ] && members+=("$top/$rel")
+  done < "$manifest"
+  local out="$ASSETS/downloads/src/$src/extract"
+  mkdir -p "$out"
+  if ! tar -xf "$tarball" -C "$out" "${members[@]}"; then
+    echo "fetch-assets: extracting $inner/ from $(basename "$tarball") failed" >&2; ASSETS_FAILED=1; return 0
+  fi
+  if ! (cd "$out/$top" && sha256sum --quiet --strict -c "$manifest" >&2); then
+    echo "fetch-assets: SHA-256 mismatch under $inner/ (see above)" >&2; ASSETS_FAILED=1; return 0
+  fi
+  local f
+  for rel in "${members[@]}"; do
+    f="${rel#"$top"/}"
+    mkdir -p "$dest/$(dirname "$f")"
+    cp "$out/$rel" "$dest/$f.part" && mv "$dest/$f.part" "$dest/$f"
+    ASSETS_FETCHED=$((ASSETS_FETCHED + 1))
+  done
+}
+
+# Prints the downloaded tarball matching the glob, downloading the source package
+# once when none is there.
+_debsrc_tarball() { # src glob
+  local src="$1" targlob="$2" dl="$ASSETS/downloads/src/$1"
+  mkdir -p "$dl"
+  if ! compgen -G "$dl/$targlob" >/dev/null; then
+    _ensure_deb_src
+    if ! (cd "$dl" && apt-get source --download-only -qq "$src" >&2); then
+      echo "fetch-assets: apt-get source $src failed" >&2; ASSETS_FAILED=1; return 1
+    fi
+  fi
+  local t
+  for t in "$dl"/$targlob; do
+    [ -f "$t" ] && { echo "$t"; return 0; }
+  done
+  echo "fetch-assets: no $targlob in the $src source package" >&2; ASSETS_FAILED=1; return 1
+}
+
+# Lists a tarball's members, once: listing a large .bz2 takes many seconds.
+_debsrc_members() { # tarball
+  local lst="$1.members"
+  if [ ! -s "$lst" ] || [ "$lst" -ot "$1" ]; then
+    tar -tf "$1" > "$lst.part" && mv "$lst.part" "$lst"
+  fi
+  cat "$lst"
+}
+
+# Extracts one member (unpacking a .bz2 member) and prints the resulting path.
+_debsrc_extract() { # tarball member
+  local out; out="$(dirname "$1")/extract"
+  local f="$out/$2"
+  mkdir -p "$out"
+  if [ ! -f "$f" ]; then
+    if ! tar -xf "$1" -C "$out" "$2"; then
+      echo "fetch-assets: extracting $2 failed" >&2; ASSETS_FAILED=1; return 1
+    fi
+  fi
+  case "$f" in
+    *.bz2)
+      if [ ! -f "${f%.bz2}" ] || [ "${f%.bz2}" -ot "$f" ]; then
+        bunzip2 -kf "$f" || { echo "fetch-assets: bunzip2 $2 failed" >&2; ASSETS_FAILED=1; return 1; }
+      fi
+      f="${f%.bz2}" ;;
+  esac
+  echo "$f"
+}
+
+# Adds a deb-src entry for bookworm main when apt has none. apt refuses every list
+# when two entries for the same archive disagree on Signed-By, so the entry takes
+# the Signed-By of the system's own deb822 entry, or none beside a one-line list.
 _ensure_deb_src() {
-  if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
+  if grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
     return 0
   fi
   local SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  echo "deb-src http://deb.debian.org/debian bookworm main" | $SUDO tee /etc/apt/sources.list.d/vantelio-src.list >/dev/null
+  local signed; signed="$(grep -hsm1 -E '^Signed-By:' /etc/apt/sources.list.d/debian.sources || true)"
+  if [ -n "$signed" ] || [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n%s\n' "$signed" \
+      | $SUDO tee /etc/apt/sources.list.d/vantelio-src.sources >/dev/null
+  else
+    echo "deb-src http://deb.debian.org/debian bookworm main" | $SUDO tee /etc/apt/sources.list.d/vantelio-src.list >/dev/null
+  fi
   $SUDO apt-get update -qq
 }
 

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,11 +55,12 @@ enum class PhotoGroupKind { burst, duplicate };
 template <class E>
 struct EnumCases;
 
-#define VANTELIO_ENUM_CASES(E, N, ...)                                   \
-    template <>                                                          \
-    struct EnumCases<E> {                                                \
-        static constexpr std::array<std::pair<E, const char*>, N> cases{ \
-            {__VA_ARGS__}};                                              \
+// VANTELIO_ENUM_CASES(E, N, {E::a, "a"}, …): the table of E's N cases.
+#define VANTELIO_ENUM_CASES(E, N, ...)                                                 \
+    template <>                                                                        \
+    struct EnumCases<E> {                                                              \
+        static constexpr std::pair<E, const char*> cases[] = {__VA_ARGS__};            \
+        static_assert(std::size(cases) == (N), "the case table must list every case"); \
     };
 
 VANTELIO_ENUM_CASES(FaceExpression, 5, {FaceExpression::smiling, "smiling"},
@@ -101,7 +103,7 @@ std::optional<E> fromRawValue(const QString& text) {
 template <class E>
 std::vector<E> allCases() {
     std::vector<E> out;
-    out.reserve(EnumCases<E>::cases.size());
+    out.reserve(std::size(EnumCases<E>::cases));
     for (const auto& entry : EnumCases<E>::cases) out.push_back(entry.first);
     return out;
 }
@@ -113,10 +115,10 @@ std::vector<E> allCases() {
 struct EyeMeasurement {
     QUuid id;
     EyeSide side = EyeSide::left;
-    double ear = 0;                          // eye aspect ratio
-    bool pupilVisible = false;               // pupil well inside the eye outline
-    std::optional<double> pupilOffsetX;      // pupil offset from the eye centre, box widths
-    std::optional<double> pupilOffsetY;      // the same vertically, positive upward
+    double ear = 0;                      // eye aspect ratio
+    bool pupilVisible = false;           // pupil well inside the eye outline
+    std::optional<double> pupilOffsetX;  // pupil offset from the eye centre, box widths
+    std::optional<double> pupilOffsetY;  // the same vertically, positive upward
 
     std::optional<QJsonObject> encode() const;
     static std::optional<EyeMeasurement> decode(const QJsonValue& json);
@@ -125,16 +127,16 @@ struct EyeMeasurement {
 // One detected face.
 struct FaceMeasurement {
     QUuid id;
-    std::vector<EyeMeasurement> eyes;        // left first, then right; each only when outlined
-    QRectF pixelBounds;                      // pixels of the analysed image, origin top-left
-    float confidence = 0;                    // detector confidence 0…1
+    std::vector<EyeMeasurement> eyes;  // left first, then right; each only when outlined
+    QRectF pixelBounds;                // pixels of the analysed image, origin top-left
+    float confidence = 0;              // detector confidence 0…1
     FaceExpression expression = FaceExpression::unknown;
     bool usedCloseUp = false;
     bool wearingGlasses = false;
-    std::optional<float> captureQuality;     // 0…1
-    std::optional<double> yaw;               // radians
-    std::optional<double> pitch;             // radians
-    std::optional<double> roll;              // radians
+    std::optional<float> captureQuality;  // 0…1
+    std::optional<double> yaw;            // radians
+    std::optional<double> pitch;          // radians
+    std::optional<double> roll;           // radians
 
     std::optional<QJsonObject> encode() const;
     static std::optional<FaceMeasurement> decode(const QJsonValue& json);
@@ -149,8 +151,8 @@ struct FaceMeasurement {
 };
 
 struct SharpnessMeasurement {
-    double laplacianVariance = 0;            // gradient energy; higher is sharper
-    std::optional<float> captureQuality;     // highest face capture quality of the photo
+    double laplacianVariance = 0;         // gradient energy; higher is sharper
+    std::optional<float> captureQuality;  // highest face capture quality of the photo
     bool isBlurry = false;
     bool landmarksReliable = false;
     bool measuredOnFace = false;
@@ -160,9 +162,9 @@ struct SharpnessMeasurement {
 };
 
 struct ExposureMeasurement {
-    double meanLuma = 0;                     // 0…255
-    double darkFraction = 0;                 // 0…1
-    double brightFraction = 0;               // 0…1
+    double meanLuma = 0;        // 0…255
+    double darkFraction = 0;    // 0…1
+    double brightFraction = 0;  // 0…1
     bool isTooDark = false;
     bool isTooBright = false;
     bool measuredOnFace = false;
@@ -177,19 +179,19 @@ struct ImageAnalysis {
     QUrl url;
     QString fileName;
     std::optional<QDateTime> capturedAt;
-    std::vector<FaceMeasurement> faces;      // in detector order
+    std::vector<FaceMeasurement> faces;  // in detector order
     SharpnessMeasurement sharpness;
     ExposureMeasurement exposure;
     PhotoExpression expression = PhotoExpression::unknown;
-    QSizeF imageSize;                        // pixels of the analysed image
-    std::optional<double> horizonDegrees;    // set by enrichment
+    QSizeF imageSize;                      // pixels of the analysed image
+    std::optional<double> horizonDegrees;  // set by enrichment
 
     std::optional<QJsonObject> encode() const;
     static std::optional<ImageAnalysis> decode(const QJsonValue& json);
 
     // Derived facts (thresholds read from the settings snapshot at call time).
     bool hasLookingAway() const;
-    bool hasProfile() const;                 // profile or looking down
+    bool hasProfile() const;  // profile or looking down
     bool blurryClosedEyes() const;
     static QString duplicateNote(const DuplicateMatch& match);
 
@@ -204,10 +206,10 @@ struct ImageAnalysis {
 // Error raised when a photo cannot be analysed. Equality compares the case.
 
 class ImageAnalysisError : public std::exception {
-public:
+  public:
     enum class Case { cannotReadFile, cannotDecodeImage };
 
-    constexpr explicit ImageAnalysisError(Case c) : m_case(c) {}
+    explicit ImageAnalysisError(Case c) : m_case(c) {}
     static ImageAnalysisError cannotReadFile() { return ImageAnalysisError(Case::cannotReadFile); }
     static ImageAnalysisError cannotDecodeImage() { return ImageAnalysisError(Case::cannotDecodeImage); }
 
@@ -220,7 +222,7 @@ public:
         return a.m_case == b.m_case;
     }
 
-private:
+  private:
     Case m_case;
 };
 
@@ -230,7 +232,7 @@ private:
 struct DuplicateMatch {
     QUuid otherID;
     QString otherFileName;
-    float distance = 0;                      // scene feature-print distance
+    float distance = 0;  // scene feature-print distance
 };
 
 struct PhotoGroup {

@@ -10,11 +10,11 @@
 // "holds" so that opening another folder releases everything of the previous
 // one in one place. Main thread only.
 class SecurityScope {
-public:
+  public:
     void start(const QString& path) { m_held.append(path); }
     void stopAll() { m_held.clear(); }
     const QStringList& held() const { return m_held; }
 
-private:
+  private:
     QStringList m_held;
 };

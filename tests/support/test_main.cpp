@@ -24,6 +24,13 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 2;
     const QByteArray root = home.path().toUtf8();
     for (const char* sub : {"data", "config", "cache", "state", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
+    // The model and fixture cache is resolved against the real home, before HOME moves.
+    if (qEnvironmentVariableIsEmpty("VANTELIO_ASSETS_DIR")) {
+        const QByteArray cache = qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")
+                                     ? QDir::homePath().toUtf8() + "/.cache"
+                                     : qgetenv("XDG_CACHE_HOME");
+        ::setenv("VANTELIO_ASSETS_DIR", QByteArray(cache + "/vantelio-assets").constData(), 1);
+    }
     ::setenv("HOME", root.constData(), 1);
     ::setenv("XDG_DATA_HOME", QByteArray(root + "/data").constData(), 1);
     ::setenv("XDG_CONFIG_HOME", QByteArray(root + "/config").constData(), 1);

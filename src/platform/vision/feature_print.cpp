@@ -9,20 +9,60 @@ namespace {
 constexpr char kMagic[4] = {'V', 'F', 'P', '1'};
 constexpr int kHeaderSize = 8;
 
-// Scale from L2 distance between unit vectors (0…2) to the settings' units.
-// Calibrated per kind so that the default thresholds keep their meaning.
-float distanceScale(FeaturePrint::Kind kind) {
-    switch (kind) {
-        case FeaturePrint::Kind::scene: return 1.0f;
-        case FeaturePrint::Kind::face: return 1.0f;
+// Distances are reported in the units of the settings' thresholds
+// (duplicate.identicalDistance 0.12, duplicate.sceneDistance 0.22,
+// burst.sceneDistance 0.85, people.faceDistance 0.62). The L2 distance d between
+// the unit vectors (0…2) is mapped through a per-kind, increasing, piecewise-linear
+// curve calibrated on photos with known relations.
+struct Knot {
+    float raw;
+    float units;
+};
+
+// Scene prints (ImageNet ResNet-34 pooled features). Measured d on 21 photos:
+// re-encoded JPEG ≤ 0.094; cropped 5 %, brightened ≤ 0.32; burst-like changes
+// (12 % pan, 12 % zoom, 3° turn, pan + dimming + blur) ≤ 0.58; different photos
+// ≥ 0.66 (party shots of the same kind of scene). One linear scale cannot keep
+// all three thresholds, so each threshold has its own knot:
+// 0.10 → 0.12, 0.34 → 0.22, 0.62 → 0.85, then the mean slope continues.
+constexpr Knot kSceneCurve[] = {{0.0f, 0.0f}, {0.10f, 0.12f}, {0.34f, 0.22f}, {0.62f, 0.85f}, {2.0f, 2.742f}};
+
+// Face prints (dlib's face recognition ResNet). The network's own threshold is
+// 0.6 on its raw vectors, whose length is 1.45 on average (1.36…1.53), i.e.
+// 0.41 between unit vectors; 1.5 × d puts that line at 0.62. Measured on 55
+// aligned chips of 5 people: same person d ≤ 0.38 (→ 0.58), different people
+// d ≥ 0.45 (→ 0.68).
+constexpr Knot kFaceCurve[] = {{0.0f, 0.0f}, {2.0f, 3.0f}};
+
+template <std::size_t N>
+float throughCurve(const Knot (&curve)[N], float raw) {
+    if (!(raw > 0.0f)) return 0.0f;
+    for (std::size_t i = 1; i < N; ++i) {
+        if (raw <= curve[i].raw || i == N - 1) {
+            const Knot& a = curve[i - 1];
+            const Knot& b = curve[i];
+            return a.units + (raw - a.raw) * (b.units - a.units) / (b.raw - a.raw);
+        }
     }
-    return 1.0f;
+    return curve[N - 1].units;
+}
+
+float calibrated(FeaturePrint::Kind kind, float raw) {
+    switch (kind) {
+        case FeaturePrint::Kind::scene:
+            return throughCurve(kSceneCurve, raw);
+        case FeaturePrint::Kind::face:
+            return throughCurve(kFaceCurve, raw);
+    }
+    return raw;
 }
 
 bool knownVersion(FeaturePrint::Kind kind, std::uint8_t version) {
     switch (kind) {
-        case FeaturePrint::Kind::scene: return version == FeaturePrint::kSceneVersion;
-        case FeaturePrint::Kind::face: return version == FeaturePrint::kFaceVersion;
+        case FeaturePrint::Kind::scene:
+            return version == FeaturePrint::kSceneVersion;
+        case FeaturePrint::Kind::face:
+            return version == FeaturePrint::kFaceVersion;
     }
     return false;
 }
@@ -88,7 +128,7 @@ std::optional<float> printDistance(const FeaturePrint& a, const FeaturePrint& b)
         const double d = double(x[i]) - double(y[i]);
         sum += d * d;
     }
-    const float distance = float(std::sqrt(sum)) * distanceScale(a.kind());
+    const float distance = calibrated(a.kind(), float(std::sqrt(sum)));
     if (!std::isfinite(distance)) return std::nullopt;
     return distance;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@
 // A print decoded from bytes is checked: magic, kind, known version, length and
 // finite values; anything else decodes to nothing.
 class FeaturePrint {
-public:
+  public:
     enum class Kind : std::uint8_t { scene = 1, face = 2 };
 
     // Current network versions. A print made by another version is not comparable.
@@ -35,13 +36,20 @@ public:
     QByteArray toBytes() const;
     static std::shared_ptr<const FeaturePrint> fromBytes(const QByteArray& bytes);
 
-private:
+  private:
     Kind m_kind;
     std::uint8_t m_version;
     std::vector<float> m_values;  // L2-normalized at construction
 };
 
 using FeaturePrintPtr = std::shared_ptr<const FeaturePrint>;
+
+// What a print request gives: a print, or no print and the pt-BR reason (a
+// missing or unreadable model, an unusable image).
+struct FeaturePrintResult {
+    FeaturePrintPtr print;
+    QString error;  // empty when `print` is set
+};
 
 // Distance between two prints of the same kind and version, in the units of the
 // settings' distance thresholds. Nothing when the prints are not comparable

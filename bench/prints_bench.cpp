@@ -1,0 +1,151 @@
+// Cost of the enrichment pass on the fixture photos (1,920 px party shots with
+// three to five faces), decoded to their analysis image:
+//   Horizon     horizon detection on the analysis image
+//   ScenePrint  the scene print of the analysis image
+//   FacePrint   one face print (landmarks, aligned chip, network)
+//   Enrich      the whole pass: decode, horizon, scene print, every face print
+//               (faces from the first pass); counters: faces, peak memory of
+//               the process (VmHWM)
+// Enrich also runs on 6 threads at once, as the library's lanes do.
+// Fixtures and models come from scripts/setup; without them a benchmark reports
+// an error and is skipped.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "analysis/feature_print_store.h"
+#include "analysis/photo_analyzer.h"
+#include "platform/vision/face_print.h"
+#include "platform/vision/horizon_detector.h"
+#include "platform/vision/scene_print.h"
+
+namespace {
+
+QString fixturePath(int sample) {
+    QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
+    if (dir.isEmpty()) {
+        QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
+        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
+        dir = cache + QStringLiteral("/fixtures");
+    }
+    return dir + QStringLiteral("/sample%1.jpg").arg(sample);
+}
+
+// The first-pass analysis of a fixture, computed once per sample.
+const ImageAnalysis* firstPass(benchmark::State& state) {
+    static std::mutex mutex;
+    static std::map<int, ImageAnalysis> analyses;
+    const int sample = int(state.range(0));
+    std::lock_guard lock(mutex);
+    if (auto it = analyses.find(sample); it != analyses.end()) return &it->second;
+    const QString path = fixturePath(sample);
+    if (!QFileInfo::exists(path)) {
+        state.SkipWithError("fixture missing: run scripts/setup");
+        return nullptr;
+    }
+    try {
+        PhotoWork work{QUuid::createUuid(), QUrl::fromLocalFile(path), std::nullopt};
+        return &(analyses[sample] = PhotoAnalyzer::analyze(work));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
+double peakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+void Decode(benchmark::State& state) {
+    const ImageAnalysis* analysis = firstPass(state);
+    if (!analysis) return;
+    for (auto _ : state) benchmark::DoNotOptimize(PhotoAnalyzer::loadAnalysisImage(analysis->url));
+    state.counters["peakMB"] = benchmark::Counter(peakMegabytes(), benchmark::Counter::kAvgThreads);
+}
+
+void Horizon(benchmark::State& state) {
+    const ImageAnalysis* analysis = firstPass(state);
+    if (!analysis) return;
+    const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(analysis->url);
+    for (auto _ : state) benchmark::DoNotOptimize(HorizonDetector::detect(image));
+    state.counters["peakMB"] = benchmark::Counter(peakMegabytes(), benchmark::Counter::kAvgThreads);
+}
+
+void ScenePrint(benchmark::State& state) {
+    const ImageAnalysis* analysis = firstPass(state);
+    if (!analysis) return;
+    const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(analysis->url);
+    if (!ScenePrinter::printPooled(image).print) {  // also loads the network
+        state.SkipWithError("scene model missing: run scripts/setup");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(ScenePrinter::printPooled(image));
+    state.counters["peakMB"] = benchmark::Counter(peakMegabytes(), benchmark::Counter::kAvgThreads);
+}
+
+void FacePrint(benchmark::State& state) {
+    const ImageAnalysis* analysis = firstPass(state);
+    if (!analysis) return;
+    if (analysis->faces.empty()) {
+        state.SkipWithError("no face found in the fixture");
+        return;
+    }
+    const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(analysis->url);
+    const QRectF box = analysis->faces.front().pixelBounds;
+    if (!FacePrinter::printPooled(image, box).print) {
+        state.SkipWithError("face models missing: run scripts/setup");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(FacePrinter::printPooled(image, box));
+    state.counters["peakMB"] = benchmark::Counter(peakMegabytes(), benchmark::Counter::kAvgThreads);
+}
+
+void Enrich(benchmark::State& state) {
+    const ImageAnalysis* analysis = firstPass(state);
+    if (!analysis) return;
+    (void)PhotoAnalyzer::enrich(*analysis);  // warm up: networks load on first use per thread
+    for (auto _ : state) benchmark::DoNotOptimize(PhotoAnalyzer::enrich(*analysis));
+    state.counters["faces"] =
+        benchmark::Counter(double(analysis->faces.size()), benchmark::Counter::kAvgThreads);
+    state.counters["peakMB"] = benchmark::Counter(peakMegabytes(), benchmark::Counter::kAvgThreads);
+    FeaturePrintStore::shared().removeAll();
+}
+
+}  // namespace
+
+BENCHMARK(Decode)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Horizon)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScenePrint)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FacePrint)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Horizon)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScenePrint)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(FacePrint)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Enrich)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Enrich)->Arg(1)->Arg(4)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// concurrentMap: the parallel map of a list through a transform, results in
+// list order.
+//
+// No item: empty result. One item: the transform runs on the calling thread.
+// Two or more: the calling thread and as many idle threads of the global
+// QThreadPool as it can get take items from a shared counter until all are
+// done. The caller never waits on work that has not started, so calling it
+// from inside a pool thread (nested maps, a full pool) cannot deadlock: at
+// worst the caller does every item itself.
+//
+// The transform is called concurrently and must be safe for that; each call
+// writes only its own result slot. If a call throws, the remaining items are
+// skipped and the first exception is rethrown on the calling thread after all
+// helpers have stopped.
+
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+template <class T, class F>
+auto concurrentMap(const std::vector<T>& items, F&& transform)
+    -> std::vector<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+    using R = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    std::vector<R> results;
+    const std::size_t n = items.size();
+    if (n == 0) return results;
+    results.reserve(n);
+    if (n == 1) {
+        results.push_back(std::invoke(transform, items.front()));
+        return results;
+    }
+
+    struct Shared {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        std::mutex mutex;  // guards running and error
+        std::condition_variable done;
+        int running = 0;
+        std::exception_ptr error;
+    } shared;
+    std::vector<std::optional<R>> slots(n);
+
+    auto work = [&]() {
+        for (;;) {
+            if (shared.failed.load(std::memory_order_relaxed)) return;
+            const std::size_t i = shared.next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= n) return;
+            try {
+                slots[i].emplace(std::invoke(transform, items[i]));
+            } catch (...) {
+                std::lock_guard lock(shared.mutex);
+                if (!shared.error) shared.error = std::current_exception();
+                shared.failed.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    };
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const std::size_t wanted = n - 1;
+    for (std::size_t h = 0; h < wanted; ++h) {
+        {
+            std::lock_guard lock(shared.mutex);
+            ++shared.running;
+        }
+        const bool started = pool->tryStart([&]() {
+            work();
+            std::lock_guard lock(shared.mutex);
+            if (--shared.running == 0) shared.done.notify_all();
+        });
+        if (!started) {
+            std::lock_guard lock(shared.mutex);
+            --shared.running;
+            break;
+        }
+    }
+    work();
+    {
+        std::unique_lock lock(shared.mutex);
+        shared.done.wait(lock, [&] { return shared.running == 0; });
+    }
+    if (shared.error) std::rethrow_exception(shared.error);
+    for (std::optional<R>& slot : slots) results.push_back(std::move(*slot));
+    return results;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// Stateless measurements and rules on faces, eyes and pixels.
+//
+// Landmark points are normalized to the face box (origin lower-left, y up);
+// face boxes and images are in pixels (origin top-left, y down). Images are
+// 8-bit BGR cv::Mat (1 and 4 channels are accepted too), orientation applied.
+//
+// Every function is pure apart from reading settings, one field at a time
+// under the snapshot lock at the moment of use, and may run on any thread,
+// several at once. None fails: input that cannot be measured gives 0, false,
+// `unknown` or no value.
+
+#include <QUrl>
+#include <opencv2/core/mat.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis_records.h"
+#include "analysis/face_landmarks.h"
+#include "analysis/gray_bitmap.h"
+#include "settings/analysis_settings.h"
+
+struct PhotoItem;
+
+namespace FaceMetrics {
+
+// ---- eye openness ----------------------------------------------------------
+
+// Eye aspect ratio: mean opening in the measuring columns divided by the eye
+// width; 0 with fewer than 4 points or a degenerate width.
+double eyeAspectRatio(const LandmarkPoints& eye);
+// The first pupil point lies strictly inside the eye box shrunk by 12 % on
+// every side. False when `closedEyes.usePupil` is off or the input is degenerate.
+bool pupil(const std::optional<LandmarkPoints>& pupilRegion, const LandmarkPoints& eye);
+// Pupil offset from the eye box centre in box widths/heights (y up); nothing
+// when the pupil is absent/empty, the eye has fewer than 3 points or its box is
+// degenerate. Does not consult `closedEyes.usePupil`.
+std::optional<std::pair<double, double>> pupilOffset(const std::optional<LandmarkPoints>& pupilRegion,
+                                                     const LandmarkPoints& eye);
+
+// ---- image helpers -----------------------------------------------------------
+
+// 8-bit gray rendering; nothing when the image is smaller than 4 × 4 or has an
+// unsupported type.
+std::optional<GrayBitmap> grayBitmap(const cv::Mat& image);
+// The image redrawn with its long side at `longSide` pixels (each side at least
+// 16). Returns the very same image (shared data) when the long side is under 2,
+// the scale is within 5 % of 1, or `longSide` is not a positive finite number.
+cv::Mat resizedImage(const cv::Mat& image, double longSide);
+
+// ---- eye state -----------------------------------------------------------------
+
+// One eye's state by the ordered eye rule (confidence gate included).
+EyeState eyeVerdict(bool pupilVisible, std::optional<float> captureQuality, bool wearingGlasses, double ear,
+                    float faceConfidence);
+// The worst state of a face's eyes; `unknown` when landmarks are unreliable or
+// the face is below the confidence gate.
+EyeState faceEyeState(const std::vector<EyeMeasurement>& eyes, bool landmarksReliable,
+                      std::optional<float> captureQuality, bool wearingGlasses, float faceConfidence);
+// The user's per-photo label (true = closed) for the URL's exact path text.
+std::optional<bool> eyeOverride(const QUrl& url);
+// The photo's eye state; a user label wins over every measurement.
+PhotoEyeState photoEyeState(const std::vector<FaceMeasurement>& faces, bool landmarksReliable,
+                            std::optional<float> captureQuality, const QUrl& url);
+// The smallest EAR of the eyes of the confident faces; what an eye lesson records.
+std::optional<double> lessonFaces(const std::vector<FaceMeasurement>& faces);
+// Threshold learned from the lessons; nothing while a class has fewer than
+// `minPerClass` lessons. Always within 0.08 … 0.36.
+std::optional<double> learnedClosedEAR(const std::vector<EyeLesson>& lessons, std::int64_t minPerClass);
+// The value at fraction q of the sorted list (index rounded, halves away from
+// zero); 0 for an empty list.
+double quantile(const std::vector<double>& values, double q);
+// Eyes of one person in a photo: closed wins over uncertain over open; nothing
+// when the row has no analysis or none of the person's faces.
+std::optional<EyeState> personEyeState(const PersonCluster& person, const PhotoItem& item);
+
+// ---- expression ------------------------------------------------------------------
+
+FaceExpression expression(const FaceLandmarks& landmarks);
+// Gap between brow and top of eye (the smaller side); nothing without a usable side.
+std::optional<double> browEyeGap(const FaceLandmarks& landmarks);
+PhotoExpression photoExpression(const std::vector<FaceMeasurement>& faces);
+
+// ---- sharpness and exposure ------------------------------------------------------
+
+std::optional<QRectF> largestFaceBounds(const std::vector<FaceMeasurement>& faces);
+// Mean of gx² + gy² over interior pixels (central differences); 0 for a bitmap
+// under 16 × 16.
+double gradientEnergy(const GrayBitmap& bitmap);
+double gradientEnergy(const cv::Mat& image);
+// Sharpness of the face (the sharper of eye band and padded face) or of the
+// whole image when there is no face box or no face crop can be measured.
+double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox);
+SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,
+                               std::optional<float> captureQuality);
+ExposureMeasurement exposure(const cv::Mat& image, const std::vector<FaceMeasurement>& faces);
+// Too dark by mean level, or by mean level and share of dark pixels.
+bool exposureVerdict(double meanLuma, double darkFraction);
+
+// ---- score terms -------------------------------------------------------------------
+
+double eyesTerm(bool hasFaces, PhotoEyeState state, bool isBlurry);
+double smileTerm(PhotoExpression expression);
+
+}  // namespace FaceMetrics

@@ -1,0 +1,133 @@
+#pragma once
+
+// First-stage analysis of one photo: decode, face pass, sharpness and exposure.
+//
+// Threads: every operation may run on any thread, several photos at once; the
+// only state kept between calls is the lane counter (and the face-detection
+// service, replaced only by tests before any analysis runs). Vision networks
+// are per thread (see platform/vision/face_detector.h).
+//
+// Errors: analyze() throws ImageAnalysisError when the photo cannot be read or
+// decoded, and VisionError when the face models cannot run (missing or broken
+// model file). Both derive from std::exception and carry their pt-BR text (see
+// failureText()).
+
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <opencv2/core/mat.hpp>
+#include <optional>
+#include <vector>
+
+#include "analysis/analysis_records.h"
+#include "analysis/photo_analyzer_decoding.h"
+#include "platform/vision/face_detector.h"
+#include "platform/vision/face_observation.h"
+#include "platform/vision/feature_print.h"
+
+// The unit of analysis work: the photo row's id, its file, and its capture date
+// when it was read before the run.
+struct PhotoWork {
+    QUuid id;
+    QUrl url;
+    std::optional<QDateTime> capturedAt;
+};
+
+namespace PhotoAnalyzer {
+
+// Wall-clock milliseconds of the stages of one analyze() call.
+struct StageTimings {
+    double decode = 0;             // decoding the analysis image (and the capture date)
+    double faces = 0;              // the face pass
+    double sharpnessExposure = 0;  // sharpness and exposure together
+};
+
+// The observations of one detection: faces with landmarks, and faces with a
+// capture quality (none with the current vision layer).
+struct FaceDetections {
+    std::vector<FaceObservation> observations;
+    std::vector<FaceObservation> qualityObservations;
+};
+
+// Analyses one photo. Throws (see above); never returns a partial result.
+ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings = nullptr);
+
+// Faces of the analysis image, measured and with their close-ups. Throws
+// VisionError when the first detection cannot run.
+std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane);
+
+// One detection on `image`. `upscale` is how many pixels of `image` make one
+// pixel of the analysis image (a redrawn close-up has more than one);
+// `wantPose` false skips the head-pose estimate, `knownYaw` then stands in for
+// it where the vision layer needs a yaw. Throws VisionError.
+FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upscale = 1.0,
+                           bool wantPose = true, std::optional<double> knownYaw = std::nullopt);
+
+// A FaceMeasurement from one observation found in `image`.
+FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& image, bool usedCloseUp);
+
+// Faces without a capture quality take the quality of the quality observation
+// that overlaps them most (intersection over union at least 0.3).
+std::vector<FaceMeasurement> mergeCaptureQuality(std::vector<FaceMeasurement> faces,
+                                                 const std::vector<FaceObservation>& qualityObservations,
+                                                 const cv::Mat& image);
+
+// A second detection on a redrawn crop around a face whose shorter side is from
+// 24 pixels up to below `processing.minFaceDimension`; the face unchanged when
+// it is outside that range or the close-up finds nothing.
+FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane);
+
+// Spreading requests over compute devices: this machine's vision layer runs on
+// the CPU only, so the setting is read and nothing else happens.
+void assignComputeDevice(std::int64_t lane);
+
+// The next lane number from the process-wide counter; the first is 1.
+std::int64_t nextLane();
+
+// A normalized box (origin lower-left, y up) in the pixels of a W × H image
+// (origin top-left, y down).
+QRectF pixelBounds(const QRectF& normalizedBox, double width, double height);
+
+// The pt-BR text of an error thrown by analyze().
+QString failureText(const std::exception& error);
+
+// ---------------------------------------------------------------------------
+// Enrichment: the second pass, horizon and feature prints
+// (photo_analyzer_enrichment.cpp). Never throws; runs on any thread, several
+// photos at once. Prints go to FeaturePrintStore::shared(), each write under the
+// store's lock; settings are read one field at a time.
+
+// A copy of `analysis` whose horizonDegrees is the horizon found in the photo's
+// analysis image (absent when none is found). Also stores the photo's scene
+// print under analysis.id and each face's print under its id. A photo that can
+// no longer be decoded comes back unchanged and stores nothing. Returns when
+// every print is in the store.
+ImageAnalysis enrich(const ImageAnalysis& analysis);
+
+// The horizon angle of the analysis image, in degrees (nothing when none is
+// found), after storing the scene print and the face prints.
+std::optional<double> horizonAndPrints(std::int64_t lane, const cv::Mat& image, const ImageAnalysis& analysis);
+
+// storeFacePrint for every face; two or more faces in parallel.
+void storeFacePrints(const cv::Mat& image, const std::vector<FaceMeasurement>& faces, std::int64_t lane);
+
+// The print of one face: its box enlarged by `face.printPadding`, clipped to the
+// image and rounded outward; no print for a crop under 16 pixels or under
+// `face.minPrintSize` in either direction. True when a print was stored.
+bool storeFacePrint(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane);
+
+// The face print of the face inside `faceBox` (pixels of `crop`); null when
+// the models cannot run or the crop is unusable.
+FeaturePrintPtr featurePrint(const cv::Mat& crop, const QRectF& faceBox, std::int64_t lane);
+
+// ---------------------------------------------------------------------------
+
+// Replaces the face-detection service (tests). nullptr restores the standard one.
+void setFaceDetectionService(std::shared_ptr<const FaceDetectionService> service);
+
+}  // namespace PhotoAnalyzer

@@ -1,0 +1,47 @@
+#pragma once
+
+// Decoding of the analysis image and the capture date of a photo.
+//
+// Threads: every operation may run on many threads at once; nothing is cached between calls.
+// Settings are read one field at a time from the process-wide snapshot at the moment of use,
+// never holding its lock while decoding.
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+#include <opencv2/core/mat.hpp>
+
+namespace PhotoAnalyzer {
+
+// The lower-case extensions of camera RAW files: arw cr2 cr3 dng nef orf raf raw rw2 srw.
+// A file is RAW when its lower-cased extension is in the set (the name decides, never the content).
+const QSet<QString>& rawExtensions();
+
+// The analysis image of a photo: 8-bit BGR, orientation applied, long side at most
+// `processing.analysisMaxDimension` (an accepted RAW preview may be smaller). Ordinary images are
+// decoded at the bounded size directly; a RAW file gives its embedded preview when allowed
+// (`processing.useEmbeddedRawPreview`) and long enough, otherwise decodeFullImage() scaled down.
+// Throws ImageAnalysisError::cannotDecodeImage when no decoder gives an image.
+cv::Mat loadAnalysisImage(const QUrl& url);
+
+// The whole image: for a RAW file its development at `processing.rawScaleFactor`, otherwise (or when
+// that fails) the full-size decode of the file; orientation applied. Throws
+// ImageAnalysisError::cannotDecodeImage.
+cv::Mat decodeFullImage(const QUrl& url);
+
+// The RAW development at `processing.rawScaleFactor`, oriented; an empty Mat when it fails.
+cv::Mat developRaw(const QUrl& url);
+
+// `image` scaled (area average) so that its long side is `processing.analysisMaxDimension`, with
+// each side floor(side × maxDim / longSide); the image itself when it is not longer than that.
+cv::Mat scaleToAnalysisSize(const cv::Mat& image);
+
+// The capture date of a photo as a local wall-clock time: EXIF DateTimeOriginal, else the TIFF
+// DateTime, each only in the layout "yyyy:MM:dd HH:mm:ss"; else the file's creation (birth) time,
+// else its modification time; none when the file's status cannot be read. Never throws.
+std::optional<QDateTime> captureDate(const QUrl& url);
+
+}  // namespace PhotoAnalyzer

@@ -1,0 +1,98 @@
+// Folder-wide commands the pipeline relies on: writing the session at once,
+// undoing the last mark, the export candidates, eye lessons, recent folders.
+
+#include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
+
+#include "analysis/face_metrics.h"
+#include "library/file_url.h"
+#include "library/library_model.h"
+#include "settings/analysis_store.h"
+
+void LibraryModel::flushSession() {
+    if (!m_isSessionRestored || !m_sessionFolder) return;
+    cancelPendingSave();
+    if (const auto error = m_sessionWriter.writeNow(*m_sessionFolder, marksMap())) {
+        setLastError(QStringLiteral("Não consegui gravar as marcas desta pasta: ") + *error);
+        return;
+    }
+    Q_EMIT sessionWritten(FileUrl::standardizedPath(*m_sessionFolder));
+}
+
+void LibraryModel::undoLastMark() {
+    if (m_undoStack.empty()) {
+        Q_EMIT undoStackChanged();
+        return;
+    }
+    const UndoEntry entry = m_undoStack.back();
+    m_undoStack.pop_back();
+    Q_EMIT undoStackChanged();
+    std::vector<PhotoItem> rows = m_items;
+    for (PhotoItem& row : rows) {
+        const auto it = entry.constFind(row.id);
+        if (it != entry.cend()) it.value().applyTo(row);
+    }
+    setItems(std::move(rows));
+    setCanUndo(!m_undoStack.empty());
+    if (entry.size() == 1) setSelection(entry.cbegin().key());
+    setExportStatus(QStringLiteral("Marca desfeita."));
+    scheduleSessionSave();
+}
+
+std::vector<PhotoItem> LibraryModel::exportCandidates() const {
+    std::vector<PhotoItem> result;
+    for (const PhotoItem& p : m_items)
+        if (p.isPicked && !p.isRejected) result.push_back(p);
+    if (result.empty()) {
+        for (PhotoItem& p : filteredItems())
+            if (!p.isRejected) result.push_back(std::move(p));
+    }
+    std::stable_sort(result.begin(), result.end(), byCaptureDateThenName);
+    return result;
+}
+
+void LibraryModel::recordEyeLesson(const PhotoItem& photo, bool isClosed) {
+    if (!photo.analysis) return;
+    if (const auto configError = AnalysisStore::configErrorMessage()) {
+        setLastError(*configError);
+        setExportStatus(QStringLiteral(
+            "Não gravei o exemplo: o arquivo de configuração está com erro. Veja em Configuração."));
+        return;
+    }
+    const double ear = FaceMetrics::lessonFaces(photo.analysis->faces).value_or(0.0);
+    AnalysisSettings settings = AnalysisStore::shared().settings();
+    const QString path = FileUrl::path(photo.url);
+    auto& lessons = settings.closedEyes.lessons;
+    lessons.erase(
+        std::remove_if(lessons.begin(), lessons.end(), [&](const EyeLesson& l) { return l.path == path; }),
+        lessons.end());
+    lessons.push_back(
+        EyeLesson{QUuid::createUuid(), path, FileUrl::lastPathComponent(photo.url), ear, isClosed});
+    settings.closedEyes.overrides[path] = isClosed;
+    settings.closedEyes.learnedClosedEAR =
+        FaceMetrics::learnedClosedEAR(lessons, settings.closedEyes.minLessonsPerClass);
+    // A failed write still puts the settings into effect; the store keeps the error.
+    (void)AnalysisStore::save(settings, AnalysisStore::shared());
+    rescoreAll();
+    QMetaObject::invokeMethod(
+        this, [this] { organize(); }, Qt::QueuedConnection);
+}
+
+QList<QUrl> LibraryModel::loadRecentFolders() {
+    const QStringList stored = QSettings().value(QStringLiteral("recentFolders")).toStringList();
+    QList<QUrl> folders;
+    for (const QString& path : stored)
+        if (QFileInfo::exists(path)) folders.append(QUrl::fromLocalFile(path));
+    return folders;
+}
+
+void LibraryModel::saveRecentFolders(const QUrl& folder) {
+    const QString path = FileUrl::standardizedPath(folder);
+    QSettings settings;
+    QStringList stored = settings.value(QStringLiteral("recentFolders")).toStringList();
+    stored.removeAll(path);
+    stored.prepend(path);
+    while (stored.size() > 10) stored.removeLast();
+    settings.setValue(QStringLiteral("recentFolders"), stored);
+}

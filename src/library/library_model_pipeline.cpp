@@ -1,0 +1,241 @@
+// The staged analysis run: capture dates, rows with restored marks, stage 1
+// (cache or analysis), enrichment with the cache write, organizing, report.
+
+#include <QPointer>
+#include <algorithm>
+#include <exception>
+
+#include "analysis/analysis_cache.h"
+#include "analysis/concurrent_map.h"
+#include "analysis/photo_analyzer.h"
+#include "library/file_url.h"
+#include "library/library_model.h"
+#include "library/machine_capacity.h"
+#include "library/model_async.h"
+#include "library/session_store.h"
+
+struct LibraryModel::Run {
+    QUuid token;
+    QElapsedTimer clock;  // started when the run begins
+    std::optional<qint64> stage1EndMs;
+    std::int64_t photoCount = 0;
+    std::int64_t pairCount = 0;
+};
+
+std::vector<std::pair<QUrl, std::optional<QDateTime>>> LibraryModel::readCaptureDates(
+    const std::vector<QUrl>& urls) {
+    const auto dates = concurrentMap(urls, [](const QUrl& url) { return PhotoAnalyzer::captureDate(url); });
+    std::vector<std::pair<QUrl, std::optional<QDateTime>>> out;
+    out.reserve(urls.size());
+    for (std::size_t i = 0; i < urls.size(); ++i) out.emplace_back(urls[i], dates[i]);
+    return out;
+}
+
+void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount) {
+    auto run = std::make_shared<Run>();
+    run->token = runToken;
+    run->clock.start();
+    run->pairCount = pairCount;
+    ModelAsync::run(
+        this, [urls = std::move(urls)] { return readCaptureDates(urls); },
+        [this, run](std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated) {
+            if (m_importToken != run->token) return;
+            beginRun(run, std::move(dated));
+        });
+}
+
+void LibraryModel::beginRun(std::shared_ptr<Run> run,
+                            std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated) {
+    QHash<QString, PhotoMarks> saved;
+    if (m_sessionFolder) {
+        std::vector<QUrl> urls;
+        urls.reserve(dated.size());
+        for (const auto& entry : dated) urls.push_back(entry.first);
+        saved = SessionStore::load(*m_sessionFolder, urls);
+    }
+
+    std::vector<PhotoItem> rows;
+    rows.reserve(dated.size());
+    qint64 restored = 0;
+    for (auto& [url, date] : dated) {
+        PhotoItem item;
+        item.id = QUuid::createUuid();
+        item.url = url;
+        item.capturedAt = date;
+        item.isAnalyzing = true;
+        if (!saved.isEmpty()) {
+            const auto it =
+                saved.constFind(FileUrl::standardizedPath(url).normalized(QString::NormalizationForm_C));
+            if (it != saved.cend()) {
+                it.value().applyTo(item);
+                ++restored;
+            }
+        }
+        rows.push_back(std::move(item));
+    }
+    std::stable_sort(rows.begin(), rows.end(), byCaptureDateThenName);
+    std::vector<PhotoWork> work;
+    work.reserve(rows.size());
+    for (const PhotoItem& row : rows) work.push_back(PhotoWork{row.id, row.url, row.capturedAt});
+    run->photoCount = static_cast<std::int64_t>(work.size());
+
+    setRestoredSessionCount(restored);
+    if (run->pairCount >= 1) {
+        setExportStatus(
+            QString::number(run->pairCount) +
+            QStringLiteral(" par(es) RAW+JPEG: analisando o JPEG, o RAW vai junto na exportação."));
+    } else {
+        setExportStatus(std::nullopt);
+    }
+    const std::optional<QUuid> first = rows.empty() ? std::nullopt : std::optional<QUuid>(rows.front().id);
+    setItems(std::move(rows));
+    setIsSessionRestored(true);
+    setSelection(first);
+    setTotalCount(static_cast<qint64>(work.size()));
+    setProcessedCount(0);
+    setIsProcessing(true);
+    m_needsEnrichment.clear();
+    setEnrichedCount(0);
+    setEnrichTotal(0);
+    setAnalysisStage(AnalysisStage::faces);
+    runFacePass(run, std::move(work));
+}
+
+void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
+                                    std::function<void(std::size_t)> child, std::function<void()> finished) {
+    const int lanes = std::max(1, MachineCapacity::probe());
+    const int width = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(lanes), count));
+    if (width == 0) {
+        QMetaObject::invokeMethod(this, std::move(finished), Qt::QueuedConnection);
+        return;
+    }
+    // Lanes of an older, cancelled stage may still be finishing their photo;
+    // they are not counted against this stage's width.
+    m_stagePool.setMaxThreadCount(std::max(lanes, m_stagePool.activeThreadCount() + width));
+
+    struct Window {
+        std::atomic<std::size_t> next{0};
+        std::atomic<int> running{0};
+    };
+    auto window = std::make_shared<Window>();
+    window->running = width;
+    auto sharedChild = std::make_shared<std::function<void(std::size_t)>>(std::move(child));
+    auto sharedFinished = std::make_shared<std::function<void()>>(std::move(finished));
+    for (int lane = 0; lane < width; ++lane) {
+        m_stagePool.start([this, window, cancelled, count, sharedChild, sharedFinished] {
+            for (;;) {
+                if (cancelled->load()) break;
+                const std::size_t i = window->next.fetch_add(1);
+                if (i >= count) break;
+                (*sharedChild)(i);
+            }
+            // The last lane out reports the end; every delivery of the lanes
+            // was queued before it, so it reaches the model after them.
+            if (window->running.fetch_sub(1) == 1)
+                QMetaObject::invokeMethod(this, *sharedFinished, Qt::QueuedConnection);
+        });
+    }
+}
+
+void LibraryModel::runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> work) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancelAnalysisTask();
+    m_analysisTask = cancelled;
+    auto list = std::make_shared<const std::vector<PhotoWork>>(std::move(work));
+    const QUuid token = run->token;
+    runSlidingWindow(
+        list->size(), cancelled,
+        [this, list, token, cancelled](std::size_t i) {
+            // Off the main thread: one photo, then a queued delivery.
+            if (cancelled->load()) return;
+            const PhotoWork& item = (*list)[i];
+            enum class Kind { result, fresh, failure } kind = Kind::failure;
+            ImageAnalysis analysis;
+            QString failure;
+            if (auto cached = AnalysisCache::load(item.url, item.id)) {
+                analysis = std::move(*cached);
+                analysis.id = item.id;
+                kind = Kind::result;
+            } else {
+                try {
+                    analysis = PhotoAnalyzer::analyze(item);
+                    kind = Kind::fresh;
+                } catch (const std::exception& error) {
+                    failure = PhotoAnalyzer::failureText(error);
+                }
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, token, id = item.id, kind, analysis = std::move(analysis), failure] {
+                    if (m_importToken != token) return;
+                    if (kind == Kind::failure) {
+                        m_pendingFailures.emplace_back(id, failure);
+                    } else {
+                        m_pendingAnalyses.emplace_back(id, analysis);
+                        if (kind == Kind::fresh) m_needsEnrichment.insert(id, analysis);
+                    }
+                    scheduleFlush();
+                },
+                Qt::QueuedConnection);
+        },
+        [this, run] { afterFacePass(run); });
+}
+
+void LibraryModel::afterFacePass(std::shared_ptr<Run> run) {
+    if (m_importToken != run->token) return;
+    flushPending();
+    run->stage1EndMs = run->clock.elapsed();
+
+    std::vector<ImageAnalysis> list;
+    list.reserve(static_cast<std::size_t>(m_needsEnrichment.size()));
+    for (const ImageAnalysis& a : std::as_const(m_needsEnrichment)) list.push_back(a);
+    m_needsEnrichment.clear();
+    std::stable_sort(list.begin(), list.end(), [this](const ImageAnalysis& a, const ImageAnalysis& b) {
+        return indexOf(a.id).value_or(0) < indexOf(b.id).value_or(0);
+    });
+    if (list.empty()) {
+        organize([this, run] { finishRun(run); });
+        return;
+    }
+    setAnalysisStage(AnalysisStage::grouping);
+    setEnrichTotal(static_cast<qint64>(list.size()));
+    runEnrichment(run, std::move(list));
+}
+
+void LibraryModel::runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnalysis> analyses) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancelAnalysisTask();
+    m_analysisTask = cancelled;
+    auto list = std::make_shared<const std::vector<ImageAnalysis>>(std::move(analyses));
+    const QUuid token = run->token;
+    runSlidingWindow(
+        list->size(), cancelled,
+        [this, list, token, cancelled](std::size_t i) {
+            if (cancelled->load()) return;
+            ImageAnalysis enriched = PhotoAnalyzer::enrich((*list)[i]);
+            // Written before the token check: the record is valid whatever
+            // folder is open by now.
+            AnalysisCache::save(enriched.url, enriched.id, enriched);
+            QMetaObject::invokeMethod(
+                this,
+                [this, token, enriched = std::move(enriched)] {
+                    if (m_importToken != token) return;
+                    m_pendingEnriched.push_back(enriched);
+                    scheduleFlush();
+                },
+                Qt::QueuedConnection);
+        },
+        [this, run] {
+            if (m_importToken != run->token) return;
+            flushPending();
+            organize([this, run] { finishRun(run); });
+        });
+}
+
+void LibraryModel::finishRun(std::shared_ptr<Run> run) {
+    if (m_importToken != run->token) return;
+    m_analysisTask.reset();
+    setAnalysisStage(AnalysisStage::idle);
+    reportAnalysisDone(run->photoCount, run->clock, run->stage1EndMs);
+    setIsProcessing(false);
+}

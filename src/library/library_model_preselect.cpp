@@ -1,0 +1,35 @@
+// The AI pre-selection run and the move of AI picks into the pre-selection.
+
+#include <algorithm>
+
+#include "library/library_model.h"
+
+void LibraryModel::runAIPreselect(const AIPreselectOptions& options) {
+    const QSet<QUuid> picks = AIPreselect::select(m_items, m_groups, options);
+    QSet<QUuid> every;
+    every.reserve(static_cast<qsizetype>(m_items.size()));
+    for (const PhotoItem& p : m_items) every.insert(p.id);
+    applyAIPicks(every, picks, options);
+    AIPreselectOptions::save(options);
+    setFilter(PhotoFilter::aiPicked);
+    const auto first =
+        std::find_if(m_items.begin(), m_items.end(), [](const PhotoItem& p) { return p.isAIPicked; });
+    if (first != m_items.end()) setSelection(first->id);
+    if (picks.isEmpty())
+        setPreselectStatus(QStringLiteral("A IA não marcou nenhuma foto com esses critérios."));
+    else
+        setPreselectStatus(QStringLiteral("IA marcou ") + QString::number(picks.size()) +
+                           QStringLiteral(" foto(s). Nada foi copiado para pasta — revise nesta lista."));
+    setExportStatus(std::nullopt);
+}
+
+void LibraryModel::promoteAIPicks() {
+    QSet<QUuid> ids;
+    for (const PhotoItem& p : m_items)
+        if (p.isAIPicked) ids.insert(p.id);
+    setPicked(ids, true);
+    setFilter(PhotoFilter::picked);
+    setPreselectStatus(
+        QString::number(aiPickedCount()) +
+        QStringLiteral(" foto(s) da IA foram para a pré-seleção. Ainda nada foi copiado para pasta."));
+}

@@ -1,0 +1,57 @@
+#include "library/session_writer.h"
+
+#include "library/file_url.h"
+#include "library/session_store.h"
+
+struct SessionWriter::State {
+    std::mutex writeMutex;                      // held for one write and its bookkeeping
+    QHash<QString, std::uint64_t> lastWritten;  // folder path → generation written last
+    std::uint64_t nextGeneration = 0;           // main thread only
+    int writes = 0;
+};
+
+SessionWriter::SessionWriter() : m_state(std::make_shared<State>()) {
+    m_thread.setMaxThreadCount(1);
+    m_thread.setExpiryTimeout(5000);
+}
+
+SessionWriter::~SessionWriter() {
+    m_thread.waitForDone();
+}
+
+std::optional<QString> SessionWriter::writeIfNewest(const QString& key, std::uint64_t generation,
+                                                    const QUrl& folder,
+                                                    const QHash<QString, PhotoMarks>& marks, bool& written) {
+    std::lock_guard lock(m_state->writeMutex);
+    written = false;
+    if (m_state->lastWritten.value(key, 0) >= generation) return std::nullopt;
+    m_state->lastWritten.insert(key, generation);
+    written = true;
+    ++m_state->writes;
+    return SessionStore::save(folder, marks);
+}
+
+void SessionWriter::enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks, Completion done) {
+    const std::uint64_t generation = ++m_state->nextGeneration;
+    const QString key = FileUrl::standardizedPath(folder);
+    m_thread.start([this, generation, key, folder, marks = std::move(marks), done = std::move(done)] {
+        bool written = false;
+        const auto error = writeIfNewest(key, generation, folder, marks, written);
+        if (written && done) done(key, error);
+    });
+}
+
+std::optional<QString> SessionWriter::writeNow(const QUrl& folder, const QHash<QString, PhotoMarks>& marks) {
+    const std::uint64_t generation = ++m_state->nextGeneration;
+    bool written = false;
+    return writeIfNewest(FileUrl::standardizedPath(folder), generation, folder, marks, written);
+}
+
+void SessionWriter::waitForDone() {
+    m_thread.waitForDone();
+}
+
+int SessionWriter::writeCount() const {
+    std::lock_guard lock(m_state->writeMutex);
+    return m_state->writes;
+}

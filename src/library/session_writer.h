@@ -1,0 +1,52 @@
+#pragma once
+
+// The one writer of session files.
+//
+// Every save request takes a generation number on the calling (main) thread
+// at the moment it is made. Writes run one at a time (a single background
+// thread, or synchronously for writeNow) under one mutex, and a request whose
+// generation is older than the last one written for the same folder is
+// skipped. So an older background save can never land after a newer one, even
+// when an immediate save overtakes a queued or running background save.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "library/photo_marks.h"
+
+class SessionWriter {
+  public:
+    // Called on the writer thread after a background write with the folder's
+    // standardized path and the error text (nothing on success); skipped writes
+    // do not call it.
+    using Completion = std::function<void(const QString& folderPath, const std::optional<QString>& error)>;
+
+    SessionWriter();
+    ~SessionWriter();  // waits for a running write
+
+    // Main thread. Queues a write of `marks` for `folder`; returns at once.
+    void enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks, Completion done);
+    // Main thread. Writes now (waits for a running background write first).
+    // Returns the error text, nothing on success.
+    std::optional<QString> writeNow(const QUrl& folder, const QHash<QString, PhotoMarks>& marks);
+
+    // Blocks until every queued write has run (tests, termination).
+    void waitForDone();
+    // Number of session files actually written by this writer.
+    int writeCount() const;
+
+  private:
+    std::optional<QString> writeIfNewest(const QString& key, std::uint64_t generation, const QUrl& folder,
+                                         const QHash<QString, PhotoMarks>& marks, bool& written);
+
+    struct State;
+    std::shared_ptr<State> m_state;
+    QThreadPool m_thread;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+// Bounded, oriented decoding of image files: the entry points of the image services.
+//
+// Every function here is thread-safe and keeps no state between calls; they are meant to be
+// called from many worker threads at once. Results are 8-bit BGR Mats, oriented, row 0 at the
+// top (see ImageResult). Nothing is written to stdout/stderr by these functions themselves.
+
+#include "platform/imaging/image_result.h"
+
+#include <QString>
+
+namespace imaging {
+
+// Decodes an ordinary image file (JPEG, HEIF/HEIC, PNG, TIFF, WebP and other formats Qt reads),
+// recognised by its content, never by its name. The image comes out with its orientation applied
+// (EXIF orientation; for HEIF the container's transformations) and, when maxLongSide > 0, a long
+// side of at most maxLongSide (never enlarged): JPEG through libjpeg-turbo's DCT scaling to the
+// smallest of 1/8, 1/4, 1/2, 1 at or above the bound, then an area resize; other formats at full size, then
+// an area resize. maxLongSide <= 0 decodes at full size; requests above kMaxRequestedSide are clamped. Images
+// whose decoded buffer would exceed kMaxDecodedPixels are refused. Errors: cannotReadFile (missing, a folder,
+// unreadable), cannotDecodeImage (anything else).
+ImageResult decodeImage(const QString& path, int maxLongSide);
+
+// Same as decodeImage, for bytes already in memory.
+ImageResult decodeImageData(const QByteArray& bytes, int maxLongSide);
+
+// A display image (thumbnail or preview) of long side at most maxPixelSize with the orientation
+// applied. For a RAW file (`isRaw`, decided by the caller from the file name) this is its
+// embedded preview when that is at least maxPixelSize long, otherwise a half-size development,
+// otherwise whatever preview there is, otherwise decodeImage of the file; for other files it is
+// decodeImage.
+ImageResult thumbnail(const QString& path, int maxPixelSize, bool isRaw);
+
+}  // namespace imaging

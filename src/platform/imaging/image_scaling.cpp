@@ -1,0 +1,52 @@
+#include "platform/imaging/image_scaling.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace imaging {
+
+namespace {
+
+// The size of `original` fitted into maxLongSide, or `original` itself when it already fits.
+cv::Size fittedSize(cv::Size original, int maxLongSide) {
+    const int longSide = std::max(original.width, original.height);
+    if (maxLongSide <= 0 || longSide <= maxLongSide) return original;
+    const auto shortScaled = [&](int side) {
+        return std::max(1, static_cast<int>(std::int64_t{side} * maxLongSide / longSide));
+    };
+    return {original.width >= original.height ? maxLongSide : shortScaled(original.width),
+            original.height > original.width ? maxLongSide : shortScaled(original.height)};
+}
+
+}  // namespace
+
+cv::Mat scaleToFit(const cv::Mat& image, int maxLongSide) {
+    return scaleToFitOriginal(image, image.size(), maxLongSide);
+}
+
+cv::Mat scaleToFitOriginal(const cv::Mat& image, cv::Size originalSize, int maxLongSide) {
+    if (image.empty()) return image;
+    cv::Size target = fittedSize(originalSize, maxLongSide);
+    // Never enlarge: when the rendering is already no larger than the target, keep it.
+    if (image.cols <= target.width && image.rows <= target.height) return image;
+    target.width = std::min(target.width, image.cols);
+    target.height = std::min(target.height, image.rows);
+    cv::Mat out;
+    cv::resize(image, out, target, 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+cv::Mat scaleBy(const cv::Mat& image, double scale) {
+    if (image.empty() || !(scale > 0.0 && scale < 1.0)) return image;
+    const int w = std::max(1, static_cast<int>(std::floor(image.cols * scale)));
+    const int h = std::max(1, static_cast<int>(std::floor(image.rows * scale)));
+    if (w == image.cols && h == image.rows) return image;
+    cv::Mat out;
+    cv::resize(image, out, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+}  // namespace imaging

@@ -1,0 +1,26 @@
+#pragma once
+
+// JPEG decoding with libjpeg-turbo, scaled in the DCT when a bounded size is asked for.
+
+#include "platform/imaging/image_result.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace imaging {
+
+struct JpegDecodeOptions {
+    // Long side wanted; the DCT scale is the smallest of 1/8, 1/4, 1/2 and 1 (the scales with
+    // SIMD inverse transforms) whose output long side is at least this, and the result is then
+    // area-resized to at most this. 0: full size.
+    int maxLongSide = 0;
+    // Apply the EXIF orientation found in the stream's APP1 segment.
+    bool applyExifOrientation = true;
+};
+
+// Decodes a complete JPEG stream held in memory. Thread-safe (no shared state). A corrupt
+// stream gives cannotDecodeImage; a truncated one whose header is intact decodes with the
+// missing rows filled in by the decoder. Nothing is written to stdout/stderr.
+ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDecodeOptions& options);
+
+}  // namespace imaging

@@ -1,0 +1,80 @@
+#pragma once
+
+// Face detection with landmarks, eye state, pupils and head pose: the vision
+// layer's stand-in for the face-landmarks request.
+//
+// Threads: FaceDetector::detect may be called from any number of threads at
+// once. Each thread gets its own networks (created on its first call and kept
+// for the thread's life); the landmark model is loaded once and shared
+// read-only. OpenCV runs single-threaded inside a call: parallelism comes from
+// running photos in parallel lanes.
+
+#include "platform/vision/face_observation.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace cv {
+class Mat;
+}
+
+// A vision request that could not run: a model file is missing or unreadable,
+// or the image is unusable. `description()` is the pt-BR text shown to the user.
+class VisionError : public std::runtime_error {
+  public:
+    explicit VisionError(const QString& description)
+        : std::runtime_error(description.toStdString()), m_description(description) {}
+    const QString& description() const { return m_description; }
+
+  private:
+    QString m_description;
+};
+
+struct FaceDetectionOptions {
+    // How many pixels of the given image make one pixel of the photo's analysis
+    // image (a close-up crop redrawn larger has upscale > 1). Eye judgement is
+    // gated on the face's size in analysis-image pixels.
+    double upscale = 1.0;
+    // Estimate yaw, pitch and roll (the most expensive per-face step).
+    bool wantPose = true;
+    // Yaw (radians) already measured for the face being looked at again; used by
+    // the eye gate when wantPose is false.
+    std::optional<double> knownYaw;
+};
+
+// The face-detection service the analysis calls: an interface so that tests can
+// hand the analysis observations of their own.
+class FaceDetectionService {
+  public:
+    virtual ~FaceDetectionService() = default;
+    // Faces of an 8-bit BGR image (row 0 at the top), in detection order.
+    // Throws VisionError when the request cannot run; an image without faces
+    // gives an empty list.
+    virtual std::vector<FaceObservation> detectFaces(const cv::Mat& image,
+                                                     const FaceDetectionOptions& options) const = 0;
+};
+
+namespace FaceDetector {
+
+// Size, in analysis-image pixels, of the smallest face whose eyes are judged,
+// and the largest yaw (radians) at which they are.
+inline constexpr double kMinEyeJudgedFaceSide = 60.0;
+inline constexpr double kMaxEyeJudgedYaw = 0.785398;  // 45°
+
+// The service backed by the models found through ModelLocator.
+std::shared_ptr<const FaceDetectionService> standard();
+
+// Detector score (0…1 softmax of the face class) to the reported confidence:
+// linear from the detector's operating threshold 0.7 (confidence 0) to 1.
+float confidenceFromScore(float score);
+
+// The square box the 68-point model expects, from a detector box (x, y, w, h in
+// pixels, origin top-left): side 0.95 × (w + h) / 2, centred 0.06 × h below the
+// detector box's centre.
+void landmarkBoxFromDetectorBox(double x, double y, double w, double h, double& outX, double& outY,
+                                double& outSide);
+
+}  // namespace FaceDetector

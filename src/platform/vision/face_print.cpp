@@ -1,0 +1,219 @@
+#include "platform/vision/face_print.h"
+
+#include "platform/vision/print_model_files.h"
+
+#include <dlib/dnn.h>
+#include <dlib/image_processing.h>
+#include <dlib/opencv/cv_image.h>
+
+#include <QFile>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// dlib's face recognition ResNet (29 convolutions), layer for layer.
+template <template <int, template <typename> class, int, typename> class block, int N,
+          template <typename> class BN, typename SUBNET>
+using residual = dlib::add_prev1<block<N, BN, 1, dlib::tag1<SUBNET>>>;
+
+template <template <int, template <typename> class, int, typename> class block, int N,
+          template <typename> class BN, typename SUBNET>
+using residual_down =
+    dlib::add_prev2<dlib::avg_pool<2, 2, 2, 2, dlib::skip1<dlib::tag2<block<N, BN, 2, dlib::tag1<SUBNET>>>>>>;
+
+template <int N, template <typename> class BN, int stride, typename SUBNET>
+using block = BN<dlib::con<N, 3, 3, 1, 1, dlib::relu<BN<dlib::con<N, 3, 3, stride, stride, SUBNET>>>>>;
+
+template <int N, typename SUBNET>
+using ares = dlib::relu<residual<block, N, dlib::affine, SUBNET>>;
+template <int N, typename SUBNET>
+using ares_down = dlib::relu<residual_down<block, N, dlib::affine, SUBNET>>;
+
+template <typename SUBNET>
+using alevel0 = ares_down<256, SUBNET>;
+template <typename SUBNET>
+using alevel1 = ares<256, ares<256, ares_down<256, SUBNET>>>;
+template <typename SUBNET>
+using alevel2 = ares<128, ares<128, ares_down<128, SUBNET>>>;
+template <typename SUBNET>
+using alevel3 = ares<64, ares<64, ares<64, ares_down<64, SUBNET>>>>;
+template <typename SUBNET>
+using alevel4 = ares<32, ares<32, ares<32, SUBNET>>>;
+
+using FaceResNet = dlib::loss_metric<
+    dlib::fc_no_bias<FacePrinter::kDimension,
+                     dlib::avg_pool_everything<alevel0<alevel1<alevel2<alevel3<alevel4<dlib::max_pool<
+                         3, 3, 2, 2,
+                         dlib::relu<dlib::affine<dlib::con<
+                             32, 7, 7, 2, 2, dlib::input_rgb_image_sized<FacePrinter::kChipSide>>>>>>>>>>>>>;
+
+// Margin around the aligned face inside the chip, as the network was trained.
+constexpr double kChipPadding = 0.25;
+
+QString modelName() {
+    return QString::fromLatin1(FacePrinter::kModelFile);
+}
+QString landmarkName() {
+    return QString::fromLatin1(FacePrinter::kLandmarkFile);
+}
+
+QString loadError(const QString& path, const QString& name) {
+    return QFile::exists(path) ? PrintModelFiles::brokenText(name) : PrintModelFiles::missingText(name);
+}
+
+// The 5-point landmark model, loaded once per file for the process and shared
+// read-only (shape_predictor::operator() is const and keeps its scratch on the
+// stack). A file that failed to load is tried again only when it has changed.
+struct SharedPredictors {
+    std::mutex mutex;  // guards entries
+    struct Entry {
+        PrintModelFiles::FileStamp stamp;
+        std::shared_ptr<const dlib::shape_predictor> predictor;  // null when it failed
+    };
+    std::map<QString, Entry> entries;
+};
+
+std::shared_ptr<const dlib::shape_predictor> sharedPredictor(const QString& path) {
+    static SharedPredictors shared;
+    const PrintModelFiles::FileStamp stamp = PrintModelFiles::stampOf(path);
+    {
+        std::lock_guard lock(shared.mutex);
+        const auto it = shared.entries.find(stamp.path);
+        if (it != shared.entries.end() && it->second.stamp == stamp) return it->second.predictor;
+    }
+    // Loaded outside the lock; two threads racing here both load, one entry wins.
+    std::shared_ptr<const dlib::shape_predictor> predictor;
+    try {
+        auto loaded = std::make_shared<dlib::shape_predictor>();
+        dlib::deserialize(QFile::encodeName(path).toStdString()) >> *loaded;
+        if (loaded->num_parts() != 5) throw dlib::serialization_error("not a 5-point model");
+        predictor = std::move(loaded);
+    } catch (const std::exception&) {
+    }
+    std::lock_guard lock(shared.mutex);
+    shared.entries[stamp.path] = {stamp, predictor};
+    return predictor;
+}
+
+}  // namespace
+
+struct FacePrinter::Impl {
+    std::unique_ptr<FaceResNet> net;
+    std::shared_ptr<const dlib::shape_predictor> predictor;
+    QString error;
+    dlib::matrix<dlib::rgb_pixel> chip;
+    cv::Mat bgr;
+
+    void load(const QString& modelPath, const QString& landmarkPath) {
+        PrintModelFiles::limitBlasThreads();
+        predictor = sharedPredictor(landmarkPath);
+        if (!predictor) {
+            error = loadError(landmarkPath, landmarkName());
+            return;
+        }
+        try {
+            auto loaded = std::make_unique<FaceResNet>();
+            dlib::deserialize(QFile::encodeName(modelPath).toStdString()) >> *loaded;
+            net = std::move(loaded);
+        } catch (const std::exception&) {
+            error = loadError(modelPath, modelName());
+        }
+    }
+
+    // The network's output for the chip in `chip`.
+    FeaturePrintResult describeChip() {
+        const dlib::matrix<float, 0, 1> values = (*net)(chip);
+        if (values.size() != kDimension) return {nullptr, PrintModelFiles::brokenText(modelName())};
+        std::vector<float> out(values.begin(), values.end());
+        for (float v : out)
+            if (!std::isfinite(v)) return {nullptr, PrintModelFiles::brokenText(modelName())};
+        return {std::make_shared<const FeaturePrint>(FeaturePrint::Kind::face, FeaturePrint::kFaceVersion,
+                                                     std::move(out)),
+                QString()};
+    }
+
+    // `image` as 8-bit BGR; false for an unusable image.
+    bool toBgr(const cv::Mat& image) {
+        if (image.empty() || image.depth() != CV_8U) return false;
+        switch (image.channels()) {
+            case 3:
+                bgr = image;
+                return true;
+            case 1:
+                cv::cvtColor(image, bgr, cv::COLOR_GRAY2BGR);
+                return true;
+            case 4:
+                cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+FacePrinter::FacePrinter(const QString& modelPath, const QString& landmarkPath)
+    : d(std::make_unique<Impl>()) {
+    d->load(modelPath, landmarkPath);
+}
+
+FacePrinter::~FacePrinter() = default;
+
+bool FacePrinter::isReady() const {
+    return d->net != nullptr && d->predictor != nullptr;
+}
+
+QString FacePrinter::error() const {
+    return d->error;
+}
+
+namespace {
+QString badImageText() {
+    return QStringLiteral("Imagem inválida para a impressão do rosto.");
+}
+}  // namespace
+
+FeaturePrintResult FacePrinter::print(const cv::Mat& image, const QRectF& faceBox) {
+    if (!isReady()) return {nullptr, d->error};
+    if (!d->toBgr(image)) return {nullptr, badImageText()};
+    const QRectF box = faceBox.normalized();
+    const double limit = 4.0 * std::max(image.cols, image.rows);
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right()) ||
+        !std::isfinite(box.bottom()) || box.width() < 1.0 || box.height() < 1.0 ||
+        std::abs(box.left()) > limit || std::abs(box.top()) > limit || box.right() > limit ||
+        box.bottom() > limit)
+        return {nullptr, badImageText()};
+
+    if (!d->bgr.isContinuous()) d->bgr = d->bgr.clone();
+    const dlib::cv_image<dlib::bgr_pixel> view(d->bgr);
+    const dlib::rectangle rect(long(std::lround(box.left())), long(std::lround(box.top())),
+                               long(std::lround(box.right())) - 1, long(std::lround(box.bottom())) - 1);
+    const dlib::full_object_detection shape = (*d->predictor)(view, rect);
+    dlib::extract_image_chip(view, dlib::get_face_chip_details(shape, kChipSide, kChipPadding), d->chip);
+    return d->describeChip();
+}
+
+FeaturePrintResult FacePrinter::printAlignedChip(const cv::Mat& chip) {
+    if (!isReady()) return {nullptr, d->error};
+    if (!d->toBgr(chip)) return {nullptr, badImageText()};
+    cv::Mat sized = d->bgr;
+    if (sized.cols != kChipSide || sized.rows != kChipSide)
+        cv::resize(d->bgr, sized, cv::Size(kChipSide, kChipSide), 0, 0, cv::INTER_AREA);
+    d->chip.set_size(kChipSide, kChipSide);
+    for (int r = 0; r < kChipSide; ++r) {
+        const auto* row = sized.ptr<cv::Vec3b>(r);
+        for (int c = 0; c < kChipSide; ++c) d->chip(r, c) = dlib::rgb_pixel(row[c][2], row[c][1], row[c][0]);
+    }
+    return d->describeChip();
+}
+
+FeaturePrintResult FacePrinter::printPooled(const cv::Mat& image, const QRectF& faceBox) {
+    static PrintModelFiles::PrinterPool<FacePrinter> pool;
+    return pool.run(
+        {modelName(), landmarkName()},
+        [](const QStringList& paths) { return std::make_unique<FacePrinter>(paths[0], paths[1]); },
+        [&](FacePrinter& printer) { return printer.print(image, faceBox); });
+}

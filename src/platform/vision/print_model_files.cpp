@@ -1,0 +1,46 @@
+#include "platform/vision/print_model_files.h"
+
+#include "platform/vision/model_locator.h"
+
+#include <dlfcn.h>
+#include <QFileInfo>
+#include <mutex>
+
+namespace PrintModelFiles {
+
+QString missingText(const QString& fileName) {
+    return QStringLiteral("Modelo de visão ausente: %1. Execute scripts/setup para baixar os modelos.")
+        .arg(fileName);
+}
+
+QString brokenText(const QString& fileName) {
+    return QStringLiteral("Modelo de visão inválido: %1. Execute scripts/setup para baixá-lo de novo.")
+        .arg(fileName);
+}
+
+FileStamp stampOf(const QString& path) {
+    const QFileInfo info(path);
+    FileStamp stamp;
+    stamp.path = info.absoluteFilePath();
+    if (info.exists()) {
+        stamp.size = info.size();
+        stamp.modified = info.lastModified();
+    }
+    return stamp;
+}
+
+std::optional<FileStamp> locate(const QString& fileName) {
+    const auto path = ModelLocator::locate(fileName);
+    if (!path) return std::nullopt;
+    return stampOf(*path);
+}
+
+void limitBlasThreads() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetThreads = void (*)(int);
+        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) set(1);
+    });
+}
+
+}  // namespace PrintModelFiles

@@ -1,0 +1,126 @@
+#include "platform/vision/scene_print.h"
+
+#include "platform/vision/print_model_files.h"
+
+#include <dlib/dnn.h>
+
+#include <QFile>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// The ImageNet ResNet-34 of dlib's model file, layer for layer.
+template <template <int, template <typename> class, int, typename> class block, int N,
+          template <typename> class BN, typename SUBNET>
+using residual = dlib::add_prev1<block<N, BN, 1, dlib::tag1<SUBNET>>>;
+
+template <template <int, template <typename> class, int, typename> class block, int N,
+          template <typename> class BN, typename SUBNET>
+using residual_down =
+    dlib::add_prev2<dlib::avg_pool<2, 2, 2, 2, dlib::skip1<dlib::tag2<block<N, BN, 2, dlib::tag1<SUBNET>>>>>>;
+
+template <int N, template <typename> class BN, int stride, typename SUBNET>
+using block = BN<dlib::con<N, 3, 3, 1, 1, dlib::relu<BN<dlib::con<N, 3, 3, stride, stride, SUBNET>>>>>;
+
+template <int N, typename SUBNET>
+using ares = dlib::relu<residual<block, N, dlib::affine, SUBNET>>;
+template <int N, typename SUBNET>
+using ares_down = dlib::relu<residual_down<block, N, dlib::affine, SUBNET>>;
+
+template <typename SUBNET>
+using level1 = ares<512, ares<512, ares_down<512, SUBNET>>>;
+template <typename SUBNET>
+using level2 = ares<256, ares<256, ares<256, ares<256, ares<256, ares_down<256, SUBNET>>>>>>;
+template <typename SUBNET>
+using level3 = ares<128, ares<128, ares<128, ares_down<128, SUBNET>>>>;
+template <typename SUBNET>
+using level4 = ares<64, ares<64, ares<64, SUBNET>>>;
+
+using ImageNetResNet = dlib::loss_multiclass_log<
+    dlib::fc<1000, dlib::avg_pool_everything<level1<level2<level3<level4<dlib::max_pool<
+                       3, 3, 2, 2,
+                       dlib::relu<dlib::affine<dlib::con<
+                           64, 7, 7, 2, 2, dlib::input_rgb_image_sized<ScenePrinter::kInputSide>>>>>>>>>>>>;
+
+QString modelName() {
+    return QString::fromLatin1(ScenePrinter::kModelFile);
+}
+
+}  // namespace
+
+struct ScenePrinter::Impl {
+    std::unique_ptr<ImageNetResNet> net;
+    QString error;
+    dlib::matrix<dlib::rgb_pixel> input;
+    cv::Mat resized;
+
+    void load(const QString& path) {
+        PrintModelFiles::limitBlasThreads();
+        net.reset();
+        error.clear();
+        try {
+            auto loaded = std::make_unique<ImageNetResNet>();
+            dlib::deserialize(QFile::encodeName(path).toStdString()) >> *loaded;
+            if (dlib::layer<1>(*loaded).layer_details().get_num_outputs() != 1000)
+                throw dlib::serialization_error("unexpected classifier size");
+            net = std::move(loaded);
+        } catch (const std::exception&) {
+            // dlib reports a missing file, a truncated file and a foreign file alike.
+            error = QFile::exists(path) ? PrintModelFiles::brokenText(modelName())
+                                        : PrintModelFiles::missingText(modelName());
+        }
+    }
+};
+
+ScenePrinter::ScenePrinter(const QString& modelPath) : d(std::make_unique<Impl>()) {
+    d->load(modelPath);
+}
+
+ScenePrinter::~ScenePrinter() = default;
+
+bool ScenePrinter::isReady() const {
+    return d->net != nullptr;
+}
+
+QString ScenePrinter::error() const {
+    return d->error;
+}
+
+FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
+    if (!d->net) return {nullptr, d->error};
+    if (image.empty() || image.depth() != CV_8U ||
+        (image.channels() != 1 && image.channels() != 3 && image.channels() != 4))
+        return {nullptr, QStringLiteral("Imagem inválida para a impressão da cena.")};
+
+    // The whole photo, squeezed into the network's square: prints of photos of
+    // any shape compare, and a small crop or shift barely moves the print.
+    cv::resize(image, d->resized, cv::Size(kInputSide, kInputSide), 0, 0, cv::INTER_AREA);
+    if (d->resized.channels() == 1)
+        cv::cvtColor(d->resized, d->resized, cv::COLOR_GRAY2BGR);
+    else if (d->resized.channels() == 4)
+        cv::cvtColor(d->resized, d->resized, cv::COLOR_BGRA2BGR);
+
+    d->input.set_size(kInputSide, kInputSide);
+    for (int r = 0; r < kInputSide; ++r) {
+        const auto* row = d->resized.ptr<cv::Vec3b>(r);
+        for (int c = 0; c < kInputSide; ++c)
+            d->input(r, c) = dlib::rgb_pixel(row[c][2], row[c][1], row[c][0]);
+    }
+
+    // Forward up to the global average pool; the classifier above it is not run.
+    auto& pooled = dlib::layer<2>(*d->net);
+    const dlib::tensor& out = pooled(d->input);
+    if (out.size() != std::size_t(kDimension)) return {nullptr, PrintModelFiles::brokenText(modelName())};
+    std::vector<float> values(out.host(), out.host() + kDimension);
+    return {std::make_shared<const FeaturePrint>(FeaturePrint::Kind::scene, FeaturePrint::kSceneVersion,
+                                                 std::move(values)),
+            QString()};
+}
+
+FeaturePrintResult ScenePrinter::printPooled(const cv::Mat& image) {
+    static PrintModelFiles::PrinterPool<ScenePrinter> pool;
+    return pool.run(
+        {modelName()}, [](const QStringList& paths) { return std::make_unique<ScenePrinter>(paths[0]); },
+        [&](ScenePrinter& printer) { return printer.print(image); });
+}

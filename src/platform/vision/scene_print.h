@@ -1,0 +1,51 @@
+#pragma once
+
+// Scene prints: a 512-value description of a whole photo (the pooled features of
+// an ImageNet ResNet-34), compared with printDistance to find duplicates and
+// bursts.
+//
+// Threads: a ScenePrinter is not thread-safe (the network keeps its activations
+// inside). ScenePrinter::printPooled may be called from any number of threads at
+// once: each call has a printer of its own for its duration, taken from a
+// process-wide pool (one printer per concurrent call, about 110 MB each).
+
+#include "platform/vision/feature_print.h"
+
+#include <QString>
+#include <memory>
+
+namespace cv {
+class Mat;
+}
+
+class ScenePrinter {
+  public:
+    static constexpr const char* kModelFile = "resnet34_1000_imagenet_classifier.dnn";
+    // Side, in pixels, of the square the whole photo is drawn into.
+    static constexpr int kInputSide = 227;
+    static constexpr int kDimension = 512;
+
+    // Loads the network from the file; never throws. A missing or unreadable
+    // file leaves the printer unusable, with error() saying why.
+    explicit ScenePrinter(const QString& modelPath);
+    ~ScenePrinter();
+    ScenePrinter(const ScenePrinter&) = delete;
+    ScenePrinter& operator=(const ScenePrinter&) = delete;
+
+    bool isReady() const;
+    // pt-BR; empty when ready.
+    QString error() const;
+
+    // The print of an 8-bit image (BGR, BGRA or gray; row 0 at the top). No print
+    // and the reason when the printer is unusable or the image is empty or of
+    // another pixel type.
+    FeaturePrintResult print(const cv::Mat& image);
+
+    // The same with a printer of the process-wide pool, whose model is found
+    // through the model locator. Thread-safe.
+    static FeaturePrintResult printPooled(const cv::Mat& image);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

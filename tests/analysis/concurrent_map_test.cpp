@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "analysis/concurrent_map.h"
+
+TEST(ConcurrentMap, ResultsInItemOrder) {
+    EXPECT_TRUE(concurrentMap(std::vector<int>{}, [](int v) { return v; }).empty());
+
+    std::vector<int> items(500);
+    for (int i = 0; i < 500; ++i) items[static_cast<std::size_t>(i)] = i;
+    const auto squares = concurrentMap(items, [](int v) { return std::to_string(v * v); });
+    ASSERT_EQ(squares.size(), items.size());
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(squares[static_cast<std::size_t>(i)], std::to_string(i * i));
+}
+
+TEST(ConcurrentMap, OneItemRunsOnTheCallingThread) {
+    const auto caller = std::this_thread::get_id();
+    const auto ids = concurrentMap(std::vector<int>{1}, [](int) { return std::this_thread::get_id(); });
+    EXPECT_EQ(ids, std::vector<std::thread::id>{caller});
+}
+
+TEST(ConcurrentMap, SeveralItemsRunInParallel) {
+    // Each item waits until a second one has started: only parallel work can finish.
+    std::atomic<int> started{0};
+    const auto done = concurrentMap(std::vector<int>{1, 2}, [&](int v) {
+        ++started;
+        for (int spin = 0; started.load() < 2 && spin < 2000; ++spin) QThread::msleep(1);
+        return started.load() >= 2 ? v : -1;
+    });
+    EXPECT_EQ(done, (std::vector<int>{1, 2}));
+}
+
+TEST(ConcurrentMap, NestedMapsOnABusyPoolFinish) {
+    // Outer items occupy the pool; inner maps must not wait for threads that never come.
+    std::vector<int> outer(QThreadPool::globalInstance()->maxThreadCount() * 2);
+    const auto sums = concurrentMap(outer, [](int) {
+        const auto inner = concurrentMap(std::vector<int>{1, 2, 3, 4}, [](int v) { return v * 10; });
+        int total = 0;
+        for (int v : inner) total += v;
+        return total;
+    });
+    for (int s : sums) EXPECT_EQ(s, 100);
+}
+
+TEST(ConcurrentMap, FirstExceptionReachesTheCaller) {
+    std::vector<int> items{1, 2, 3, 4, 5, 6};
+    EXPECT_THROW(concurrentMap(items,
+                               [](int v) {
+                                   if (v == 4) throw std::runtime_error("bad item");
+                                   return v;
+                               }),
+                 std::runtime_error);
+}

@@ -1,0 +1,189 @@
+#include <cmath>
+
+#include "analysis/face_metrics.h"
+#include "analysis/photo_item.h"
+#include "analysis_test_support.h"
+
+using namespace FaceMetrics;
+
+namespace {
+class EyeStateTest : public SettingsTest {};
+
+struct EyeRuleCase {
+    double ear;
+    bool pupil;
+    bool glasses;
+    std::optional<float> quality;
+    EyeState expected;
+};
+}  // namespace
+
+TEST_F(EyeStateTest, EyeRuleWorkedExamples) {
+    const std::vector<EyeRuleCase> cases = {
+        {0.25, true, false, std::nullopt, EyeState::open},        // base uncertain, pupil visible
+        {0.25, true, false, 0.1f, EyeState::open},                // any quality
+        {0.25, false, false, std::nullopt, EyeState::closed},     // base uncertain, no pupil
+        {0.29, false, false, std::nullopt, EyeState::uncertain},  // open but close to the line, no pupil
+        {0.29, false, false, 0.8f, EyeState::open},               // rescued by a good quality
+        {0.15, true, false, 0.2f, EyeState::closed},              // pupil doubts, poor quality confirms
+        {0.15, true, false, 0.5f, EyeState::uncertain},           // middling quality keeps the doubt
+        {0.11, true, true, std::nullopt, EyeState::open},         // glasses, pupil: 0.11 ≥ 0.093
+        {0.11, false, true, std::nullopt, EyeState::closed},      // glasses, no pupil: 0.11 < 0.124
+        {0.15, false, true, std::nullopt, EyeState::uncertain},   // glasses, no pupil: 0.15 ≥ 0.124
+        {0.40, true, false, std::nullopt, EyeState::open},
+        {std::nan(""), true, false, std::nullopt,
+         EyeState::open},  // NaN reads uncertain, then the pupil rule
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eyeVerdict(c.pupil, c.quality, c.glasses, c.ear, 0.9f), c.expected)
+            << "ear " << c.ear << " pupil " << c.pupil << " glasses " << c.glasses;
+}
+
+TEST_F(EyeStateTest, ConfidenceGateIsComparedAsFloat) {
+    withSettings([](AnalysisSettings& s) { s.closedEyes.minConfidenceForEyes = 0.7; });
+    // 0.7 as a double is above 0.7f, but both are compared as 32-bit floats.
+    EXPECT_EQ(eyeVerdict(true, std::nullopt, false, 0.4, 0.7f), EyeState::open);
+    EXPECT_EQ(eyeVerdict(true, std::nullopt, false, 0.4, 0.69f), EyeState::unknown);
+    EXPECT_EQ(faceEyeState({eye(0.4)}, true, std::nullopt, false, 0.7f), EyeState::open);
+}
+
+TEST_F(EyeStateTest, ThresholdsFollowTheSettings) {
+    // Learned threshold used only when allowed.
+    withSettings([](AnalysisSettings& s) { s.closedEyes.learnedClosedEAR = 0.3; });
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, false, 0.25, 0.9f), EyeState::closed);
+    withSettings([](AnalysisSettings& s) {
+        s.closedEyes.learnedClosedEAR = 0.3;
+        s.closedEyes.useLearnedThreshold = false;
+    });
+    EXPECT_EQ(eyeVerdict(true, std::nullopt, false, 0.25, 0.9f), EyeState::open);
+
+    // Gray zone 0 behaves as 0.02: O = 0.22.
+    withSettings([](AnalysisSettings& s) {
+        s.closedEyes.grayZoneWidth = 0;
+        s.closedEyes.usePupil = false;
+    });
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, false, 0.215, 0.9f), EyeState::uncertain);
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, false, 0.22, 0.9f), EyeState::open);
+
+    // O is capped at 0.45.
+    withSettings([](AnalysisSettings& s) {
+        s.closedEyes.learnedClosedEAR = 0.36;
+        s.closedEyes.grayZoneWidth = 0.2;
+        s.closedEyes.usePupil = false;
+    });
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, false, 0.45, 0.9f), EyeState::open);
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, false, 0.449, 0.9f), EyeState::uncertain);
+
+    // Glasses factor clamped: 1.2 behaves as 0.95 (C′ 0.19), 0.1 as 0.35 (C′ 0.07).
+    withSettings([](AnalysisSettings& s) { s.closedEyes.glassesClosedEARScale = 1.2; });
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, true, 0.185, 0.9f), EyeState::closed);
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, true, 0.195, 0.9f), EyeState::uncertain);
+    withSettings([](AnalysisSettings& s) { s.closedEyes.glassesClosedEARScale = 0.1; });
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, true, 0.069, 0.9f), EyeState::closed);
+    EXPECT_EQ(eyeVerdict(false, std::nullopt, true, 0.071, 0.9f), EyeState::uncertain);
+}
+
+TEST_F(EyeStateTest, FaceStateIsTheWorstEye) {
+    EXPECT_EQ(faceEyeState({eye(0.32), eye(0.05, false)}, true, std::nullopt, false, 0.9f), EyeState::closed);
+    EXPECT_EQ(faceEyeState({eye(0.32), eye(0.29, false)}, true, std::nullopt, false, 0.9f),
+              EyeState::uncertain);
+    EXPECT_EQ(faceEyeState({eye(0.32)}, true, std::nullopt, false, 0.9f), EyeState::open);
+    EXPECT_EQ(faceEyeState({}, true, std::nullopt, false, 0.9f), EyeState::unknown);
+    EXPECT_EQ(faceEyeState({eye(0.05, false)}, false, std::nullopt, false, 0.9f), EyeState::unknown);
+    EXPECT_EQ(faceEyeState({eye(0.05, false)}, true, std::nullopt, false, 0.5f), EyeState::unknown);
+}
+
+TEST_F(EyeStateTest, PhotoStateAggregatesFaces) {
+    const FaceMeasurement uncertain = face({eye(0.29, false)});
+    const FaceMeasurement noEyes = face({});
+    const FaceMeasurement unsure = face({eye(0.05, false)}, 0.3f);  // below the gate
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/p/a.jpg"));
+    struct Case {
+        std::vector<FaceMeasurement> faces;
+        PhotoEyeState expected;
+    };
+    const std::vector<Case> cases = {
+        {{openFace(), closedFace()}, PhotoEyeState::mixed},
+        {{closedFace()}, PhotoEyeState::closed},
+        {{closedFace(), uncertain}, PhotoEyeState::closed},
+        {{openFace(), uncertain}, PhotoEyeState::uncertain},
+        {{openFace()}, PhotoEyeState::open},
+        {{openFace(), noEyes}, PhotoEyeState::open},
+        {{noEyes, unsure}, PhotoEyeState::unknown},
+        {{}, PhotoEyeState::unknown},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(photoEyeState(cases[i].faces, true, std::nullopt, url), cases[i].expected) << "case " << i;
+    EXPECT_EQ(photoEyeState({closedFace()}, false, std::nullopt, url), PhotoEyeState::unknown);
+}
+
+TEST_F(EyeStateTest, UserLabelWinsAndIsKeyedByExactPath) {
+    withSettings([](AnalysisSettings& s) {
+        s.closedEyes.overrides = {{QStringLiteral("/Fotos/Ana/IMG 1.jpg"), true},
+                                  {QStringLiteral("/Fotos/Ana/IMG_2.jpg"), false}};
+    });
+    const QUrl labelled = QUrl::fromLocalFile(QStringLiteral("/Fotos/Ana/IMG 1.jpg"));
+    EXPECT_EQ(eyeOverride(labelled), std::optional<bool>(true));
+    EXPECT_EQ(photoEyeState({}, false, std::nullopt, labelled), PhotoEyeState::closed);
+    EXPECT_EQ(photoEyeState({closedFace()}, true, std::nullopt,
+                            QUrl::fromLocalFile(QStringLiteral("/Fotos/Ana/IMG_2.jpg"))),
+              PhotoEyeState::open);
+    // The same file through another spelling of its path is not labelled.
+    EXPECT_EQ(eyeOverride(QUrl::fromLocalFile(QStringLiteral("/Fotos/Ana/./IMG_2.jpg"))), std::nullopt);
+    EXPECT_EQ(eyeOverride(QUrl::fromLocalFile(QStringLiteral("/fotos/ana/img_2.jpg"))), std::nullopt);
+}
+
+TEST_F(EyeStateTest, LessonRecordsTheLeastOpenEyeOfConfidentFaces) {
+    FaceMeasurement shy = face({eye(0.05)}, 0.4f);
+    FaceMeasurement a = face({eye(0.31), eye(0.22)});
+    FaceMeasurement b = face({eye(0.27)});
+    EXPECT_EQ(lessonFaces({shy, a, b}), std::optional<double>(0.22));
+    EXPECT_EQ(lessonFaces({shy}), std::nullopt);
+    EXPECT_EQ(lessonFaces({}), std::nullopt);
+}
+
+TEST(EyeStateLearning, QuantileRoundsTheIndexHalfAwayFromZero) {
+    const std::vector<double> four{0.4, 0.1, 0.3, 0.2};
+    EXPECT_DOUBLE_EQ(quantile(four, 0.75), 0.3);  // i = round(2.25) = 2
+    EXPECT_DOUBLE_EQ(quantile(four, 0.25), 0.2);  // i = round(0.75) = 1
+    EXPECT_DOUBLE_EQ(quantile({0.1, 0.2}, 0.75), 0.2);
+    EXPECT_DOUBLE_EQ(quantile({0.1, 0.2}, 0.25), 0.1);
+    EXPECT_DOUBLE_EQ(quantile({0.1, 0.2}, 0.5), 0.2);  // 0.5 rounds up
+    EXPECT_DOUBLE_EQ(quantile({}, 0.5), 0);
+    EXPECT_DOUBLE_EQ(quantile(four, 7), 0.4);
+    EXPECT_DOUBLE_EQ(quantile(four, -3), 0.1);
+    EXPECT_DOUBLE_EQ(quantile(four, std::nan("")), 0.1);
+}
+
+TEST(EyeStateLearning, LearnedThreshold) {
+    const auto lessons = [](std::vector<double> closed, std::vector<double> open) {
+        std::vector<EyeLesson> out;
+        for (double e : closed) out.push_back(EyeLesson{QUuid::createUuid(), {}, {}, e, true});
+        for (double e : open) out.push_back(EyeLesson{QUuid::createUuid(), {}, {}, e, false});
+        return out;
+    };
+    // Separated classes: midpoint of the closed upper quartile and the open lower quartile.
+    EXPECT_NEAR(*learnedClosedEAR(lessons({0.10, 0.12}, {0.28, 0.30}), 2), 0.20, 1e-12);
+    // Overlapping classes: midpoint of the class means.
+    EXPECT_NEAR(*learnedClosedEAR(lessons({0.20, 0.30}, {0.25, 0.26}), 2), 0.2525, 1e-12);
+    EXPECT_EQ(learnedClosedEAR(lessons({0.1}, {0.3, 0.31, 0.32}), 2), std::nullopt);
+    EXPECT_DOUBLE_EQ(*learnedClosedEAR({}, 0), 0.08);
+    EXPECT_DOUBLE_EQ(*learnedClosedEAR(lessons({0.5, 0.52}, {0.48, 0.5}), 2), 0.36);
+}
+
+TEST_F(EyeStateTest, PersonEyesHaveNoMixedState) {
+    PhotoItem item;
+    PersonCluster person;
+    EXPECT_EQ(personEyeState(person, item), std::nullopt);  // no analysis
+
+    const FaceMeasurement open = openFace();
+    const FaceMeasurement closed = closedFace();
+    const FaceMeasurement stranger = openFace();
+    item.analysis = analysisWith({open, closed, stranger});
+    person.faceIDs = {open.id, closed.id};
+    EXPECT_EQ(personEyeState(person, item), EyeState::closed);
+    person.faceIDs = {stranger.id};
+    EXPECT_EQ(personEyeState(person, item), EyeState::open);
+    person.faceIDs = {QUuid::createUuid()};
+    EXPECT_EQ(personEyeState(person, item), std::nullopt);
+}

@@ -1,0 +1,375 @@
+// The face pass over an injected face-detection service: box conversion,
+// measurement, capture-quality merge, close-up gating and errors.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <opencv2/core.hpp>
+
+#include "analysis/photo_analyzer.h"
+#include "analysis_test_support.h"
+#include "support/image_fixtures.h"
+
+namespace {
+
+using test_support::writeBytes;
+using test_support::writeImage;
+
+// Records every call and answers with what `respond` gives.
+class FakeDetection final : public FaceDetectionService {
+  public:
+    struct Call {
+        cv::Size size;
+        FaceDetectionOptions options;
+    };
+    std::function<std::vector<FaceObservation>(const cv::Mat&, int call)> respond;
+
+    std::vector<FaceObservation> detectFaces(const cv::Mat& image,
+                                             const FaceDetectionOptions& options) const override {
+        int index = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            index = int(m_calls.size());
+            m_calls.push_back({image.size(), options});
+        }
+        return respond ? respond(image, index) : std::vector<FaceObservation>{};
+    }
+    std::vector<Call> calls() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    mutable std::vector<Call> m_calls;
+};
+
+FaceLandmarkRegion region(std::vector<QPointF> points) {
+    return FaceLandmarkRegion{std::move(points)};
+}
+
+// An open eye in face-box space: corners at x0 and x0 + 0.2, opening 0.06.
+FaceLandmarkRegion openEye(double x0) {
+    return region({{x0, 0.6},
+                   {x0 + 0.06, 0.63},
+                   {x0 + 0.14, 0.63},
+                   {x0 + 0.2, 0.6},
+                   {x0 + 0.14, 0.57},
+                   {x0 + 0.06, 0.57}});
+}
+
+FaceObservation observation(QRectF box, float confidence, bool withLandmarks = true) {
+    FaceObservation o;
+    o.boundingBox = box;
+    o.confidence = confidence;
+    if (withLandmarks) {
+        FaceObservationLandmarks m;
+        m.leftEye = openEye(0.6);
+        m.rightEye = openEye(0.2);
+        m.leftPupil = region({{0.7, 0.6}});
+        m.rightPupil = region({{0.3, 0.6}});
+        // A closed mouth with the corners well above the middle: a smile.
+        m.outerLips = region({{0.3, 0.3}, {0.4, 0.25}, {0.5, 0.24}, {0.6, 0.25}, {0.7, 0.3}, {0.5, 0.2}});
+        o.landmarks = m;
+    }
+    return o;
+}
+
+class FacePassTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        fake = std::make_shared<FakeDetection>();
+        PhotoAnalyzer::setFaceDetectionService(fake);
+    }
+    void TearDown() override {
+        PhotoAnalyzer::setFaceDetectionService(nullptr);
+        SettingsTest::TearDown();
+    }
+    std::shared_ptr<FakeDetection> fake;
+    cv::Mat image{1000, 1600, CV_8UC3, cv::Scalar(120, 130, 140)};
+};
+
+}  // namespace
+
+TEST(PhotoAnalyzerGeometry, NormalizedBoxToPixelsFlipsY) {
+    struct Case {
+        QRectF box;
+        double w, h;
+        QRectF want;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, 1600, 1000, {0, 0, 1600, 1000}},
+        {{0.25, 0.5, 0.1, 0.2}, 1600, 1000, {400, 300, 160, 200}},  // top edge at 1 − 0.5 − 0.2
+        {{0.0, 0.9, 0.1, 0.1}, 200, 100, {0, 0, 20, 10}},           // touching the top
+        {{-0.05, -0.1, 0.2, 0.2}, 100, 100, {-5, 90, 20, 20}},      // beyond the lower-left corner
+    };
+    for (const Case& c : cases) {
+        const QRectF got = PhotoAnalyzer::pixelBounds(c.box, c.w, c.h);
+        EXPECT_NEAR(got.x(), c.want.x(), 1e-9);
+        EXPECT_NEAR(got.y(), c.want.y(), 1e-9);
+        EXPECT_NEAR(got.width(), c.want.width(), 1e-9);
+        EXPECT_NEAR(got.height(), c.want.height(), 1e-9);
+    }
+}
+
+TEST(PhotoAnalyzerLanes, CounterOnlyGrows) {
+    const std::int64_t a = PhotoAnalyzer::nextLane();
+    const std::int64_t b = PhotoAnalyzer::nextLane();
+    EXPECT_GE(a, 1);
+    EXPECT_EQ(b, a + 1);
+}
+
+TEST_F(FacePassTest, MeasureFaceFillsEyesLeftFirstAndCopiesTheObservation) {
+    FaceObservation o = observation({0.25, 0.5, 0.1, 0.16}, 0.93f);
+    o.yaw = 0.1;
+    o.pitch = -0.2;
+    o.faceCaptureQuality = 0.7f;
+    const FaceMeasurement f = PhotoAnalyzer::measureFace(o, image, false);
+    ASSERT_EQ(f.eyes.size(), 2u);
+    EXPECT_EQ(f.eyes[0].side, EyeSide::left);
+    EXPECT_EQ(f.eyes[1].side, EyeSide::right);
+    EXPECT_NEAR(f.eyes[0].ear, 0.3, 1e-6);
+    EXPECT_TRUE(f.eyes[0].pupilVisible);
+    ASSERT_TRUE(f.eyes[0].pupilOffsetX.has_value());
+    EXPECT_NEAR(*f.eyes[0].pupilOffsetX, 0.0, 1e-9);
+    EXPECT_NE(f.eyes[0].id, f.eyes[1].id);
+    EXPECT_EQ(f.pixelBounds, QRectF(400, 340, 160, 160));
+    EXPECT_FLOAT_EQ(f.confidence, 0.93f);
+    EXPECT_EQ(f.expression, FaceExpression::smiling);
+    EXPECT_EQ(f.captureQuality, std::optional<float>(0.7f));
+    EXPECT_EQ(f.yaw, std::optional<double>(0.1));
+    EXPECT_EQ(f.pitch, std::optional<double>(-0.2));
+    EXPECT_FALSE(f.roll.has_value());
+    EXPECT_FALSE(f.usedCloseUp);
+    EXPECT_FALSE(f.id.isNull());
+}
+
+TEST_F(FacePassTest, MeasureFaceWithoutEyeRegionsOrLandmarks) {
+    FaceObservation noEyes = observation({0.2, 0.2, 0.1, 0.1}, 0.9f);
+    noEyes.landmarks->leftEye.reset();
+    noEyes.landmarks->rightPupil.reset();
+    const FaceMeasurement one = PhotoAnalyzer::measureFace(noEyes, image, true);
+    ASSERT_EQ(one.eyes.size(), 1u);  // the right eye alone, its pupil absent
+    EXPECT_EQ(one.eyes[0].side, EyeSide::right);
+    EXPECT_FALSE(one.eyes[0].pupilVisible);
+    EXPECT_FALSE(one.eyes[0].pupilOffsetX.has_value());
+    EXPECT_TRUE(one.usedCloseUp);
+
+    const FaceMeasurement none =
+        PhotoAnalyzer::measureFace(observation({0.2, 0.2, 0.1, 0.1}, 0.9f, false), image, false);
+    EXPECT_TRUE(none.eyes.empty());
+    EXPECT_EQ(none.expression, FaceExpression::unknown);
+}
+
+TEST_F(FacePassTest, CaptureQualityGoesToTheBestOverlapFromThreeTenths) {
+    // Face: 100 × 100 px at (0, 0) of a 1000 × 1000 image.
+    const cv::Mat square(1000, 1000, CV_8UC3, cv::Scalar::all(0));
+    FaceMeasurement f = face({});
+    f.pixelBounds = QRectF(0, 0, 100, 100);
+    const auto qualityBox = [](double shiftPx, float q) {
+        FaceObservation o;  // 100 × 100 px box shifted right
+        o.boundingBox = QRectF(shiftPx / 1000, 0.9, 0.1, 0.1);
+        o.faceCaptureQuality = q;
+        return o;
+    };
+    // IoU of two 100-px squares offset by d: (100 − d) / (100 + d).
+    const double at029 = 100 * (1 - 0.29) / (1 + 0.29);  // ≈ 55.04 px → IoU 0.29
+    const double at030 = 100 * (1 - 0.3) / (1 + 0.3);    // ≈ 53.85 px → IoU 0.30
+    EXPECT_FALSE(
+        PhotoAnalyzer::mergeCaptureQuality({f}, {qualityBox(at029, 0.8f)}, square)[0].captureQuality);
+    EXPECT_EQ(
+        PhotoAnalyzer::mergeCaptureQuality({f}, {qualityBox(at030 - 0.01, 0.8f)}, square)[0].captureQuality,
+        std::optional<float>(0.8f));
+    // Equal overlaps: the first keeps it. A face with its own quality keeps it.
+    EXPECT_EQ(PhotoAnalyzer::mergeCaptureQuality({f}, {qualityBox(10, 0.4f), qualityBox(10, 0.9f)}, square)[0]
+                  .captureQuality,
+              std::optional<float>(0.4f));
+    FaceMeasurement own = f;
+    own.captureQuality = 0.2f;
+    EXPECT_EQ(PhotoAnalyzer::mergeCaptureQuality({own}, {qualityBox(0, 0.9f)}, square)[0].captureQuality,
+              std::optional<float>(0.2f));
+    EXPECT_TRUE(PhotoAnalyzer::mergeCaptureQuality({}, {qualityBox(0, 0.9f)}, square).empty());
+}
+
+TEST_F(FacePassTest, CloseUpRunsOnlyForFacesFrom24PxToBelowTheMinimum) {
+    struct Case {
+        QRectF bounds;
+        bool closeUp;
+    };
+    const Case cases[] = {
+        {{500, 400, 30, 20}, false},    // shorter side 20 < 24
+        {{500, 400, 100, 120}, true},   // 100 < 140
+        {{500, 400, 140, 200}, false},  // not below 140
+        {{1590, 400, 10, 30}, false},   // too small anyway
+        {{500, 400, 24, 24}, true},     // exactly 24
+    };
+    fake->respond = [](const cv::Mat&, int) {
+        return std::vector<FaceObservation>{observation({0.3, 0.3, 0.4, 0.4}, 0.95f)};
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = fake->calls().size();
+        FaceMeasurement f = face({});
+        f.pixelBounds = c.bounds;
+        const FaceMeasurement out = PhotoAnalyzer::closeUpPass(f, image, 1);
+        EXPECT_EQ(fake->calls().size() > before, c.closeUp) << c.bounds.width() << "×" << c.bounds.height();
+        EXPECT_EQ(out.usedCloseUp, c.closeUp);
+    }
+}
+
+TEST_F(FacePassTest, CloseUpCropIsEnlargedAndRedrawnToTheRecropSize) {
+    fake->respond = [](const cv::Mat&, int) {
+        return std::vector<FaceObservation>{observation({0.3, 0.3, 0.4, 0.4}, 0.95f)};
+    };
+    FaceMeasurement f = face({});
+    f.pixelBounds = QRectF(500, 400, 100, 120);
+    f.yaw = 0.9;
+    (void)PhotoAnalyzer::closeUpPass(f, image, 1);
+    const auto calls = fake->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    // 170 × 204 crop, long side redrawn to 512.
+    EXPECT_EQ(calls[0].size, cv::Size(426, 512));
+    EXPECT_NEAR(calls[0].options.upscale, 512.0 / 204.0, 1e-9);
+    EXPECT_EQ(calls[0].options.knownYaw, std::optional<double>(0.9));
+
+    // A box at the border whose enlarged, clipped box is 15 px wide: no close-up.
+    FaceMeasurement edge = face({});
+    edge.pixelBounds = QRectF(1595.5, 400, 30, 30);  // enlarged from x 1585: 15 px inside
+    const std::size_t before = fake->calls().size();
+    (void)PhotoAnalyzer::closeUpPass(edge, image, 1);
+    EXPECT_EQ(fake->calls().size(), before);
+}
+
+TEST_F(FacePassTest, CloseUpMergesThePickedObservation) {
+    FaceMeasurement first =
+        PhotoAnalyzer::measureFace(observation({0.3, 0.5, 0.06, 0.1}, 0.7f), image, false);
+    first.wearingGlasses = true;
+    first.yaw = 0.2;
+    first.captureQuality = std::nullopt;
+    fake->respond = [](const cv::Mat&, int) {
+        FaceObservation weak = observation({0.1, 0.1, 0.3, 0.3}, 0.8f);
+        FaceObservation strong = observation({0.3, 0.3, 0.4, 0.4}, 0.96f);
+        strong.landmarks->leftEye.reset();    // the picked one has only a right eye
+        strong.landmarks->outerLips.reset();  // and an unknown expression
+        strong.faceCaptureQuality = 0.66f;
+        strong.yaw = -0.5;
+        strong.pitch = 0.1;
+        FaceObservation tie = observation({0.5, 0.5, 0.4, 0.4}, 0.96f);
+        return std::vector<FaceObservation>{weak, strong, tie};
+    };
+    const FaceMeasurement merged = PhotoAnalyzer::closeUpPass(first, image, 3);
+    EXPECT_EQ(merged.id, first.id);
+    EXPECT_EQ(merged.pixelBounds, first.pixelBounds);
+    ASSERT_EQ(merged.eyes.size(), 1u);
+    EXPECT_EQ(merged.eyes[0].side, EyeSide::right);
+    EXPECT_FLOAT_EQ(merged.confidence, 0.96f);
+    EXPECT_EQ(merged.expression, first.expression);  // close-up's unknown does not replace it
+    EXPECT_TRUE(merged.usedCloseUp);
+    EXPECT_TRUE(merged.wearingGlasses);
+    EXPECT_EQ(merged.captureQuality, std::optional<float>(0.66f));
+    EXPECT_EQ(merged.yaw, std::optional<double>(0.2));
+    EXPECT_EQ(merged.pitch, std::optional<double>(0.1));
+    EXPECT_FALSE(merged.roll.has_value());
+}
+
+TEST_F(FacePassTest, FailedOrEmptyCloseUpKeepsTheFirstMeasurement) {
+    const FaceMeasurement first =
+        PhotoAnalyzer::measureFace(observation({0.3, 0.5, 0.06, 0.1}, 0.7f), image, false);
+    const std::function<std::vector<FaceObservation>(const cv::Mat&, int)> answers[] = {
+        [](const cv::Mat&, int) -> std::vector<FaceObservation> {
+            throw VisionError(QStringLiteral("falhou"));
+        },
+        [](const cv::Mat&, int) { return std::vector<FaceObservation>{}; },
+        [](const cv::Mat&, int) {
+            return std::vector<FaceObservation>{observation({0.3, 0.3, 0.4, 0.4}, 0.99f, false)};
+        },
+    };
+    for (const auto& answer : answers) {
+        fake->respond = answer;
+        const FaceMeasurement out = PhotoAnalyzer::closeUpPass(first, image, 1);
+        EXPECT_FALSE(out.usedCloseUp);
+        EXPECT_EQ(out.id, first.id);
+        EXPECT_FLOAT_EQ(out.confidence, first.confidence);
+        EXPECT_EQ(out.eyes.size(), first.eyes.size());
+    }
+}
+
+TEST_F(FacePassTest, FacePassKeepsDetectionOrderAndRaisesDetectionFailure) {
+    fake->respond = [](const cv::Mat& img, int) {
+        if (img.cols != 1600) return std::vector<FaceObservation>{observation({0.3, 0.3, 0.4, 0.4}, 0.99f)};
+        // A large face, then a small one that gets a close-up.
+        return std::vector<FaceObservation>{observation({0.1, 0.5, 0.15, 0.24}, 0.9f),
+                                            observation({0.6, 0.5, 0.05, 0.08}, 0.8f)};
+    };
+    const auto faces = PhotoAnalyzer::facePass(image, 1);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_NEAR(faces[0].pixelBounds.x(), 160, 1e-9);
+    EXPECT_FALSE(faces[0].usedCloseUp);
+    EXPECT_NEAR(faces[1].pixelBounds.x(), 960, 1e-9);
+    EXPECT_TRUE(faces[1].usedCloseUp);
+    EXPECT_FLOAT_EQ(faces[1].confidence, 0.99f);
+
+    fake->respond = [](const cv::Mat&, int) -> std::vector<FaceObservation> {
+        throw VisionError(QStringLiteral("Modelo de visão ausente: x."));
+    };
+    EXPECT_THROW(PhotoAnalyzer::facePass(image, 1), VisionError);
+}
+
+TEST_F(FacePassTest, AnalyzeAssemblesTheResultAndReportsBadInput) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString photo = dir.filePath(QStringLiteral("IMG_0007.png"));
+    cv::Mat pixels(300, 400, CV_8UC3, cv::Scalar(90, 140, 200));
+    ASSERT_TRUE(writeImage(photo, pixels));
+    fake->respond = [](const cv::Mat&, int) { return std::vector<FaceObservation>{}; };
+
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1700000000);
+    const PhotoWork work{QUuid::createUuid(), QUrl::fromLocalFile(photo), when};
+    PhotoAnalyzer::StageTimings timings;
+    const ImageAnalysis a = PhotoAnalyzer::analyze(work, &timings);
+    EXPECT_EQ(a.id, work.id);
+    EXPECT_EQ(a.url, work.url);
+    EXPECT_EQ(a.fileName, QStringLiteral("IMG_0007.png"));
+    EXPECT_EQ(a.capturedAt, std::optional<QDateTime>(when));
+    EXPECT_EQ(a.imageSize, QSizeF(400, 300));
+    EXPECT_TRUE(a.faces.empty());
+    EXPECT_FALSE(a.sharpness.captureQuality.has_value());
+    EXPECT_EQ(a.expression, PhotoExpression::unknown);
+    EXPECT_FALSE(a.horizonDegrees.has_value());
+    EXPECT_GE(timings.decode, 0);
+
+    // Without a capture date the file's own date is read.
+    const ImageAnalysis dated =
+        PhotoAnalyzer::analyze({QUuid::createUuid(), QUrl::fromLocalFile(photo), std::nullopt});
+    EXPECT_TRUE(dated.capturedAt.has_value());
+
+    // Bad input gives the decoding errors with their pt-BR text.
+    const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+    ASSERT_TRUE(writeBytes(text, QByteArrayLiteral("isto não é uma foto")));
+    const QString empty = dir.filePath(QStringLiteral("empty.jpg"));
+    ASSERT_TRUE(writeBytes(empty, QByteArray()));
+    for (const QString& path : {text, empty, dir.filePath(QStringLiteral("missing.jpg"))}) {
+        try {
+            (void)PhotoAnalyzer::analyze({QUuid::createUuid(), QUrl::fromLocalFile(path), when});
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const ImageAnalysisError& e) {
+            EXPECT_FALSE(PhotoAnalyzer::failureText(e).isEmpty());
+            EXPECT_EQ(PhotoAnalyzer::failureText(e), e.errorDescription());
+        }
+    }
+
+    // A detection that cannot run fails the photo with the vision layer's text.
+    fake->respond = [](const cv::Mat&, int) -> std::vector<FaceObservation> {
+        throw VisionError(QStringLiteral("Modelo de visão ausente: fr_detect.onnx."));
+    };
+    try {
+        (void)PhotoAnalyzer::analyze(work);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(PhotoAnalyzer::failureText(e), QStringLiteral("Modelo de visão ausente: fr_detect.onnx."));
+    }
+}

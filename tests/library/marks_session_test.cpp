@@ -1,0 +1,252 @@
+// Marks coding, session files (relative keys, sizes, moved folders) and the
+// serialized session writer.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include "library/file_url.h"
+#include "library/photo_marks.h"
+#include "library/session_store.h"
+#include "library/session_writer.h"
+
+namespace {
+
+QJsonObject parse(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+PhotoMarks picked() {
+    PhotoMarks m;
+    m.isPicked = true;
+    return m;
+}
+
+void clearSessions() {
+    QDir(SessionStore::directory()).removeRecursively();
+}
+
+}  // namespace
+
+TEST(PhotoMarksTest, DecodesLenientlyAndRejectsWrongTypes) {
+    struct Case {
+        const char* json;
+        std::optional<PhotoMarks> expected;
+    };
+    PhotoMarks purple;
+    purple.colorLabel = ColorLabel::purple;
+    purple.rating = 7;
+    PhotoMarks aiOnly;
+    aiOnly.isAIPicked = true;
+    const Case cases[] = {
+        {"{}", PhotoMarks{}},
+        {R"({"rating": 7, "colorLabel": "purple"})", purple},
+        {R"({"isAIPicked": true, "colorLabel": "Purple"})", aiOnly},
+        {R"({"isAIPicked": true, "colorLabel": 3, "other": 1})", aiOnly},
+        {R"({"isAIPicked": true, "colorLabel": null, "isPicked": null})", aiOnly},
+        {R"({"isPicked": "yes"})", std::nullopt},
+        {R"({"rating": "5"})", std::nullopt},
+        {R"({"rating": 2.5})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(PhotoMarks::decode(parse(c.json)), c.expected);
+    }
+}
+
+TEST(PhotoMarksTest, EncodesLabelOnlyWhenSetAndRoundTrips) {
+    PhotoMarks m;
+    EXPECT_TRUE(m.isDefault());
+    EXPECT_EQ(m.encode().size(), 4);
+    m.colorLabel = ColorLabel::green;
+    m.rating = -1;
+    EXPECT_FALSE(m.isDefault());
+    const QJsonObject o = m.encode();
+    EXPECT_EQ(o.size(), 5);
+    EXPECT_EQ(o.value(QStringLiteral("colorLabel")).toString(), QStringLiteral("green"));
+    EXPECT_EQ(PhotoMarks::decode(o), m);
+}
+
+TEST(PhotoMarksTest, ApplyingToARowClampsTheRating) {
+    PhotoItem row;
+    for (auto [saved, expected] : {std::pair<std::int64_t, std::int64_t>{7, 5}, {-2, 0}, {3, 3}}) {
+        PhotoMarks m;
+        m.rating = saved;
+        m.applyTo(row);
+        EXPECT_EQ(row.rating, expected);
+    }
+}
+
+class SessionStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        clearSessions();
+        ASSERT_TRUE(root.isValid());
+        folder = QUrl::fromLocalFile(root.path() + QStringLiteral("/Casamento"));
+        QDir().mkpath(root.path() + QStringLiteral("/Casamento/sub"));
+    }
+    QString photo(const QString& rel, const QByteArray& bytes = "1234") {
+        const QString path = root.path() + QStringLiteral("/Casamento/") + rel;
+        writeFile(path, bytes);
+        return path;
+    }
+    QTemporaryDir root;
+    QUrl folder;
+};
+
+TEST_F(SessionStoreTest, NoMarksWritesNoFileAndClearedMarksRewriteAnEmptySession) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    EXPECT_EQ(SessionStore::save(folder, {{a, PhotoMarks{}}}), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(SessionStore::fileURL(folder)));
+
+    EXPECT_EQ(SessionStore::save(folder, {{a, picked()}}), std::nullopt);
+    ASSERT_TRUE(QFileInfo::exists(SessionStore::fileURL(folder)));
+
+    EXPECT_EQ(SessionStore::save(folder, {{a, PhotoMarks{}}}), std::nullopt);
+    const auto session = SessionStore::read(SessionStore::fileURL(folder));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->version, 2);
+    EXPECT_TRUE(session->marks.isEmpty());
+    EXPECT_TRUE(session->files.isEmpty());
+}
+
+TEST_F(SessionStoreTest, KeysAreRelativeWithSizesAndOutsidePathsStayAbsolute) {
+    const QString nested = photo(QStringLiteral("sub/b.jpg"), "123456");
+    const QString outside = root.path() + QStringLiteral("/elsewhere.jpg");
+    writeFile(outside, "x");
+    ASSERT_EQ(SessionStore::save(folder, {{nested, picked()}, {outside, picked()}}), std::nullopt);
+
+    const auto session = SessionStore::read(SessionStore::fileURL(folder));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->files.contains(QStringLiteral("sub/b.jpg")));
+    EXPECT_EQ(session->files.value(QStringLiteral("sub/b.jpg")).size, 6);
+    EXPECT_TRUE(session->marks.contains(outside));
+
+    const auto restored = SessionStore::load(folder, {});
+    EXPECT_EQ(restored.value(nested), picked());
+    EXPECT_EQ(restored.value(outside), picked());
+}
+
+TEST_F(SessionStoreTest, DotComponentsMapToTheSameFile) {
+    const QUrl dotted = QUrl::fromLocalFile(root.path() + QStringLiteral("/Casamento/sub/../"));
+    EXPECT_EQ(SessionStore::fileURL(dotted), SessionStore::fileURL(folder));
+}
+
+TEST_F(SessionStoreTest, UnreadableFileGivesNoMarks) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    writeFile(
+        SessionStore::fileURL(folder),
+        R"({"version":2,"folder":"x","savedAt":1,"marks":{},"files":{"a.jpg":{"marks":{"isPicked":"yes"}}}})");
+    EXPECT_TRUE(SessionStore::load(folder, {QUrl::fromLocalFile(a)}).isEmpty());
+}
+
+TEST_F(SessionStoreTest, PrecomposedAndDecomposedNamesAreOneKey) {
+    const QString composed = QStringLiteral("Jos\u00e9.jpg");
+    const QString decomposed = QStringLiteral("Jose\u0301.jpg");
+    const QString path = photo(composed);
+    ASSERT_EQ(
+        SessionStore::save(folder, {{root.path() + QStringLiteral("/Casamento/") + decomposed, picked()}}),
+        std::nullopt);
+    const auto restored = SessionStore::load(folder, {});
+    EXPECT_EQ(restored.value(path.normalized(QString::NormalizationForm_C)), picked());
+}
+
+TEST_F(SessionStoreTest, MovedFolderIsFoundByNamesAndSizes) {
+    // Stored: 10 files with sizes. The current folder decides how many match.
+    struct Case {
+        int present;   // files present under the same relative name
+        int sameSize;  // of those, how many kept their size
+        bool adopted;
+    };
+    const Case cases[] = {{10, 10, true}, {6, 6, true}, {5, 5, false}, {10, 9, true}, {10, 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present << " present, " << c.sameSize << " same size");
+        clearSessions();
+        QTemporaryDir dir;
+        const QUrl oldFolder = QUrl::fromLocalFile(dir.path() + QStringLiteral("/old"));
+        const QUrl newFolder = QUrl::fromLocalFile(dir.path() + QStringLiteral("/new"));
+        QHash<QString, PhotoMarks> marks;
+        for (int i = 0; i < 10; ++i) {
+            const QString name = QStringLiteral("IMG_%1.jpg").arg(i);
+            writeFile(dir.path() + QStringLiteral("/old/") + name, QByteArray(100, 'x'));
+            marks.insert(dir.path() + QStringLiteral("/old/") + name, picked());
+        }
+        ASSERT_EQ(SessionStore::save(oldFolder, marks), std::nullopt);
+        std::vector<QUrl> urls;
+        for (int i = 0; i < c.present; ++i) {
+            const QString path = dir.path() + QStringLiteral("/new/IMG_%1.jpg").arg(i);
+            writeFile(path, QByteArray(i < c.sameSize ? 100 : 101, 'x'));
+            urls.push_back(QUrl::fromLocalFile(path));
+        }
+        const auto restored = SessionStore::load(newFolder, urls);
+        EXPECT_EQ(!restored.isEmpty(), c.adopted);
+        if (c.adopted) {
+            EXPECT_EQ(restored.value(dir.path() + QStringLiteral("/new/IMG_0.jpg")), picked());
+            const auto rewritten = SessionStore::read(SessionStore::fileURL(newFolder));
+            ASSERT_TRUE(rewritten);
+            EXPECT_EQ(rewritten->folder, FileUrl::path(newFolder));
+            EXPECT_TRUE(QFileInfo::exists(SessionStore::fileURL(oldFolder)));
+        }
+    }
+}
+
+TEST_F(SessionStoreTest, EntriesWithoutSizesNeverQualifyAMove) {
+    clearSessions();
+    SessionStore::Session s;
+    s.folder = QStringLiteral("/gone");
+    s.files.insert(QStringLiteral("a.jpg"), SessionStore::Entry{picked(), std::nullopt});
+    ASSERT_EQ(SessionStore::write(s, SessionStore::directory() + QStringLiteral("/x.json")), std::nullopt);
+    const QString a = photo(QStringLiteral("a.jpg"));
+    EXPECT_TRUE(SessionStore::load(folder, {QUrl::fromLocalFile(a)}).isEmpty());
+}
+
+TEST_F(SessionStoreTest, WriterNeverLetsAnOlderSaveLandAfterANewerOne) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString other = root.path() + QStringLiteral("/Other/b.jpg");
+    writeFile(other, "b");
+    SessionWriter writer;
+    PhotoMarks older = picked();
+    PhotoMarks newer;
+    newer.isRejected = true;
+    // Hold the writer thread inside a first job, so the older save of this
+    // folder is still queued when the newer immediate save happens.
+    QSemaphore release;
+    writer.enqueue(QUrl::fromLocalFile(root.path() + QStringLiteral("/Other")), {{other, picked()}},
+                   [&](const QString&, const std::optional<QString>&) { release.acquire(); });
+    int olderWrites = 0;
+    writer.enqueue(folder, {{a, older}},
+                   [&](const QString&, const std::optional<QString>&) { ++olderWrites; });
+    ASSERT_EQ(writer.writeNow(folder, {{a, newer}}), std::nullopt);
+    release.release();
+    writer.waitForDone();
+    EXPECT_EQ(olderWrites, 0);
+    EXPECT_EQ(SessionStore::load(folder, {}).value(a), newer);
+    EXPECT_EQ(writer.writeCount(), 2);
+}
+
+TEST_F(SessionStoreTest, FailedWriteIsReported) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    // A directory where the session file should be makes the atomic write fail.
+    QDir().mkpath(SessionStore::fileURL(folder));
+    SessionWriter writer;
+    const auto error = writer.writeNow(folder, {{a, picked()}});
+    EXPECT_TRUE(error.has_value());
+    std::optional<QString> reported;
+    writer.enqueue(folder, {{a, picked()}},
+                   [&](const QString&, const std::optional<QString>& e) { reported = e; });
+    writer.waitForDone();
+    EXPECT_TRUE(reported.has_value());
+    QDir(SessionStore::fileURL(folder)).removeRecursively();
+}

@@ -1,0 +1,311 @@
+// Decoding of ordinary image files: formats, bounded sizes, orientation, bad input.
+
+#include "platform/imaging/image_decoder.h"
+#include "platform/imaging/orientation.h"
+#include "platform/imaging/qimage_conversion.h"
+#include "support/heic_writer.h"
+#include "support/image_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+using imaging::ImagingError;
+using test_support::QuadrantColor;
+
+namespace {
+
+constexpr std::array<QuadrantColor, 4> kUpright{QuadrantColor::red, QuadrantColor::green, QuadrantColor::blue,
+                                                QuadrantColor::white};
+
+class ImageDecoderTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+// The stored pixels whose display, for `orientation`, is `upright`.
+cv::Mat storedFor(const cv::Mat& upright, int orientation) {
+    // Each orientation's inverse: 6 and 8 swap, the others are their own inverse.
+    const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+    return imaging::applyOrientation(upright, inverse);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(ImageDecoderTest, EveryFormatDecodesFullAndBounded) {
+    const cv::Mat pattern = test_support::quadrantPattern(900, 600);
+    ASSERT_TRUE(test_support::writeImage(path("a.jpg"), pattern));
+    ASSERT_TRUE(test_support::writeImage(path("a.png"), pattern));
+    ASSERT_TRUE(test_support::writeImage(path("a.tif"), pattern));
+    ASSERT_TRUE(test_support::writeImage(path("a.webp"), pattern));
+    ASSERT_TRUE(test_support::writeHeic(path("a.heic"), pattern));
+    for (const char* name : {"a.jpg", "a.png", "a.tif", "a.webp", "a.heic"}) {
+        SCOPED_TRACE(name);
+        const imaging::ImageResult full = imaging::decodeImage(path(QString::fromLatin1(name)), 0);
+        ASSERT_TRUE(full.ok());
+        EXPECT_EQ(full.image.type(), CV_8UC3);
+        EXPECT_EQ(full.image.size(), cv::Size(900, 600));
+        EXPECT_EQ(test_support::quadrantColors(full.image), kUpright);
+
+        const imaging::ImageResult bounded = imaging::decodeImage(path(QString::fromLatin1(name)), 300);
+        ASSERT_TRUE(bounded.ok());
+        EXPECT_EQ(bounded.image.size(), cv::Size(300, 200));
+        EXPECT_EQ(test_support::quadrantColors(bounded.image), kUpright);
+    }
+}
+
+TEST_F(ImageDecoderTest, ContentDecidesTheFormatNotTheName) {
+    const cv::Mat pattern = test_support::quadrantPattern(320, 240);
+    ASSERT_TRUE(test_support::writeBytes(path("png-named.jpg"), test_support::encodeImage(pattern, "png")));
+    ASSERT_TRUE(test_support::writeBytes(path("jpeg-named.png"), test_support::encodeImage(pattern, "jpg")));
+    ASSERT_TRUE(test_support::writeHeic(path("heic-named.jpg"), pattern));
+    for (const char* name : {"png-named.jpg", "jpeg-named.png", "heic-named.jpg"}) {
+        SCOPED_TRACE(name);
+        const imaging::ImageResult r = imaging::decodeImage(path(QString::fromLatin1(name)), 0);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+    }
+}
+
+TEST_F(ImageDecoderTest, JpegBoundedSizesAreExactAndNeverEnlarged) {
+    ASSERT_TRUE(test_support::writeImage(path("big.jpg"), test_support::quadrantPattern(6000, 4000)));
+    ASSERT_TRUE(test_support::writeImage(path("tall.jpg"), test_support::quadrantPattern(1200, 2000)));
+    ASSERT_TRUE(test_support::writeImage(path("small.jpg"), test_support::quadrantPattern(800, 600)));
+    struct Case {
+        const char* name;
+        int maxLongSide;
+        cv::Size expected;
+    };
+    const Case cases[] = {
+        {"big.jpg", 1600, {1600, 1066}}, {"big.jpg", 750, {750, 500}},   {"big.jpg", 751, {751, 500}},
+        {"big.jpg", 5999, {5999, 3999}}, {"big.jpg", 0, {6000, 4000}},   {"tall.jpg", 1600, {960, 1600}},
+        {"small.jpg", 1600, {800, 600}}, {"small.jpg", 800, {800, 600}}, {"small.jpg", 799, {799, 599}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(c.maxLongSide));
+        const imaging::ImageResult r = imaging::decodeImage(path(QString::fromLatin1(c.name)), c.maxLongSide);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.image.size(), c.expected);
+        EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+    }
+}
+
+TEST_F(ImageDecoderTest, AllEightExifOrientationsComeOutUpright) {
+    const cv::Mat upright = test_support::quadrantPattern(400, 240);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const QString file = path(QStringLiteral("o%1.jpg").arg(o));
+        test_support::ExifFields exif;
+        exif.orientation = o;
+        ASSERT_TRUE(test_support::writeImage(file, storedFor(upright, o), exif));
+        for (int bound : {0, 200}) {
+            const imaging::ImageResult r = imaging::decodeImage(file, bound);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(r.image.size(), bound == 0 ? cv::Size(400, 240) : cv::Size(200, 120));
+            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, OrientationOfTiffPngAndWebpIsApplied) {
+    const cv::Mat upright = test_support::quadrantPattern(400, 240);
+    for (const char* ext : {"tif", "png", "webp"}) {
+        for (int o : {3, 6, 8}) {
+            SCOPED_TRACE(std::string(ext) + " orientation " + std::to_string(o));
+            const QString file = path(QStringLiteral("o%1.%2").arg(o).arg(QLatin1String(ext)));
+            test_support::ExifFields exif;
+            exif.orientation = o;
+            ASSERT_TRUE(test_support::writeImage(file, storedFor(upright, o), exif));
+            const imaging::ImageResult r = imaging::decodeImage(file, 0);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(r.image.size(), cv::Size(400, 240));
+            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, HeicTransformationsAreAppliedOnceEvenWithExifOrientation) {
+    const cv::Mat upright = test_support::quadrantPattern(400, 240);
+    for (int o : {1, 3, 6, 8, 2, 5}) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const QString file = path(QStringLiteral("o%1.heic").arg(o));
+        test_support::HeicSpec spec;
+        spec.orientation = o;
+        test_support::ExifFields exif;
+        exif.orientation = o;  // cameras record the same turn in EXIF too
+        spec.exif = test_support::exifBlock(exif);
+        ASSERT_TRUE(test_support::writeHeic(file, upright, spec));
+        for (int bound : {0, 200}) {
+            const imaging::ImageResult r = imaging::decodeImage(file, bound);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(r.image.size(), bound == 0 ? cv::Size(400, 240) : cv::Size(200, 120));
+            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+        }
+    }
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG signature and IHDR chunk (valid CRC) for a width × height RGB image, then an IEND.
+QByteArray pngHeader(quint32 width, quint32 height) {
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&out](const char* type, const QByteArray& data) {
+        QByteArray body(type, 4);
+        body += data;
+        const quint32 len = static_cast<quint32>(data.size());
+        const char lenBytes[4] = {char(len >> 24), char(len >> 16), char(len >> 8), char(len)};
+        out += QByteArray(lenBytes, 4);
+        out += body;
+        const quint32 crc = crc32Of(body);
+        const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+        out += QByteArray(crcBytes, 4);
+    };
+    QByteArray ihdr;
+    for (quint32 v : {width, height}) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        ihdr += QByteArray(b, 4);
+    }
+    ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    chunk("IHDR", ihdr);
+    chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    chunk("IEND", QByteArray());
+    return out;
+}
+
+// Rewrites the frame size in the SOF marker of a baseline JPEG.
+QByteArray withJpegFrameSize(QByteArray jpeg, quint16 width, quint16 height) {
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+}  // namespace
+
+TEST_F(ImageDecoderTest, BadInputGivesAnErrorNeverACrash) {
+    const QByteArray jpeg = test_support::encodeImage(test_support::quadrantPattern(640, 480), "jpg");
+    QByteArray heicBytes;
+    ASSERT_TRUE(test_support::writeHeic(path("ok.heic"), test_support::quadrantPattern(64, 64)));
+    heicBytes = readAll(path("ok.heic"));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty.jpg", QByteArray()},
+        {"text.jpg", QByteArray("This is not an image at all, only text.\n")},
+        {"header-only.jpg", jpeg.left(120)},
+        {"huge-header.png", pngHeader(60000, 60000)},
+        {"zero-size.png", pngHeader(0, 0)},
+        {"huge-frame.jpg", withJpegFrameSize(jpeg, 65000, 65000)},
+        {"broken.heic", heicBytes.left(heicBytes.size() / 3)},
+        {"ftyp-only.heic", QByteArray("\x00\x00\x00\x18"
+                                      "ftypheic\x00\x00\x00\x00mif1heic",
+                                      24)},
+        {"garbage.tif", QByteArray("II*\x00\xff\xff\xff\x7f garbage", 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(test_support::writeBytes(file, c.bytes));
+        for (int bound : {0, 1600}) {
+            const imaging::ImageResult r = imaging::decodeImage(file, bound);
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
+        }
+    }
+}
+
+TEST_F(ImageDecoderTest, MissingFilesAndFoldersCannotBeRead) {
+    for (const QString& file : {path(QStringLiteral("missing.jpg")), dir.path()}) {
+        const imaging::ImageResult r = imaging::decodeImage(file, 1600);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, ImagingError::cannotReadFile);
+    }
+}
+
+TEST_F(ImageDecoderTest, TruncatedFilesDecodeSafelyOrFail) {
+    const cv::Mat pattern = test_support::quadrantPattern(640, 480);
+    QByteArray heic;
+    ASSERT_TRUE(test_support::writeHeic(path("t.heic"), pattern));
+    heic = readAll(path("t.heic"));
+    const QByteArray files[] = {
+        test_support::encodeImage(pattern, "jpg"), test_support::encodeImage(pattern, "png"),
+        test_support::encodeImage(pattern, "tif"), test_support::encodeImage(pattern, "webp"), heic};
+    for (const QByteArray& whole : files) {
+        for (int percent : {5, 30, 60, 95}) {
+            const QByteArray cut = whole.left(whole.size() * percent / 100);
+            const imaging::ImageResult r = imaging::decodeImageData(cut, 0);
+            if (r.ok()) {
+                EXPECT_EQ(r.image.size(), cv::Size(640, 480));
+            } else {
+                EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
+            }
+        }
+    }
+}
+
+TEST(QImageConversion, SharesPixelsKeepsThemAliveAndDetachesOnWrite) {
+    cv::Mat pattern = test_support::quadrantPattern(64, 32);
+    QImage image = imaging::toQImage(pattern);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(64, 32));
+    EXPECT_EQ(image.constBits(), pattern.data);  // no copy
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(60, 2), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(2, 30), QColor(0, 0, 255));
+
+    const uchar* shared = pattern.data;
+    pattern.release();  // the QImage still holds the buffer
+    EXPECT_EQ(image.pixelColor(60, 30), QColor(255, 255, 255));
+    image.setPixelColor(0, 0, QColor(1, 2, 3));  // a private copy is made
+    EXPECT_NE(image.constBits(), shared);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(1, 2, 3));
+
+    const cv::Mat back = imaging::toBgrMat(image);
+    EXPECT_EQ(back.at<cv::Vec3b>(0, 0), cv::Vec3b(3, 2, 1));
+    EXPECT_EQ(back.at<cv::Vec3b>(2, 60), cv::Vec3b(0, 255, 0));
+
+    EXPECT_TRUE(imaging::toQImage(cv::Mat()).isNull());
+    EXPECT_TRUE(imaging::toQImage(cv::Mat(4, 4, CV_32FC3)).isNull());
+}
+
+// Above Qt's own allocation limit (128 MB with Qt 6.4) the image still decodes, through the
+// second decoder.
+TEST_F(ImageDecoderTest, TiffBeyondQtsAllocationLimitStillDecodes) {
+    ASSERT_TRUE(test_support::writeQuadrantTiff(path("large.tif"), 6400, 6000));
+    const imaging::ImageResult r = imaging::decodeImage(path("large.tif"), 1600);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.image.size(), cv::Size(1600, 1500));
+    EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+}

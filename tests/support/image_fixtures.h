@@ -1,0 +1,52 @@
+#pragma once
+
+// Synthetic image files for tests: patterns, JPEG/PNG/TIFF/WebP with EXIF fields.
+
+#include <QByteArray>
+#include <QString>
+
+#include <opencv2/core/mat.hpp>
+
+#include <array>
+
+namespace test_support {
+
+// Four solid quadrants, 8-bit BGR: top-left red, top-right green, bottom-left blue,
+// bottom-right white. Every one of the eight EXIF orientations maps it to a different image,
+// so reading the quadrant colours back tells which way it was turned.
+cv::Mat quadrantPattern(int width, int height);
+
+// The colour names used by quadrantPattern, for checks.
+enum class QuadrantColor { red, green, blue, white, other };
+// The colour nearest to the pixel at (x, y), or `other` when none is close (distance > 60).
+QuadrantColor colorAt(const cv::Mat& bgr, int x, int y);
+// The colours at the centres of the four quadrants: top-left, top-right, bottom-left, bottom-right.
+std::array<QuadrantColor, 4> quadrantColors(const cv::Mat& bgr);
+
+// EXIF fields to write; empty/zero fields are left out.
+struct ExifFields {
+    int orientation = 0;       // Exif.Image.Orientation (1…8)
+    QString dateTimeOriginal;  // Exif.Photo.DateTimeOriginal, as text
+    QString dateTime;          // Exif.Image.DateTime, as text
+};
+
+// Encodes with OpenCV's encoder for `extension` ("jpg", "png", "tif", "webp").
+QByteArray encodeImage(const cv::Mat& bgr, const char* extension, int jpegQuality = 92);
+
+// Writes `bytes` to `path`; true on success.
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// Encodes `bgr` by the extension of `path` and writes it, then adds the EXIF fields with Exiv2.
+bool writeImage(const QString& path, const cv::Mat& bgr, const ExifFields& exif = {});
+
+// Writes the quadrant pattern as an LZW-compressed 8-bit RGB TIFF one row at a time, so that
+// very large images can be made without holding them in memory.
+bool writeQuadrantTiff(const QString& path, int width, int height);
+
+// Adds EXIF fields to an existing file that Exiv2 can write.
+bool addExif(const QString& path, const ExifFields& exif);
+
+// A TIFF-structured EXIF block (as stored in HEIF's Exif item) holding the fields.
+QByteArray exifBlock(const ExifFields& exif);
+
+}  // namespace test_support
