@@ -133,6 +133,14 @@ void BM_MarkOnly(benchmark::State& state) {
     }
 }
 
+void BM_VisibleListOnly(benchmark::State& state) {
+    app();
+    std::vector<PhotoGroup> groups;
+    LibraryModel model;
+    model.setItems(folderRows(groups));
+    for (auto _ : state) benchmark::DoNotOptimize(model.visibleItems());
+}
+
 void BM_FullRecount(benchmark::State& state) {
     std::vector<PhotoGroup> groups;
     const std::vector<PhotoItem> rows = folderRows(groups);
@@ -146,4 +154,5 @@ BENCHMARK(BM_MarkGridAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkLoupeUnmarked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkLoupeAllWithSession)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisibleListOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRecount)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,8 @@ ensure_setup() {
   # Setup is re-run whenever its inputs changed since the last successful run.
   local stamp="$root/build/.setup-done"
   if [ ! -f "$stamp" ] || [ "$root/scripts/setup" -nt "$stamp" ] || [ "$root/scripts/assets.list" -nt "$stamp" ] \
-     || [ "$root/scripts/lib/assets.sh" -nt "$stamp" ]; then
+     || [ "$root/scripts/lib/assets.sh" -nt "$stamp" ] \
+     || [ -n "$(find "$root/scripts/manifests" -newer "$stamp" 2>/dev/null | head -1)" ]; then
     bash "$root/scripts/setup"
   fi
 }

@@ -44,23 +44,31 @@ ImageAnalysis enrich(const ImageAnalysis& analysis) {
 std::optional<double> horizonAndPrints(std::int64_t lane, const cv::Mat& image,
                                        const ImageAnalysis& analysis) {
     assignComputeDevice(lane);
-    // A failure of either request is dropped: it leaves its result empty.
+    // The scene print, the horizon and the face prints are independent: they run
+    // side by side (each job writes only its own result). A failure of the
+    // horizon or the scene print is dropped and leaves its result empty; the
+    // face prints are attempted whatever happens to the others.
+    enum class Job { scenePrint, horizon, facePrints };
     std::optional<double> radians;
-    try {
-        radians = HorizonDetector::detect(image);
-    } catch (const std::exception&) {
-        radians.reset();
-    }
-    FeaturePrintResult scene;
-    try {
-        scene = ScenePrinter::printPooled(image);
-    } catch (const std::exception&) {
-        scene = {};
-    }
-    if (scene.print) FeaturePrintStore::shared().setScenePrint(scene.print, analysis.id);
-
-    storeFacePrints(image, analysis.faces, lane);
-
+    concurrentMap(std::vector<Job>{Job::scenePrint, Job::horizon, Job::facePrints}, [&](Job job) {
+        try {
+            switch (job) {
+                case Job::scenePrint:
+                    if (FeaturePrintPtr print = ScenePrinter::printPooled(image).print)
+                        FeaturePrintStore::shared().setScenePrint(std::move(print), analysis.id);
+                    break;
+                case Job::horizon:
+                    radians = HorizonDetector::detect(image);
+                    break;
+                case Job::facePrints:
+                    storeFacePrints(image, analysis.faces, lane);
+                    break;
+            }
+        } catch (const std::exception&) {
+            // Only an allocation failure gets here; the job's result stays empty.
+        }
+        return true;
+    });
     if (!radians || !std::isfinite(*radians)) return std::nullopt;
     return *radians * 180.0 / kPi;
 }

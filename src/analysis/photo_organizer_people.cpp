@@ -75,7 +75,7 @@ std::vector<std::int32_t> linkFaces(std::int32_t faceCount, const std::vector<Fa
     for (const FaceEdge& edge : edges) {
         const std::span<const std::int32_t> a = listOf(edge.a);
         const std::span<const std::int32_t> b = listOf(edge.b);
-        bool join = edge.distance <= strong || a.size() == 1;
+        bool join = edge.distance <= strong || a.size() == 1 || b.size() == 1;
         // Joining faces already in one set changes nothing, so the neighbour
         // walk is only needed across sets.
         if (!join && find(edge.a, sets) != find(edge.b, sets)) join = sharesNeighbourIn(a, b);

@@ -33,8 +33,8 @@ std::vector<char32_t> nameKey(const QString& name) {
 bool keyPhotoBefore(const OrganizerPhoto& a, const OrganizerPhoto& b) {
     if (a.combinedScore > b.combinedScore) return true;
     if (b.combinedScore > a.combinedScore) return false;
-    const float qa = a.captureQuality.value_or(0.0f);
-    const float qb = b.captureQuality.value_or(0.0f);
+    const float qa = a.captureQuality.value_or(-1.0f);
+    const float qb = b.captureQuality.value_or(-1.0f);
     if (qa > qb) return true;
     if (qb > qa) return false;
     return nameKey(a.fileName) < nameKey(b.fileName);

@@ -96,12 +96,15 @@ TEST_F(PhotoDecodingTest, EmbeddedRawPreviewIsKeptOnlyWhenLargeEnough) {
         {1600, 1080, true, 1080},  // kept, though smaller than maxDim
         {1600, 922, true, 922},    // the least kept above 1024
         {1600, 921, true, 840},    // refused: developed
-        {1600, 900, true, 840},   {1000, 899, true, 840}, {1000, 900, true, 900},
-        {800, 720, true, 720},    {800, 719, true, 800},  // refused; the 840-pixel development is scaled to
-                                                          // 800
-        {1600, 2000, true, 1600},                         // a large preview is reduced to maxDim
-        {1600, 1080, false, 840},                         // previews switched off
-        {1600, 0, true, 840},                             // no preview
+        {1600, 900, true, 840},
+        {1000, 899, true, 840},
+        {1000, 900, true, 900},
+        {800, 720, true, 720},
+        {800, 719, true, 800},     // refused; the 840-pixel development is scaled to
+                                   // 800
+        {1600, 2000, true, 1600},  // a large preview is reduced to maxDim
+        {1600, 1080, false, 840},  // previews switched off
+        {1600, 0, true, 840},      // no preview
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("maxDim " + std::to_string(c.maxDim) + " preview " + std::to_string(c.previewLongSide) +

@@ -68,6 +68,25 @@ TEST_F(ImageDecoderTest, EveryFormatDecodesFullAndBounded) {
     }
 }
 
+TEST_F(ImageDecoderTest, TransparentPixelsBecomeBlackNotLeftoverMemory) {
+    cv::Mat rgba(64, 64, CV_8UC4, cv::Scalar(255, 0, 0, 0));         // blue, fully transparent
+    rgba(cv::Rect(0, 0, 32, 64)).setTo(cv::Scalar(0, 0, 255, 255));  // opaque red half
+    for (const char* ext : {"png", "webp", "tif"}) {
+        SCOPED_TRACE(ext);
+        const QByteArray bytes = test_support::encodeImage(rgba, ext);
+        ASSERT_FALSE(bytes.isEmpty());
+        for (int round = 0; round < 3; ++round) {  // reused heap memory must not show through
+            const imaging::ImageResult r = imaging::decodeImageData(bytes, 0);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(test_support::colorAt(r.image, 10, 10), QuadrantColor::red);
+            // Black (composited) or the stored colour (alpha ignored): never anything else.
+            const cv::Vec3b clear = r.image.at<cv::Vec3b>(10, 50);
+            const bool black = clear[0] < 8 && clear[1] < 8 && clear[2] < 8;
+            EXPECT_TRUE(black || test_support::colorAt(r.image, 50, 10) == QuadrantColor::blue) << clear;
+        }
+    }
+}
+
 TEST_F(ImageDecoderTest, ContentDecidesTheFormatNotTheName) {
     const cv::Mat pattern = test_support::quadrantPattern(320, 240);
     ASSERT_TRUE(test_support::writeBytes(path("png-named.jpg"), test_support::encodeImage(pattern, "png")));

@@ -4,8 +4,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <exiv2/exiv2.hpp>
 #include <tiffio.h>
+#include <exiv2/exiv2.hpp>
 
 #include <mutex>
 #include <vector>

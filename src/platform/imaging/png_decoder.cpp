@@ -25,7 +25,10 @@ ImageResult decodePng(const std::uint8_t* data, std::size_t size) {
     image.format = PNG_FORMAT_BGR;
     cv::Mat bgr(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC3);
     const png_int_32 stride = static_cast<png_int_32>(bgr.step);
-    if (png_image_finish_read(&image, nullptr, bgr.data, stride, nullptr) == 0) {
+    // Transparent pixels are composited on black; without a background libpng would blend them
+    // with whatever the (uninitialised) buffer holds.
+    const png_color black{0, 0, 0};
+    if (png_image_finish_read(&image, &black, bgr.data, stride, nullptr) == 0) {
         png_image_free(&image);
         return ImageResult::failure(ImagingError::cannotDecodeImage);
     }

@@ -12,8 +12,8 @@ namespace imaging {
 // True when the bytes start with the PNG signature.
 bool looksLikePng(const std::uint8_t* data, std::size_t size);
 
-// Decodes a PNG held in memory to 8-bit BGR at full size (alpha composited on black, 16-bit and
-// palette images converted). No orientation is applied. Thread-safe.
+// Decodes a PNG held in memory to 8-bit BGR at full size (transparency composited on black,
+// 16-bit and palette images converted). No orientation is applied. Thread-safe.
 ImageResult decodePng(const std::uint8_t* data, std::size_t size);
 
 }  // namespace imaging

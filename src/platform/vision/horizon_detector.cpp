@@ -22,9 +22,9 @@ constexpr double kMinSegmentFraction = 0.22;
 constexpr double kMaxGapFraction = 0.015;
 constexpr double kVotesFraction = 0.12;
 
-// Evidence needed. Segments within kAgreeDegrees of the weighted median agree;
-// together they must span kMinSupportFraction of the width and carry
-// kMinDominance of the length of all near-horizontal segments.
+// Evidence needed. Lines within kAgreeDegrees of the length-weighted median
+// angle agree; together they must span kMinSupportFraction of the width and
+// carry kMinDominance of the length of all near-horizontal lines.
 constexpr double kAgreeDegrees = 1.0;
 constexpr double kMinSupportFraction = 0.5;
 constexpr double kMinDominance = 0.6;
