@@ -54,6 +54,7 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
         saved = SessionStore::load(*m_sessionFolder, urls);
     }
 
+    const QImage placeholder = PhotoItem::placeholderImage();
     std::vector<PhotoItem> rows;
     rows.reserve(dated.size());
     qint64 restored = 0;
@@ -61,6 +62,7 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
         PhotoItem item;
         item.id = QUuid::createUuid();
         item.url = url;
+        item.image = placeholder;
         item.capturedAt = date;
         item.isAnalyzing = true;
         if (!saved.isEmpty()) {

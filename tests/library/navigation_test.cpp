@@ -187,6 +187,13 @@ TEST_F(NavigationTest, RepairSelectionAfterASwitchHidesTheCurrentPhoto) {
     model.setSelection(QUuid::createUuid());
     model.repairSelection();
     EXPECT_EQ(selected(), QStringLiteral("s1"));
+
+    // A filter change hides the current photo: the next visible photo in library order.
+    markRows([](PhotoItem& p) { p.isTooDark = true; }, {"b1", "d2"});
+    model.setFilter(PhotoFilter::tooDark);
+    model.setSelection(id("s2"));
+    model.repairSelection();
+    EXPECT_EQ(selected(), QStringLiteral("d2"));
 }
 
 TEST_F(NavigationTest, PrefetchAsksForTwoAheadAndOneBehind) {

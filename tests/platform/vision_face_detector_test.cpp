@@ -146,7 +146,7 @@ TEST(FaceDetection, GroupPhotoGivesEveryFaceWithItsRegions) {
         ASSERT_TRUE(f.landmarks);
         const FaceObservationLandmarks& m = *f.landmarks;
         ASSERT_TRUE(m.leftEye && m.rightEye && m.outerLips && m.innerLips && m.leftEyebrow && m.rightEyebrow);
-        EXPECT_EQ(m.leftEye->pointCount(), 6u);
+        EXPECT_EQ(m.leftEye->pointCount(), 8u);  // two corners, three points on each lid
         EXPECT_EQ(m.outerLips->pointCount(), 12u);
         EXPECT_EQ(m.innerLips->pointCount(), 8u);
         // Open eyes: pupils found, inside the face box; the subject's left eye

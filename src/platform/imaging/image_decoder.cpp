@@ -34,12 +34,20 @@ bool isJpeg(const QByteArray& bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
-// TIFF, WebP and the rest: Qt's readers first (their diagnostics go through Qt's logging),
-// OpenCV when Qt refuses (Qt's own allocation limit is lower than ours). The header is read
-// first so that nothing is allocated for an image above the pixel cap.
+// A read-only buffer that refuses seeks past its end quietly (QBuffer warns on each), as damaged
+// TIFF files ask for them.
+class QuietBuffer final : public QBuffer {
+  public:
+    using QBuffer::QBuffer;
+    bool seek(qint64 pos) override { return pos >= 0 && pos <= size() && QBuffer::seek(pos); }
+};
+
+// TIFF, WebP and the rest: Qt's readers (their diagnostics go through Qt's logging), or OpenCV
+// for images above Qt's own allocation limit, which is lower than ours. The header is read first
+// so that nothing is allocated for an image above the pixel cap.
 ImageResult decodeGeneric(const QByteArray& bytes, int maxLongSide) {
     QByteArray data = bytes;  // shallow; QBuffer needs a non-const array
-    QBuffer buffer(&data);
+    QuietBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return ImageResult::failure(ImagingError::cannotDecodeImage);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
@@ -57,13 +65,16 @@ ImageResult decodeGeneric(const QByteArray& bytes, int maxLongSide) {
         };
         reader.setScaledSize(QSize(scaled(size.width()), scaled(size.height())));
     }
-    cv::Mat bgr;
-    QImage qimage;
-    if (reader.read(&qimage)) bgr = toBgrMat(qimage);
-    qimage = QImage();
-    // Qt refuses images above its allocation limit; only those go to OpenCV.
+    // Qt refuses images above its allocation limit; those go to OpenCV directly.
     const qint64 qtLimitBytes = qint64{QImageReader::allocationLimit()} * 1024 * 1024;
-    if (bgr.empty() && qtLimitBytes > 0 && qint64{size.width()} * size.height() * 4 > qtLimitBytes) {
+    const QSize decodeSize = reader.scaledSize().isValid() ? reader.scaledSize() : size;
+    const bool beyondQtLimit =
+        qtLimitBytes > 0 && qint64{decodeSize.width()} * decodeSize.height() * 4 > qtLimitBytes;
+    cv::Mat bgr;
+    if (!beyondQtLimit) {
+        QImage qimage;
+        if (reader.read(&qimage)) bgr = toBgrMat(qimage);
+    } else {
         try {
             const cv::Mat encoded(1, static_cast<int>(std::min<qsizetype>(bytes.size(), INT32_MAX)), CV_8UC1,
                                   const_cast<char*>(bytes.constData()));

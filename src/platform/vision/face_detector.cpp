@@ -414,6 +414,39 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
                 const double ix = origin.x + p.x * step, iy = origin.y + p.y * step;
                 return QPointF((ix - sx) / side, 1.0 - (iy - sy) / side);
             };
+            // An eye's outline as eight points, like the platform's own region:
+            // the two corners and each lid at a quarter, half and three quarters
+            // of the way from corner to corner (read off the model's lid
+            // polylines at those x). Upper and lower lid points share their x, so
+            // an opening measured in a vertical strip sees both lids and nothing
+            // of the eye's slant.
+            const auto eyeOutline = [&](int from) {
+                const auto p = [&](int i) { return crp[size_t(from + i)]; };
+                const std::array<cv::Point2d, 4> upper{p(0), p(1), p(2), p(3)};
+                const std::array<cv::Point2d, 4> lower{p(0), p(5), p(4), p(3)};
+                const auto lidAt = [](const std::array<cv::Point2d, 4>& lid, double x) {
+                    for (size_t i = 0; i + 1 < lid.size(); ++i) {
+                        const cv::Point2d& a = lid[i];
+                        const cv::Point2d& b = lid[i + 1];
+                        if ((x - a.x) * (x - b.x) <= 0 && a.x != b.x)
+                            return cv::Point2d(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+                    }
+                    // A lid that does not span x (a degenerate shape): its nearest point.
+                    const auto nearest = std::min_element(
+                        lid.begin(), lid.end(),
+                        [x](const auto& a, const auto& b) { return std::abs(a.x - x) < std::abs(b.x - x); });
+                    return *nearest;
+                };
+                FaceLandmarkRegion r;
+                const double x0 = p(0).x, x3 = p(3).x;
+                r.normalizedPoints.push_back(normalized(p(0)));
+                for (const double t : {0.25, 0.5, 0.75})
+                    r.normalizedPoints.push_back(normalized(lidAt(upper, x0 + t * (x3 - x0))));
+                r.normalizedPoints.push_back(normalized(p(3)));
+                for (const double t : {0.75, 0.5, 0.25})
+                    r.normalizedPoints.push_back(normalized(lidAt(lower, x0 + t * (x3 - x0))));
+                return r;
+            };
             const auto region = [&](int from, int to) {
                 FaceLandmarkRegion r;
                 for (int i = from; i <= to; ++i) r.normalizedPoints.push_back(normalized(crp[size_t(i)]));
@@ -454,8 +487,8 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
                     return r;
                 };
                 const auto left = eyePoints(42), right = eyePoints(36);
-                marks.leftEye = region(42, 47);
-                marks.rightEye = region(36, 41);
+                marks.leftEye = eyeOutline(42);
+                marks.rightEye = eyeOutline(36);
                 marks.leftPupil = pupilOf(left);
                 marks.rightPupil = pupilOf(right);
             }
