@@ -94,6 +94,40 @@ QRectF pixelBounds(const QRectF& box, double width, double height) {
                   box.height() * height);
 }
 
+namespace {
+
+// Halfway between the facing edges of two point sets (landmark x, 0…1 across
+// the box): the larger x of the set further left and the smaller x of the other.
+std::optional<double> gapMiddle(const std::optional<LandmarkPoints>& a,
+                                const std::optional<LandmarkPoints>& b) {
+    if (!a || !b || a->empty() || b->empty()) return std::nullopt;
+    const auto meanX = [](const LandmarkPoints& p) {
+        double sum = 0;
+        for (const QPointF& q : p) sum += q.x();
+        return sum / static_cast<double>(p.size());
+    };
+    const bool aLeft = meanX(*a) <= meanX(*b);
+    const LandmarkPoints& left = aLeft ? *a : *b;
+    const LandmarkPoints& right = aLeft ? *b : *a;
+    const auto byX = [](const QPointF& p, const QPointF& q) { return p.x() < q.x(); };
+    const double inner = (std::max_element(left.begin(), left.end(), byX)->x() +
+                          std::min_element(right.begin(), right.end(), byX)->x()) /
+                         2;
+    if (!std::isfinite(inner)) return std::nullopt;
+    return inner;
+}
+
+}  // namespace
+
+QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks) {
+    std::optional<double> middle = gapMiddle(landmarks.leftEye, landmarks.rightEye);
+    if (!middle) middle = gapMiddle(landmarks.leftEyebrow, landmarks.rightEyebrow);
+    if (!middle) return bounds;
+    const double shift = (*middle - 0.5) * bounds.width();
+    if (!std::isfinite(shift)) return bounds;
+    return bounds.translated(shift, 0);
+}
+
 QString failureText(const std::exception& error) {
     if (const auto* e = dynamic_cast<const ImageAnalysisError*>(&error)) return e->errorDescription();
     if (const auto* e = dynamic_cast<const VisionError*>(&error)) return e->description();
@@ -122,8 +156,11 @@ FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upsca
 
 FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& image, bool usedCloseUp) {
     FaceMeasurement face;
+    face.pixelBounds = pixelBounds(observation.boundingBox, image.cols, image.rows);
+    QRectF glassesBounds = face.pixelBounds;
     if (observation.landmarks) {
         const FaceLandmarks marks = toLandmarks(*observation.landmarks);
+        glassesBounds = glassesBox(face.pixelBounds, marks);
         if (marks.leftEye) face.eyes.push_back(measureEye(EyeSide::left, *marks.leftEye, marks.leftPupil));
         if (marks.rightEye)
             face.eyes.push_back(measureEye(EyeSide::right, *marks.rightEye, marks.rightPupil));
@@ -131,9 +168,8 @@ FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& i
     } else {
         face.expression = FaceExpression::unknown;
     }
-    face.pixelBounds = pixelBounds(observation.boundingBox, image.cols, image.rows);
     face.confidence = observation.confidence;
-    face.wearingGlasses = GlassesDetector::detect(image, face.pixelBounds);
+    face.wearingGlasses = GlassesDetector::detect(image, glassesBounds);
     face.captureQuality = observation.faceCaptureQuality;
     face.yaw = observation.yaw;
     face.pitch = observation.pitch;

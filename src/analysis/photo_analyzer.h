@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "analysis/analysis_records.h"
+#include "analysis/face_landmarks.h"
 #include "analysis/photo_analyzer_decoding.h"
 #include "platform/vision/face_detector.h"
 #include "platform/vision/face_observation.h"
@@ -92,6 +93,15 @@ std::int64_t nextLane();
 // A normalized box (origin lower-left, y up) in the pixels of a W × H image
 // (origin top-left, y down).
 QRectF pixelBounds(const QRectF& normalizedBox, double width, double height);
+
+// The box the glasses test reads: `bounds` (pixels, origin top-left) moved
+// sideways so that its middle falls on the gap between the eyes (the nose
+// bridge): halfway between the inner edges of the two eye outlines, or of the
+// two brows when an eye is missing. The glasses signals compare the middle of
+// the box with its sides, while the face box is centred on the detector's box,
+// which on a turned head sits off the nose bridge. `bounds` unchanged when
+// neither pair is there or the gap is not finite.
+QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks);
 
 // The pt-BR text of an error thrown by analyze().
 QString failureText(const std::exception& error);

@@ -166,6 +166,74 @@ TEST_F(FacePassTest, MeasureFaceWithoutEyeRegionsOrLandmarks) {
     EXPECT_EQ(none.expression, FaceExpression::unknown);
 }
 
+TEST(PhotoAnalyzerGeometry, GlassesBoxCentresOnTheGapBetweenTheEyes) {
+    const QRectF bounds(400, 300, 200, 200);
+    const LandmarkPoints leftHalf{{0.05, 0.6}, {0.15, 0.62}, {0.25, 0.6}};
+    const LandmarkPoints rightHalf{{0.35, 0.6}, {0.45, 0.62}, {0.55, 0.6}};
+    const LandmarkPoints leftBrow{{0.1, 0.75}, {0.3, 0.78}};
+    const LandmarkPoints rightBrow{{0.5, 0.78}, {0.7, 0.75}};
+    struct Case {
+        const char* name;
+        FaceLandmarks marks;
+        double x;
+    };
+    FaceLandmarks eyes;
+    eyes.rightEye = leftHalf;  // the subject's right eye is on the image's left
+    eyes.leftEye = rightHalf;
+    FaceLandmarks swapped;
+    swapped.rightEye = rightHalf;
+    swapped.leftEye = leftHalf;
+    FaceLandmarks eyesOverBrows = eyes;
+    eyesOverBrows.rightEyebrow = leftBrow;
+    eyesOverBrows.leftEyebrow = rightBrow;
+    FaceLandmarks oneEyeAndBrows = eyesOverBrows;
+    oneEyeAndBrows.leftEye.reset();
+    FaceLandmarks oneEye;
+    oneEye.rightEye = leftHalf;
+    FaceLandmarks emptyEye = eyes;
+    emptyEye.leftEye = LandmarkPoints{};
+    FaceLandmarks centred;
+    centred.rightEye = LandmarkPoints{{0.2, 0.6}, {0.4, 0.6}};
+    centred.leftEye = LandmarkPoints{{0.6, 0.6}, {0.8, 0.6}};
+    const Case cases[] = {
+        {"gap at 0.3: 40 px left", eyes, 360},
+        {"either eye may be on either side", swapped, 360},
+        {"the eyes win over the brows", eyesOverBrows, 360},
+        {"an eye missing: the brows (gap at 0.4)", oneEyeAndBrows, 380},
+        {"one eye and no brows: unchanged", oneEye, 400},
+        {"an empty eye outline: unchanged", emptyEye, 400},
+        {"no landmarks: unchanged", FaceLandmarks{}, 400},
+        {"already centred", centred, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF got = PhotoAnalyzer::glassesBox(bounds, c.marks);
+        EXPECT_NEAR(got.x(), c.x, 1e-9);
+        EXPECT_EQ(got.y(), bounds.y());
+        EXPECT_EQ(got.size(), bounds.size());
+    }
+}
+
+TEST_F(FacePassTest, GlassesAreJudgedOnTheBoxCentredBetweenTheEyes) {
+    // Face box (400, 300, 200, 200) with the gap between the eyes at 0.3 of its
+    // width: the glasses box is 40 px further left. A short dark bar across that
+    // gap, in the row of the eyes, is a frame's bridge there (a dark row in the
+    // middle columns and strong horizontal edges), but lies off the middle
+    // columns of the unshifted box, where only the edges would count.
+    FaceObservation o = observation({0.25, 0.5, 0.125, 0.2}, 0.9f);
+    o.landmarks->rightEye = openEye(0.05);
+    o.landmarks->leftEye = openEye(0.35);
+    image(cv::Rect(440, 362, 40, 3)).setTo(cv::Scalar(30, 30, 30));
+    const FaceMeasurement bridged = PhotoAnalyzer::measureFace(o, image, false);
+    EXPECT_TRUE(bridged.wearingGlasses);
+    EXPECT_EQ(bridged.pixelBounds, QRectF(400, 300, 200, 200));
+
+    // Eyes centred in the box: the same bar is read from the unshifted box.
+    o.landmarks->rightEye = openEye(0.2);
+    o.landmarks->leftEye = openEye(0.6);
+    EXPECT_FALSE(PhotoAnalyzer::measureFace(o, image, false).wearingGlasses);
+}
+
 TEST_F(FacePassTest, CaptureQualityGoesToTheBestOverlapFromThreeTenths) {
     // Face: 100 × 100 px at (0, 0) of a 1000 × 1000 image.
     const cv::Mat square(1000, 1000, CV_8UC3, cv::Scalar::all(0));
