@@ -2,10 +2,13 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/analysis_cache.h"
 #include "settings/analysis_store.h"
 #include "ui/main_window/main_window.h"
 
@@ -29,6 +32,17 @@ void VantelioApp::start() {
     AnalysisStore& store = AnalysisStore::shared();
     AnalysisStore::reload();
     store.setSettings(AnalysisStore::currentSettingsCopy());
+
+    // Cache records of photos untouched for 120 days go, in the background and
+    // at the lowest priority; nothing waits for it.
+    QThreadPool::globalInstance()->start([] {
+        QThread* thread = QThread::currentThread();
+        QThread::Priority previous = thread->priority();
+        if (previous == QThread::InheritPriority) previous = QThread::NormalPriority;
+        thread->setPriority(QThread::LowestPriority);
+        AnalysisCache::prune(120);
+        thread->setPriority(previous);
+    });
 
     const UISettings defaults = AnalysisSettings::defaults().ui;
     const auto [width, height] = AnalysisStore::read([](const AnalysisSettings& s) {
