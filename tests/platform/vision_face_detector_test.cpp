@@ -12,15 +12,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/vision/face_detector.h"
+#include "support/asset_paths.h"
 #include "platform/vision/model_locator.h"
 
 namespace {
 
 QString fixture(const char* name) {
-    const QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
-    if (dir.isEmpty()) return {};
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    return QFile::exists(path) ? path : QString();
+    return test_support::fixturePath(QLatin1String(name)).value_or(QString());
 }
 
 bool modelsPresent() {

@@ -2,6 +2,8 @@
 
 #include "platform/vision/print_model_files.h"
 
+#include "platform/vision/dlib_resnet_blocks.h"
+
 #include <dlib/dnn.h>
 #include <dlib/image_processing.h>
 #include <dlib/opencv/cv_image.h>
@@ -15,23 +17,9 @@
 
 namespace {
 
+using namespace dlib_resnet;
+
 // dlib's face recognition ResNet (29 convolutions), layer for layer.
-template <template <int, template <typename> class, int, typename> class block, int N,
-          template <typename> class BN, typename SUBNET>
-using residual = dlib::add_prev1<block<N, BN, 1, dlib::tag1<SUBNET>>>;
-
-template <template <int, template <typename> class, int, typename> class block, int N,
-          template <typename> class BN, typename SUBNET>
-using residual_down =
-    dlib::add_prev2<dlib::avg_pool<2, 2, 2, 2, dlib::skip1<dlib::tag2<block<N, BN, 2, dlib::tag1<SUBNET>>>>>>;
-
-template <int N, template <typename> class BN, int stride, typename SUBNET>
-using block = BN<dlib::con<N, 3, 3, 1, 1, dlib::relu<BN<dlib::con<N, 3, 3, stride, stride, SUBNET>>>>>;
-
-template <int N, typename SUBNET>
-using ares = dlib::relu<residual<block, N, dlib::affine, SUBNET>>;
-template <int N, typename SUBNET>
-using ares_down = dlib::relu<residual_down<block, N, dlib::affine, SUBNET>>;
 
 template <typename SUBNET>
 using alevel0 = ares_down<256, SUBNET>;
