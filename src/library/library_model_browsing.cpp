@@ -3,53 +3,10 @@
 #include <QHash>
 #include <algorithm>
 
+#include "library/filter_counts.h"
 #include "library/library_model.h"
 
 namespace {
-
-bool passes(PhotoFilter filter, const PhotoItem& p, const std::optional<QUuid>& person) {
-    switch (filter) {
-        case PhotoFilter::all:
-            return true;
-        case PhotoFilter::closedEyes:
-            return p.hasClosedEyes;
-        case PhotoFilter::uncertainEyes:
-            return p.hasUncertainEyes;
-        case PhotoFilter::outOfFocus:
-            return p.isOutOfFocus;
-        case PhotoFilter::tooDark:
-            return p.isTooDark;
-        case PhotoFilter::tooBright:
-            return p.isTooBright;
-        case PhotoFilter::lookingAway:
-            return p.hasLookingAway;
-        case PhotoFilter::cropped:
-            return p.hasCroppedFace;
-        case PhotoFilter::tilted:
-            return p.isTilted;
-        case PhotoFilter::smiling:
-            return p.expression == PhotoExpression::smiling || p.expression == PhotoExpression::mixed;
-        case PhotoFilter::unwanted:
-            return p.expression == PhotoExpression::mixed || p.expression == PhotoExpression::unwanted;
-        case PhotoFilter::bursts:
-            return p.groupKind == PhotoGroupKind::burst;
-        case PhotoFilter::duplicates:
-            return p.duplicateMatch.has_value() || p.groupKind == PhotoGroupKind::duplicate;
-        case PhotoFilter::aiPicked:
-            return p.isAIPicked;
-        case PhotoFilter::picked:
-            return p.isPicked;
-        case PhotoFilter::rated:
-            return p.rating > 0;
-        case PhotoFilter::rejected:
-            return p.isRejected;
-        case PhotoFilter::unmarked:
-            return !p.isPicked && !p.isRejected && p.rating == 0;
-        case PhotoFilter::people:
-            return person && std::find(p.personIDs.begin(), p.personIDs.end(), *person) != p.personIDs.end();
-    }
-    return false;
-}
 
 bool hasIssue(const PhotoItem& p) {
     return p.hasClosedEyes || p.hasUncertainEyes || p.isOutOfFocus || p.isTooDark || p.isTooBright ||
@@ -63,7 +20,7 @@ std::vector<PhotoItem> LibraryModel::filteredItems() const {
     if (m_filter == PhotoFilter::all) return m_items;
     std::vector<PhotoItem> out;
     for (const PhotoItem& p : m_items)
-        if (passes(m_filter, p, m_selectedPersonID)) out.push_back(p);
+        if (filterPasses(m_filter, p, m_selectedPersonID)) out.push_back(p);
     return out;
 }
 
