@@ -96,6 +96,9 @@ const MarkCase kMarkCases[] = {
      [](M& m, auto ids) { m.applyAIPicks(ids, ids, kAdd); }, marks(true, true, 0, false)},
 };
 
+// Keeps the case's name, not its bytes, in test listings.
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
 class MarkChangeTest : public ::testing::TestWithParam<MarkCase> {};
 
 }  // namespace
