@@ -25,9 +25,11 @@ LibraryModel::LibraryModel(QObject* parent) : QObject(parent) {
     m_saveTimer.setInterval(400);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] {
         const QUrl folder = m_pendingSaveFolder;
-        QHash<QString, PhotoMarks> marks = std::move(m_pendingSaveMarks);
-        m_pendingSaveMarks.clear();
         Q_EMIT saveTaskChanged();
+        // A folder that is no longer this model's session had its marks written
+        // when it was left; nothing of the current rows belongs to it.
+        if (!m_isSessionRestored || !m_sessionFolder || *m_sessionFolder != folder) return;
+        QHash<QString, PhotoMarks> marks = marksMap();
         QPointer<LibraryModel> self(this);
         m_sessionWriter.enqueue(folder, std::move(marks),
                                 [self](const QString& path, const std::optional<QString>& error) {
@@ -84,7 +86,6 @@ bool LibraryModel::hasPendingSave() const {
 void LibraryModel::cancelPendingSave() {
     if (!m_saveTimer.isActive()) return;
     m_saveTimer.stop();
-    m_pendingSaveMarks.clear();
     Q_EMIT saveTaskChanged();
 }
 

@@ -407,7 +407,6 @@ class LibraryModel final : public QObject {
 
     QTimer m_flushTimer;  // 0.2 s after the first pending delivery
     QTimer m_saveTimer;   // 0.4 s after the last session-save request
-    QHash<QString, PhotoMarks> m_pendingSaveMarks;
     QUrl m_pendingSaveFolder;
     SessionWriter m_sessionWriter;
     QThreadPool m_stagePool;  // the lanes of the analysis stages

@@ -18,8 +18,9 @@ QHash<QString, PhotoMarks> LibraryModel::marksMap() const {
 
 void LibraryModel::scheduleSessionSave() {
     if (!m_isSessionRestored || !m_sessionFolder) return;
+    // The marks are collected when the timer fires, not on every request: a
+    // mark stays cheap in a large folder, and the write carries the latest marks.
     m_pendingSaveFolder = *m_sessionFolder;
-    m_pendingSaveMarks = marksMap();
     const bool wasPending = m_saveTimer.isActive();
     m_saveTimer.start();  // restarting replaces the pending save
     if (!wasPending) Q_EMIT saveTaskChanged();
