@@ -69,7 +69,7 @@ void makeFixtures() {
     cv::Mat heic;
     cv::resize(photo, heic, cv::Size(4032, 3024), 0, 0, cv::INTER_AREA);
     test_support::writeHeic(fixture("photo.heic"), heic);
-    test_support::DngSpec dng;
+    test_support::DngLayout dng;
     dng.width = 6000;
     dng.height = 4000;
     dng.previewLongSide = 1620;  // a typical camera preview

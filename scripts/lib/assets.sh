@@ -35,15 +35,15 @@ _place() { # src dest sha
 
 # asset_npm <package@version> <path inside the package> <dest under cache> <sha256>
 asset_npm() {
-  local spec="$1" inner="$2" dest="$ASSETS/$3" sha="$4"
+  local package="$1" inner="$2" dest="$ASSETS/$3" sha="$4"
   _sha_ok "$dest" "$sha" && return 0
-  local unpack="$ASSETS/downloads/npm/${spec//\//_}"
+  local unpack="$ASSETS/downloads/npm/${package//\//_}"
   if [ ! -d "$unpack/package" ]; then
     mkdir -p "$unpack"
     local tgz
-    tgz="$(cd "$unpack" && npm pack --silent "$spec" 2>/dev/null | tail -1)" || true
+    tgz="$(cd "$unpack" && npm pack --silent "$package" 2>/dev/null | tail -1)" || true
     if [ -z "$tgz" ] || [ ! -f "$unpack/$tgz" ]; then
-      echo "fetch-assets: npm pack $spec failed" >&2; ASSETS_FAILED=1; return 0
+      echo "fetch-assets: npm pack $package failed" >&2; ASSETS_FAILED=1; return 0
     fi
     tar -xzf "$unpack/$tgz" -C "$unpack" && rm -f "$unpack/$tgz"
   fi

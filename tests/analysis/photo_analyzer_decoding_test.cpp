@@ -30,8 +30,8 @@ class PhotoDecodingTest : public SettingsTest {
   protected:
     QTemporaryDir dir;
     QUrl url(const QString& name) const { return QUrl::fromLocalFile(dir.filePath(name)); }
-    QUrl dng(const QString& name, const test_support::DngSpec& spec) const {
-        EXPECT_TRUE(test_support::writeDng(dir.filePath(name), spec));
+    QUrl dng(const QString& name, const test_support::DngLayout& layout) const {
+        EXPECT_TRUE(test_support::writeDng(dir.filePath(name), layout));
         return url(name);
     }
 };
@@ -113,25 +113,25 @@ TEST_F(PhotoDecodingTest, EmbeddedRawPreviewIsKeptOnlyWhenLargeEnough) {
             s.processing.analysisMaxDimension = c.maxDim;
             s.processing.useEmbeddedRawPreview = c.useEmbedded;
         });
-        test_support::DngSpec spec;
-        spec.width = 2400;
-        spec.height = 1600;
-        spec.previewLongSide = c.previewLongSide;
+        test_support::DngLayout layout;
+        layout.width = 2400;
+        layout.height = 1600;
+        layout.previewLongSide = c.previewLongSide;
         const cv::Mat image =
-            PhotoAnalyzer::loadAnalysisImage(dng(QStringLiteral("p%1.dng").arg(c.previewLongSide), spec));
+            PhotoAnalyzer::loadAnalysisImage(dng(QStringLiteral("p%1.dng").arg(c.previewLongSide), layout));
         EXPECT_NEAR(longSide(image), c.expectedLongSide, 2);
     }
 }
 
 TEST_F(PhotoDecodingTest, RawIsDecidedByTheLowerCasedNameOnly) {
-    test_support::DngSpec spec;
-    spec.width = 2400;
-    spec.height = 1600;
-    spec.previewLongSide = 900;  // refused by the RAW rule at maxDim 1600
-    spec.previewAsJpeg = false;
-    EXPECT_NEAR(longSide(PhotoAnalyzer::loadAnalysisImage(dng("UPPER.NEF", spec))), 840, 2);
+    test_support::DngLayout layout;
+    layout.width = 2400;
+    layout.height = 1600;
+    layout.previewLongSide = 900;  // refused by the RAW rule at maxDim 1600
+    layout.previewAsJpeg = false;
+    EXPECT_NEAR(longSide(PhotoAnalyzer::loadAnalysisImage(dng("UPPER.NEF", layout))), 840, 2);
     // The same bytes under a JPEG name are an ordinary image: its first picture, the preview.
-    ASSERT_TRUE(test_support::writeDng(dir.filePath("raw-inside.jpg"), spec));
+    ASSERT_TRUE(test_support::writeDng(dir.filePath("raw-inside.jpg"), layout));
     try {
         EXPECT_EQ(longSide(PhotoAnalyzer::loadAnalysisImage(url("raw-inside.jpg"))), 900);
     } catch (const ImageAnalysisError& e) {
@@ -140,11 +140,11 @@ TEST_F(PhotoDecodingTest, RawIsDecidedByTheLowerCasedNameOnly) {
 }
 
 TEST_F(PhotoDecodingTest, RawDevelopmentFollowsTheScaleAndTheOrientation) {
-    test_support::DngSpec spec;
-    spec.width = 2400;
-    spec.height = 1600;
-    spec.orientation = 6;
-    const QUrl file = dng("turned.dng", spec);
+    test_support::DngLayout layout;
+    layout.width = 2400;
+    layout.height = 1600;
+    layout.orientation = 6;
+    const QUrl file = dng("turned.dng", layout);
     const cv::Mat developed = PhotoAnalyzer::developRaw(file);
     EXPECT_NEAR(developed.cols, 560, 2);
     EXPECT_NEAR(developed.rows, 840, 2);
@@ -250,7 +250,7 @@ TEST_F(PhotoDecodingTest, CaptureDateFollowsTheMetadataThenTheFile) {
         }
     }
 
-    test_support::HeicSpec heic;
+    test_support::HeicLayout heic;
     test_support::ExifFields exif;
     exif.dateTimeOriginal = QStringLiteral("2023:06:10 15:42:07");
     heic.exif = test_support::exifBlock(exif);

@@ -162,12 +162,12 @@ TEST_F(ImageDecoderTest, HeicTransformationsAreAppliedOnceEvenWithExifOrientatio
     for (int o : {1, 3, 6, 8, 2, 5}) {
         SCOPED_TRACE("orientation " + std::to_string(o));
         const QString file = path(QStringLiteral("o%1.heic").arg(o));
-        test_support::HeicSpec spec;
-        spec.orientation = o;
+        test_support::HeicLayout layout;
+        layout.orientation = o;
         test_support::ExifFields exif;
         exif.orientation = o;  // cameras record the same turn in EXIF too
-        spec.exif = test_support::exifBlock(exif);
-        ASSERT_TRUE(test_support::writeHeic(file, upright, spec));
+        layout.exif = test_support::exifBlock(exif);
+        ASSERT_TRUE(test_support::writeHeic(file, upright, layout));
         for (int bound : {0, 200}) {
             const imaging::ImageResult r = imaging::decodeImage(file, bound);
             ASSERT_TRUE(r.ok());

@@ -43,9 +43,9 @@ TEST(ExifDates, AreReadFromJpegHeicAndDng) {
     const QString jpeg = dir.filePath(QStringLiteral("a.jpg"));
     ASSERT_TRUE(test_support::writeImage(jpeg, pattern, fields));
     const QString heic = dir.filePath(QStringLiteral("a.heic"));
-    test_support::HeicSpec spec;
-    spec.exif = test_support::exifBlock(fields);
-    ASSERT_TRUE(test_support::writeHeic(heic, pattern, spec));
+    test_support::HeicLayout layout;
+    layout.exif = test_support::exifBlock(fields);
+    ASSERT_TRUE(test_support::writeHeic(heic, pattern, layout));
     const QString dng = dir.filePath(QStringLiteral("a.dng"));
     ASSERT_TRUE(test_support::writeDng(dng, {}));
     ASSERT_TRUE(test_support::addExif(dng, fields));
@@ -120,18 +120,18 @@ TEST(ImagingConcurrency, ParallelDecodesAndDatesMatchSerialResults) {
         ASSERT_TRUE(test_support::writeImage(files.back().first, pattern, fields));
     }
     files.emplace_back(dir.filePath(QStringLiteral("a.heic")), false);
-    test_support::HeicSpec heic;
+    test_support::HeicLayout heic;
     heic.orientation = 6;
     heic.exif = test_support::exifBlock(fields);
     ASSERT_TRUE(test_support::writeHeic(files.back().first, pattern, heic));
-    test_support::DngSpec dngSpec;
-    dngSpec.previewLongSide = 300;
-    dngSpec.orientation = 6;
+    test_support::DngLayout dngLayout;
+    dngLayout.previewLongSide = 300;
+    dngLayout.orientation = 6;
     files.emplace_back(dir.filePath(QStringLiteral("p.dng")), true);
-    ASSERT_TRUE(test_support::writeDng(files.back().first, dngSpec));
-    dngSpec.previewLongSide = 0;
+    ASSERT_TRUE(test_support::writeDng(files.back().first, dngLayout));
+    dngLayout.previewLongSide = 0;
     files.emplace_back(dir.filePath(QStringLiteral("n.dng")), true);
-    ASSERT_TRUE(test_support::writeDng(files.back().first, dngSpec));
+    ASSERT_TRUE(test_support::writeDng(files.back().first, dngLayout));
 
     std::vector<cv::Mat> expected;
     std::vector<imaging::ExifDates> expectedDates;

@@ -25,9 +25,9 @@ constexpr std::array<QuadrantColor, 4> kUpright{QuadrantColor::red, QuadrantColo
 class RawDecoderTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
-    QString dng(const QString& name, const test_support::DngSpec& spec) {
+    QString dng(const QString& name, const test_support::DngLayout& layout) {
         const QString p = dir.filePath(name);
-        EXPECT_TRUE(test_support::writeDng(p, spec));
+        EXPECT_TRUE(test_support::writeDng(p, layout));
         return p;
     }
 };
@@ -64,13 +64,13 @@ TEST_F(RawDecoderTest, EmbeddedPreviewJpegOrBitmapIsOrientedAndBounded) {
         for (int orientation : {1, 6, 3, 8}) {
             SCOPED_TRACE(std::string(jpeg ? "jpeg" : "bitmap") + " orientation " +
                          std::to_string(orientation));
-            test_support::DngSpec spec;
-            spec.width = 1200;
-            spec.height = 800;
-            spec.previewLongSide = 600;
-            spec.previewAsJpeg = jpeg;
-            spec.orientation = orientation;
-            const QString file = dng(QStringLiteral("p%1%2.dng").arg(jpeg).arg(orientation), spec);
+            test_support::DngLayout layout;
+            layout.width = 1200;
+            layout.height = 800;
+            layout.previewLongSide = 600;
+            layout.previewAsJpeg = jpeg;
+            layout.orientation = orientation;
+            const QString file = dng(QStringLiteral("p%1%2.dng").arg(jpeg).arg(orientation), layout);
             const bool turned = orientation == 6 || orientation == 8;
 
             const imaging::ImageResult asStored = imaging::rawEmbeddedPreview(file, 0);
@@ -89,8 +89,8 @@ TEST_F(RawDecoderTest, EmbeddedPreviewJpegOrBitmapIsOrientedAndBounded) {
 }
 
 TEST_F(RawDecoderTest, FileWithoutPreviewHasNone) {
-    test_support::DngSpec spec;
-    const QString file = dng(QStringLiteral("nopreview.dng"), spec);
+    test_support::DngLayout layout;
+    const QString file = dng(QStringLiteral("nopreview.dng"), layout);
     const imaging::ImageResult r = imaging::rawEmbeddedPreview(file, 1600);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
@@ -110,11 +110,11 @@ TEST_F(RawDecoderTest, DevelopmentScalesTheSensorSizeAndAppliesOrientation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("orientation " + std::to_string(c.orientation) + " scale " + std::to_string(c.scale));
-        test_support::DngSpec spec;
-        spec.width = 1200;
-        spec.height = 800;
-        spec.orientation = c.orientation;
-        const QString file = dng(QStringLiteral("d%1.dng").arg(c.orientation), spec);
+        test_support::DngLayout layout;
+        layout.width = 1200;
+        layout.height = 800;
+        layout.orientation = c.orientation;
+        const QString file = dng(QStringLiteral("d%1.dng").arg(c.orientation), layout);
         const imaging::ImageResult r = imaging::developRaw(file, c.scale);
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.image.type(), CV_8UC3);
@@ -130,10 +130,10 @@ TEST_F(RawDecoderTest, DevelopmentScalesTheSensorSizeAndAppliesOrientation) {
 }
 
 TEST_F(RawDecoderTest, DevelopedColoursFollowTheMosaic) {
-    test_support::DngSpec spec;
-    spec.width = 800;
-    spec.height = 600;
-    const imaging::ImageResult r = imaging::developRaw(dng(QStringLiteral("c.dng"), spec), 0.5);
+    test_support::DngLayout layout;
+    layout.width = 800;
+    layout.height = 600;
+    const imaging::ImageResult r = imaging::developRaw(dng(QStringLiteral("c.dng"), layout), 0.5);
     ASSERT_TRUE(r.ok());
     const cv::Vec3b red = r.image.at<cv::Vec3b>(r.image.rows / 4, r.image.cols / 4);
     const cv::Vec3b green = r.image.at<cv::Vec3b>(r.image.rows / 4, 3 * r.image.cols / 4);
@@ -147,7 +147,7 @@ TEST_F(RawDecoderTest, DevelopedColoursFollowTheMosaic) {
 }
 
 TEST_F(RawDecoderTest, BadRawFilesFailCleanly) {
-    test_support::DngSpec truncated;
+    test_support::DngLayout truncated;
     truncated.truncatePixels = true;
     const QString noPixels = dng(QStringLiteral("nopixels.dng"), truncated);
     const QString text = dir.filePath(QStringLiteral("text.nef"));
@@ -175,11 +175,11 @@ TEST_F(RawDecoderTest, BadRawFilesFailCleanly) {
 }
 
 TEST_F(RawDecoderTest, ThumbnailUsesThePreviewOnlyWhenItIsLargeEnough) {
-    test_support::DngSpec spec;
-    spec.width = 2400;
-    spec.height = 1600;
-    spec.previewLongSide = 1000;
-    const QString file = dng(QStringLiteral("t.dng"), spec);
+    test_support::DngLayout layout;
+    layout.width = 2400;
+    layout.height = 1600;
+    layout.previewLongSide = 1000;
+    const QString file = dng(QStringLiteral("t.dng"), layout);
     struct Case {
         int maxPixel;
         cv::Size expected;

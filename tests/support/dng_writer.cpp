@@ -15,7 +15,7 @@
 namespace test_support {
 namespace {
 
-void setCommonTags(TIFF* t, const DngSpec& spec) {
+void setCommonTags(TIFF* t, const DngLayout& layout) {
     static const uint8_t version[4] = {1, 4, 0, 0};
     static const uint8_t backward[4] = {1, 1, 0, 0};
     // XYZ (D65) to linear sRGB: the mosaic then develops to roughly the colours it was made from.
@@ -24,7 +24,7 @@ void setCommonTags(TIFF* t, const DngSpec& spec) {
     static const float neutral[3] = {1.0f, 1.0f, 1.0f};
     TIFFSetField(t, TIFFTAG_MAKE, "Vantelio");
     TIFFSetField(t, TIFFTAG_MODEL, "Synthetic Sensor");
-    TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<uint16_t>(spec.orientation));
+    TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<uint16_t>(layout.orientation));
     TIFFSetField(t, TIFFTAG_DNGVERSION, version);
     TIFFSetField(t, TIFFTAG_DNGBACKWARDVERSION, backward);
     TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, "Vantelio Synthetic Sensor");
@@ -33,45 +33,45 @@ void setCommonTags(TIFF* t, const DngSpec& spec) {
     TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, static_cast<uint16_t>(3), neutral);
 }
 
-bool writeRawIfd(TIFF* t, const DngSpec& spec) {
+bool writeRawIfd(TIFF* t, const DngLayout& layout) {
     static const uint16_t repeat[2] = {2, 2};
     static const uint8_t pattern[4] = {0, 1, 1, 2};  // R G / G B
     static const uint32_t white[1] = {65535};
     static const float black[1] = {0.0f};
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.height));
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(layout.width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(layout.height));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.height));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(layout.height));
     TIFFSetField(t, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
     TIFFSetField(t, TIFFTAG_CFAPATTERN, static_cast<uint16_t>(4), pattern);
     TIFFSetField(t, TIFFTAG_WHITELEVEL, static_cast<uint16_t>(1), white);
     TIFFSetField(t, TIFFTAG_BLACKLEVEL, static_cast<uint16_t>(1), black);
 
-    const cv::Mat rgbPattern = quadrantPattern(spec.width, spec.height);
-    std::vector<uint16_t> mosaic(static_cast<std::size_t>(spec.width) * spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+    const cv::Mat rgbPattern = quadrantPattern(layout.width, layout.height);
+    std::vector<uint16_t> mosaic(static_cast<std::size_t>(layout.width) * layout.height);
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x) {
             const cv::Vec3b bgr = rgbPattern.at<cv::Vec3b>(y, x);
             const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 2 : 1) : (x % 2 == 0 ? 1 : 0);  // BGR index
             // Linear light, kept below white so that the development does not clip.
-            mosaic[static_cast<std::size_t>(y) * spec.width + x] =
+            mosaic[static_cast<std::size_t>(y) * layout.width + x] =
                 static_cast<uint16_t>(600 + bgr[channel] * 180);
         }
     // A file "without pixels" declares the full mosaic but stores only a few bytes of it.
-    const tmsize_t bytes = spec.truncatePixels ? 16 : static_cast<tmsize_t>(mosaic.size() * sizeof(uint16_t));
+    const tmsize_t bytes = layout.truncatePixels ? 16 : static_cast<tmsize_t>(mosaic.size() * sizeof(uint16_t));
     if (TIFFWriteRawStrip(t, 0, mosaic.data(), bytes) != bytes) return false;
     return TIFFWriteDirectory(t) != 0;
 }
 
-bool writePreviewIfd(TIFF* t, const DngSpec& spec) {
-    const int longSide = std::max(spec.width, spec.height);
-    const int pw = std::max(1, spec.width * spec.previewLongSide / longSide);
-    const int ph = std::max(1, spec.height * spec.previewLongSide / longSide);
+bool writePreviewIfd(TIFF* t, const DngLayout& layout) {
+    const int longSide = std::max(layout.width, layout.height);
+    const int pw = std::max(1, layout.width * layout.previewLongSide / longSide);
+    const int ph = std::max(1, layout.height * layout.previewLongSide / longSide);
     const cv::Mat preview = quadrantPattern(pw, ph);
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(pw));
@@ -80,10 +80,10 @@ bool writePreviewIfd(TIFF* t, const DngSpec& spec) {
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(ph));
-    setCommonTags(t, spec);
+    setCommonTags(t, layout);
     toff_t subIfd[1] = {0};
     TIFFSetField(t, TIFFTAG_SUBIFD, static_cast<uint16_t>(1), subIfd);
-    if (spec.previewAsJpeg) {
+    if (layout.previewAsJpeg) {
         // One strip holding a complete JPEG stream, as camera DNGs store their previews.
         const QByteArray jpeg = encodeImage(preview, "jpg", 90);
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
@@ -103,15 +103,15 @@ bool writePreviewIfd(TIFF* t, const DngSpec& spec) {
 
 }  // namespace
 
-bool writeDng(const QString& path, const DngSpec& spec) {
+bool writeDng(const QString& path, const DngLayout& layout) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (t == nullptr) return false;
     bool ok = true;
-    if (spec.previewLongSide > 0) {
-        ok = writePreviewIfd(t, spec) && writeRawIfd(t, spec);
+    if (layout.previewLongSide > 0) {
+        ok = writePreviewIfd(t, layout) && writeRawIfd(t, layout);
     } else {
-        setCommonTags(t, spec);
-        ok = writeRawIfd(t, spec);
+        setCommonTags(t, layout);
+        ok = writeRawIfd(t, layout);
     }
     TIFFClose(t);
     return ok;

@@ -7,7 +7,7 @@
 
 namespace test_support {
 
-struct DngSpec {
+struct DngLayout {
     int width = 640;  // sensor size, even numbers
     int height = 480;
     int orientation = 1;          // TIFF Orientation of the file (1…8)
@@ -18,6 +18,6 @@ struct DngSpec {
 
 // Writes the file; true on success. The preview shows the same quadrant pattern, scaled so that
 // its long side is previewLongSide.
-bool writeDng(const QString& path, const DngSpec& spec);
+bool writeDng(const QString& path, const DngLayout& layout);
 
 }  // namespace test_support

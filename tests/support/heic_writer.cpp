@@ -50,12 +50,12 @@ cv::Mat storedFor(const cv::Mat& upright, int orientation) {
 
 }  // namespace
 
-bool writeHeic(const QString& path, const cv::Mat& upright, const HeicSpec& spec) {
+bool writeHeic(const QString& path, const cv::Mat& upright, const HeicLayout& layout) {
     static std::once_flag once;
     std::call_once(once, [] { heif_init(nullptr); });
 
     cv::Mat rgb;
-    cv::cvtColor(storedFor(upright, spec.orientation), rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(storedFor(upright, layout.orientation), rgb, cv::COLOR_BGR2RGB);
 
     heif_context* ctx = heif_context_alloc();
     heif_image* image = nullptr;
@@ -77,12 +77,12 @@ bool writeHeic(const QString& path, const cv::Mat& upright, const HeicSpec& spec
                         static_cast<size_t>(rgb.cols) * 3);
         if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code != heif_error_Ok)
             break;
-        heif_encoder_set_lossy_quality(encoder, spec.quality);
+        heif_encoder_set_lossy_quality(encoder, layout.quality);
         options = heif_encoding_options_alloc();
-        options->image_orientation = static_cast<heif_orientation>(spec.orientation);
+        options->image_orientation = static_cast<heif_orientation>(layout.orientation);
         if (heif_context_encode_image(ctx, image, encoder, options, &handle).code != heif_error_Ok) break;
-        if (!spec.exif.isEmpty() && heif_context_add_exif_metadata(ctx, handle, spec.exif.constData(),
-                                                                   static_cast<int>(spec.exif.size()))
+        if (!layout.exif.isEmpty() && heif_context_add_exif_metadata(ctx, handle, layout.exif.constData(),
+                                                                   static_cast<int>(layout.exif.size()))
                                             .code != heif_error_Ok)
             break;
         ok = heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;

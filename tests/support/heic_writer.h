@@ -9,7 +9,7 @@
 
 namespace test_support {
 
-struct HeicSpec {
+struct HeicLayout {
     int orientation = 1;  // stored as irot/imir transformations (1…8); the pixels are stored turned back
     QByteArray exif;      // TIFF-structured EXIF block to attach (see exifBlock()), or none
     int quality = 90;
@@ -18,6 +18,6 @@ struct HeicSpec {
 // Encodes `upright` (8-bit BGR, as it should be displayed) and writes the file; true on success.
 // With an orientation other than 1 the coded pixels are `upright` turned by the inverse
 // transformation, so that a reader applying the file's transformations gets `upright` back.
-bool writeHeic(const QString& path, const cv::Mat& upright, const HeicSpec& spec = {});
+bool writeHeic(const QString& path, const cv::Mat& upright, const HeicLayout& layout = {});
 
 }  // namespace test_support
