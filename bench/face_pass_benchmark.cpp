@@ -18,21 +18,12 @@
 
 #include "analysis/face_metrics.h"
 #include "analysis/photo_analyzer.h"
+#include "bench_fixtures.h"
 
 namespace {
 
-QString fixturePath(int sample) {
-    QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
-    if (dir.isEmpty()) {
-        QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
-        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
-        dir = cache + QStringLiteral("/fixtures");
-    }
-    return dir + QStringLiteral("/sample%1.jpg").arg(sample);
-}
-
 bool loadOrSkip(benchmark::State& state, QUrl& url, cv::Mat& image) {
-    const QString path = fixturePath(int(state.range(0)));
+    const QString path = benchFixturePath(int(state.range(0)));
     if (!QFileInfo::exists(path)) {
         state.SkipWithError("fixture missing: run scripts/setup");
         return false;

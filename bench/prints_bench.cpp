@@ -23,21 +23,12 @@
 
 #include "analysis/feature_print_store.h"
 #include "analysis/photo_analyzer.h"
+#include "bench_fixtures.h"
 #include "platform/vision/face_print.h"
 #include "platform/vision/horizon_detector.h"
 #include "platform/vision/scene_print.h"
 
 namespace {
-
-QString fixturePath(int sample) {
-    QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
-    if (dir.isEmpty()) {
-        QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
-        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
-        dir = cache + QStringLiteral("/fixtures");
-    }
-    return dir + QStringLiteral("/sample%1.jpg").arg(sample);
-}
 
 // The first-pass analysis of a fixture, computed once per sample.
 const ImageAnalysis* firstPass(benchmark::State& state) {
@@ -46,7 +37,7 @@ const ImageAnalysis* firstPass(benchmark::State& state) {
     const int sample = int(state.range(0));
     std::lock_guard lock(mutex);
     if (auto it = analyses.find(sample); it != analyses.end()) return &it->second;
-    const QString path = fixturePath(sample);
+    const QString path = benchFixturePath(sample);
     if (!QFileInfo::exists(path)) {
         state.SkipWithError("fixture missing: run scripts/setup");
         return nullptr;

@@ -38,6 +38,7 @@
 
 #include "analysis/face_metrics.h"
 #include "analysis/photo_analyzer.h"
+#include "flag_names.h"
 #include "analysis/photo_filter.h"
 #include "analysis/photo_flags.h"
 #include "analyze_organize.h"
@@ -74,26 +75,6 @@ std::vector<QString> collect(const QStringList& arguments) {
     return files;
 }
 
-QJsonArray flagNames(const PhotoFlags& f) {
-    QJsonArray out;
-    const auto add = [&out](bool on, PhotoFilter filter) {
-        if (on) out.append(rawValue(filter));
-    };
-    add(f.hasClosedEyes, PhotoFilter::closedEyes);
-    add(f.hasUncertainEyes, PhotoFilter::uncertainEyes);
-    add(f.isOutOfFocus, PhotoFilter::outOfFocus);
-    add(f.isTooDark, PhotoFilter::tooDark);
-    add(f.isTooBright, PhotoFilter::tooBright);
-    add(f.hasLookingAway, PhotoFilter::lookingAway);
-    add(f.hasCroppedFace, PhotoFilter::cropped);
-    add(f.isTilted, PhotoFilter::tilted);
-    add(f.expression == PhotoExpression::smiling || f.expression == PhotoExpression::mixed,
-        PhotoFilter::smiling);
-    add(f.expression == PhotoExpression::mixed || f.expression == PhotoExpression::unwanted,
-        PhotoFilter::unwanted);
-    return out;
-}
-
 QByteArray analyzeOne(const QString& path, bool& failed) {
     QJsonObject line;
     line.insert(QStringLiteral("file"), path);
@@ -121,7 +102,7 @@ QByteArray analyzeOne(const QString& path, bool& failed) {
             FaceMetrics::photoEyeState(analysis.faces, analysis.sharpness.landmarksReliable,
                                        analysis.sharpness.captureQuality, analysis.url);
         line.insert(QStringLiteral("eyeState"), rawValue(eyes));
-        line.insert(QStringLiteral("flags"), flagNames(PhotoFlags::derive(analysis)));
+        line.insert(QStringLiteral("flags"), issueFlagNames(PhotoFlags::derive(analysis)));
         line.insert(QStringLiteral("score"), analysis.combinedScore());
         QJsonObject ms;
         ms.insert(QStringLiteral("decode"), timings.decode);

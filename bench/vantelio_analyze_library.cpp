@@ -19,32 +19,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "flag_names.h"
 #include "library/library_model.h"
 
 namespace {
 
-QJsonArray rowFlags(const PhotoItem& p) {
-    QJsonArray out;
-    const auto add = [&out](bool on, PhotoFilter filter) {
-        if (on) out.append(rawValue(filter));
-    };
-    add(p.hasClosedEyes, PhotoFilter::closedEyes);
-    add(p.hasUncertainEyes, PhotoFilter::uncertainEyes);
-    add(p.isOutOfFocus, PhotoFilter::outOfFocus);
-    add(p.isTooDark, PhotoFilter::tooDark);
-    add(p.isTooBright, PhotoFilter::tooBright);
-    add(p.hasLookingAway, PhotoFilter::lookingAway);
-    add(p.hasCroppedFace, PhotoFilter::cropped);
-    add(p.isTilted, PhotoFilter::tilted);
-    add(p.isSmiling(), PhotoFilter::smiling);
-    add(p.hasUnwantedExpression(), PhotoFilter::unwanted);
-    return out;
-}
-
 QByteArray rowLine(const LibraryModel& model, const PhotoItem& p) {
     QJsonObject row;
     row.insert(QStringLiteral("file"), p.url.toLocalFile());
-    row.insert(QStringLiteral("flags"), rowFlags(p));
+    row.insert(QStringLiteral("flags"), issueFlagNames(p));
     row.insert(QStringLiteral("score"), p.combinedScore);
     row.insert(QStringLiteral("verdict"), p.verdictText());
     row.insert(QStringLiteral("group"),
