@@ -1,10 +1,8 @@
 #include "platform/vision/face_detector.h"
 
+#include "platform/vision/blas_threads.h"
+#include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_locator.h"
-
-#include <dlib/image_processing/shape_predictor.h>
-#include <dlib/opencv/cv_image.h>
-#include <dlib/serialize.h>
 
 #include <QFile>
 #include <algorithm>
@@ -79,21 +77,20 @@ cv::dnn::Net loadOnnx(const char* name) {
     }
 }
 
-// The landmark model: loaded once, then shared read-only by every thread
-// (shape_predictor::operator() is const and keeps its scratch on the stack).
-struct SharedPredictor {
+// The landmark model: loaded once, then shared read-only by every thread.
+struct SharedCascade {
     std::once_flag once;
-    std::shared_ptr<const dlib::shape_predictor> predictor;
+    std::shared_ptr<const LandmarkCascade> cascade;
     std::optional<QString> error;
 };
 
-SharedPredictor& sharedPredictor() {
-    static SharedPredictor shared;
+SharedCascade& sharedCascade() {
+    static SharedCascade shared;
     return shared;
 }
 
-std::shared_ptr<const dlib::shape_predictor> landmarkPredictor() {
-    SharedPredictor& shared = sharedPredictor();
+std::shared_ptr<const LandmarkCascade> landmarkCascade() {
+    SharedCascade& shared = sharedCascade();
     std::call_once(shared.once, [&shared] {
         const auto path = ModelLocator::locate(QString::fromLatin1(kLandmarkModel));
         if (!path) {
@@ -101,16 +98,15 @@ std::shared_ptr<const dlib::shape_predictor> landmarkPredictor() {
             return;
         }
         try {
-            auto predictor = std::make_shared<dlib::shape_predictor>();
-            dlib::deserialize(QFile::encodeName(*path).toStdString()) >> *predictor;
-            if (predictor->num_parts() != 68) throw dlib::serialization_error("parts");
-            shared.predictor = std::move(predictor);
+            auto cascade = LandmarkCascade::load(QFile::encodeName(*path).toStdString());
+            if (cascade->parts() != 68) throw std::runtime_error("parts");
+            shared.cascade = std::move(cascade);
         } catch (const std::exception&) {
             shared.error = brokenModelText(QString::fromLatin1(kLandmarkModel));
         }
     });
     if (shared.error) throw VisionError(*shared.error);
-    return shared.predictor;
+    return shared.cascade;
 }
 
 // The networks of one thread. cv::dnn::Net is not safe to share between threads.
@@ -126,6 +122,7 @@ ThreadNetworks& threadNetworks() {
     if (!networks) {
         // Photos run in parallel lanes; OpenCV's own threads would only compete.
         cv::setNumThreads(1);
+        limitBlasThreads();
         networks = std::make_unique<ThreadNetworks>();
         try {
             networks->detector = loadOnnx(kDetectorModel);
@@ -372,7 +369,7 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
                                                                 const FaceDetectionOptions& options) const {
     if (image.empty() || image.type() != CV_8UC3)
         throw VisionError(QStringLiteral("A imagem não pôde ser preparada para a detecção de rostos."));
-    const auto predictor = landmarkPredictor();
+    const auto cascade = landmarkCascade();
     ThreadNetworks& nets = threadNetworks();
 
     std::vector<FaceObservation> faces;
@@ -395,21 +392,21 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
             const double cropSide = side * kCropSide / kCropFaceSide;
             const cv::Mat crop =
                 squareCrop(image, sx + side / 2, sy + side / 2, cropSide, kCropSide, origin, step);
-            // Colour in: the cascade's gray is dlib's own (r + g + b) / 3, as in training.
-            const dlib::cv_image<dlib::bgr_pixel> dimg(crop);
+            // Colour in: the cascade reads its own gray, (r + g + b) / 3, as in training.
             // The cascade is sensitive to its starting box: average the shapes
             // found from three box sizes.
             std::array<cv::Point2d, 68> crp{};  // crop pixels
+            std::vector<cv::Rect> boxes;
             for (const double jitter : kLandmarkBoxScales) {
                 const double half = kCropFaceSide * jitter / 2, mid = kCropSide / 2.0;
-                const dlib::rectangle box(std::lround(mid - half), std::lround(mid - half),
-                                          std::lround(mid + half) - 1, std::lround(mid + half) - 1);
-                const dlib::full_object_detection shape = (*predictor)(dimg, box);
-                for (unsigned long i = 0; i < 68; ++i) {
-                    crp[i].x += double(shape.part(i).x()) / kLandmarkBoxScales.size();
-                    crp[i].y += double(shape.part(i).y()) / kLandmarkBoxScales.size();
-                }
+                const int lo = int(std::lround(mid - half)), hi = int(std::lround(mid + half));
+                boxes.emplace_back(lo, lo, hi - lo, hi - lo);
             }
+            for (const std::vector<cv::Point>& shape : cascade->fitAll(crop, boxes))
+                for (std::size_t i = 0; i < crp.size(); ++i) {
+                    crp[i].x += double(shape[i].x) / boxes.size();
+                    crp[i].y += double(shape[i].y) / boxes.size();
+                }
             const auto normalized = [&](const cv::Point2d& p) {
                 const double ix = origin.x + p.x * step, iy = origin.y + p.y * step;
                 return QPointF((ix - sx) / side, 1.0 - (iy - sy) / side);

@@ -1,5 +1,6 @@
 #include "platform/vision/face_print.h"
 
+#include "platform/vision/blas_threads.h"
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_resnet_blocks.h"
@@ -97,7 +98,7 @@ struct FacePrinter::Impl {
     cv::Mat bgr;
 
     void load(const QString& modelPath, const QString& landmarkPath) {
-        PrintModelFiles::limitBlasThreads();
+        limitBlasThreads();
         predictor = sharedPredictor(landmarkPath);
         if (!predictor) {
             error = loadError(landmarkPath, landmarkName());

@@ -2,7 +2,6 @@
 
 #include "platform/vision/model_locator.h"
 
-#include <dlfcn.h>
 #include <QFileInfo>
 #include <mutex>
 
@@ -33,14 +32,6 @@ std::optional<FileStamp> locate(const QString& fileName) {
     const auto path = ModelLocator::locate(fileName);
     if (!path) return std::nullopt;
     return stampOf(*path);
-}
-
-void limitBlasThreads() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using SetThreads = void (*)(int);
-        if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) set(1);
-    });
 }
 
 }  // namespace PrintModelFiles

@@ -34,11 +34,6 @@ struct FileStamp {
 std::optional<FileStamp> locate(const QString& fileName);
 FileStamp stampOf(const QString& path);
 
-// dlib multiplies through BLAS. Photos already run in parallel lanes, so BLAS's
-// own thread pool is limited to one thread per calling thread, once per process
-// (OpenBLAS only; any other BLAS is left alone).
-void limitBlasThreads();
-
 // The printers of one kind for the whole process. A call borrows an idle
 // printer (or makes one) and has it to itself until it is done, so a network is
 // never used by two threads at once; the number of printers follows the peak

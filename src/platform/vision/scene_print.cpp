@@ -1,5 +1,6 @@
 #include "platform/vision/scene_print.h"
 
+#include "platform/vision/blas_threads.h"
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_resnet_blocks.h"
@@ -44,7 +45,7 @@ struct ScenePrinter::Impl {
     cv::Mat resized;
 
     void load(const QString& path) {
-        PrintModelFiles::limitBlasThreads();
+        limitBlasThreads();
         net.reset();
         error.clear();
         try {
