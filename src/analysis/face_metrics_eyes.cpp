@@ -6,6 +6,7 @@
 
 #include "analysis/face_metrics.h"
 #include "analysis/settings_field.h"
+#include "platform/imaging/image_scaling.h"
 
 namespace FaceMetrics {
 
@@ -148,9 +149,10 @@ cv::Mat resizedImage(const cv::Mat& image, double longSide) {
     const auto side = [&](int current) {
         return static_cast<int>(std::clamp(std::floor(current * s), 16.0, kMaxSide));
     };
+    const cv::Size size(side(image.cols), side(image.rows));
+    if (s < 1) return imaging::areaResize(image, size);
     cv::Mat out;
-    cv::resize(image, out, cv::Size(side(image.cols), side(image.rows)), 0, 0,
-               s < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    cv::resize(image, out, size, 0, 0, cv::INTER_CUBIC);
     return out;
 }
 

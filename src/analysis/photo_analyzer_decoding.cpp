@@ -10,6 +10,7 @@
 #include "analysis/settings_field.h"
 #include "platform/imaging/image_decoder.h"
 #include "platform/imaging/image_metadata.h"
+#include "platform/imaging/image_scaling.h"
 #include "platform/imaging/raw_decoder.h"
 
 namespace PhotoAnalyzer {
@@ -92,7 +93,7 @@ cv::Mat scaleToAnalysisSize(const cv::Mat& image) {
     const int height = std::max(1, static_cast<int>(std::floor(image.rows * maxDim / longSide)));
     cv::Mat scaled;
     try {
-        cv::resize(image, scaled, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+        scaled = imaging::areaResize(image, cv::Size(width, height));
     } catch (const cv::Exception&) {
         return image;  // a failed downscale keeps the decoded image
     }

@@ -34,9 +34,7 @@ cv::Mat scaleToFitOriginal(const cv::Mat& image, cv::Size originalSize, int maxL
     if (image.cols <= target.width && image.rows <= target.height) return image;
     target.width = std::min(target.width, image.cols);
     target.height = std::min(target.height, image.rows);
-    cv::Mat out;
-    cv::resize(image, out, target, 0, 0, cv::INTER_AREA);
-    return out;
+    return areaResize(image, target);
 }
 
 cv::Mat scaleBy(const cv::Mat& image, double scale) {
@@ -44,9 +42,7 @@ cv::Mat scaleBy(const cv::Mat& image, double scale) {
     const int w = std::max(1, static_cast<int>(std::floor(image.cols * scale)));
     const int h = std::max(1, static_cast<int>(std::floor(image.rows * scale)));
     if (w == image.cols && h == image.rows) return image;
-    cv::Mat out;
-    cv::resize(image, out, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-    return out;
+    return areaResize(image, cv::Size(w, h));
 }
 
 }  // namespace imaging

@@ -20,4 +20,12 @@ cv::Mat scaleToFitOriginal(const cv::Mat& image, cv::Size originalSize, int maxL
 // least 1. Any other scale returns `image` itself.
 cv::Mat scaleBy(const cv::Mat& image, double scale);
 
+// Area-averaged resize: each output pixel is the mean of the source area it
+// covers, partly covered source pixels weighted by how much of them it covers
+// (OpenCV's INTER_AREA, to within one level; several times faster when a side
+// shrinks by a non-integer factor). 8-bit images of 1, 3 or 4 channels that
+// shrink or keep each side; anything else goes to cv::resize with INTER_AREA.
+// `size` must be at least 1 × 1.
+cv::Mat areaResize(const cv::Mat& image, cv::Size size);
+
 }  // namespace imaging

@@ -1,5 +1,6 @@
 #include "platform/vision/face_detector.h"
 
+#include "platform/imaging/image_scaling.h"
 #include "platform/vision/blas_threads.h"
 #include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_locator.h"
@@ -155,7 +156,10 @@ std::vector<Candidate> runDetector(cv::dnn::Net& net, const cv::Mat& image, cons
     const int w = std::clamp(int(std::lround(roi.width * scale)), 1, kNetWidth);
     const int h = std::clamp(int(std::lround(roi.height * scale)), 1, kNetHeight);
     cv::Mat resized;
-    cv::resize(region, resized, cv::Size(w, h), 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (scale < 1)
+        resized = imaging::areaResize(region, cv::Size(w, h));
+    else
+        cv::resize(region, resized, cv::Size(w, h), 0, 0, cv::INTER_LINEAR);
     cv::Mat input(kNetHeight, kNetWidth, CV_8UC3, cv::Scalar(127, 127, 127));
     resized.copyTo(input(cv::Rect(0, 0, w, h)));
     const cv::Mat blob =
@@ -260,7 +264,10 @@ cv::Mat squareCrop(const cv::Mat& image, double cx, double cy, double side, int 
                            inside.x - want.x, want.br().x - inside.br().x, cv::BORDER_REPLICATE);
     }
     cv::Mat resized;
-    cv::resize(region, resized, cv::Size(out, out), 0, 0, s > out ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (s > out)
+        resized = imaging::areaResize(region, cv::Size(out, out));
+    else
+        cv::resize(region, resized, cv::Size(out, out), 0, 0, cv::INTER_LINEAR);
     origin = cv::Point2d(x0, y0);
     step = double(s) / out;
     return resized;
@@ -284,8 +291,7 @@ struct Pose {
 Pose estimatePose(cv::dnn::Net& net, const cv::Mat& image, const cv::Rect2d& box) {
     const cv::Rect2d wide(box.x - box.width / 4, box.y - box.height / 4, box.width * 1.5, box.height * 1.5);
     const cv::Rect inside = clampedRect(wide, image.size());
-    cv::Mat region;
-    cv::resize(image(inside), region, cv::Size(224, 224), 0, 0, cv::INTER_AREA);
+    const cv::Mat region = imaging::areaResize(image(inside), cv::Size(224, 224));
     cv::Mat rgb;
     cv::cvtColor(region, rgb, cv::COLOR_BGR2RGB);
     rgb.convertTo(rgb, CV_32FC3, 1.0 / 255.0);

@@ -1,5 +1,7 @@
 #include "platform/vision/horizon_detector.h"
 
+#include "platform/imaging/image_scaling.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -147,12 +149,8 @@ cv::Mat workingGray(const cv::Mat& image) {
     const int longSide = std::max(gray.cols, gray.rows);
     if (longSide > kWorkLongSide) {
         const double scale = double(kWorkLongSide) / longSide;
-        cv::Mat small;
-        cv::resize(gray, small,
-                   cv::Size(std::max(1, int(std::lround(gray.cols * scale))),
-                            std::max(1, int(std::lround(gray.rows * scale)))),
-                   0, 0, cv::INTER_AREA);
-        return small;
+        return imaging::areaResize(gray, cv::Size(std::max(1, int(std::lround(gray.cols * scale))),
+                                                  std::max(1, int(std::lround(gray.rows * scale)))));
     }
     return gray.clone();
 }

@@ -1,5 +1,6 @@
 #include "platform/vision/scene_print.h"
 
+#include "platform/imaging/image_scaling.h"
 #include "platform/vision/blas_threads.h"
 #include "platform/vision/print_model_files.h"
 
@@ -84,7 +85,7 @@ FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
 
     // The whole photo, squeezed into the network's square: prints of photos of
     // any shape compare, and a small crop or shift barely moves the print.
-    cv::resize(image, d->resized, cv::Size(kInputSide, kInputSide), 0, 0, cv::INTER_AREA);
+    d->resized = imaging::areaResize(image, cv::Size(kInputSide, kInputSide));
     if (d->resized.channels() == 1)
         cv::cvtColor(d->resized, d->resized, cv::COLOR_GRAY2BGR);
     else if (d->resized.channels() == 4)
