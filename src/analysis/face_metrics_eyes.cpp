@@ -122,19 +122,7 @@ std::optional<GrayBitmap> grayBitmap(const cv::Mat& image) {
     // Rendered straight into the bitmap's own buffer: cvtColor/copyTo keep a
     // destination of the right size and type.
     cv::Mat gray(image.rows, image.cols, CV_8UC1, bitmap.pixels.data());
-    switch (image.channels()) {
-        case 1:
-            image.copyTo(gray);
-            break;
-        case 3:
-            cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(image, gray, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            return std::nullopt;
-    }
+    if (!imaging::toGray(image, gray)) return std::nullopt;
     return bitmap;
 }
 

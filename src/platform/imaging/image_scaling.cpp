@@ -45,4 +45,13 @@ cv::Mat scaleBy(const cv::Mat& image, double scale) {
     return areaResize(image, cv::Size(w, h));
 }
 
+bool toGray(const cv::Mat& image, cv::Mat& gray) {
+    switch (image.channels()) {
+        case 1: image.copyTo(gray); return true;
+        case 3: cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY); return true;
+        case 4: cv::cvtColor(image, gray, cv::COLOR_BGRA2GRAY); return true;
+        default: return false;
+    }
+}
+
 }  // namespace imaging

@@ -1,6 +1,6 @@
 #pragma once
 
-// Resizing helpers shared by the decoders.
+// Resizing and gray conversion shared by the decoders and the analysis.
 
 #include <opencv2/core/mat.hpp>
 
@@ -27,5 +27,10 @@ cv::Mat scaleBy(const cv::Mat& image, double scale);
 // shrink or keep each side; anything else goes to cv::resize with INTER_AREA.
 // `size` must be at least 1 × 1.
 cv::Mat areaResize(const cv::Mat& image, cv::Size size);
+
+// An 8-bit gray, BGR or BGRA image in gray, written into `gray` (whose buffer is
+// kept when it already has the image's size and CV_8UC1). False, `gray`
+// untouched, for any other channel count.
+bool toGray(const cv::Mat& image, cv::Mat& gray);
 
 }  // namespace imaging

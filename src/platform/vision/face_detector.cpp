@@ -49,19 +49,9 @@ constexpr double kYawZero = 0.0;
 constexpr double kPitchZero = 0.0;
 constexpr double kRollZero = 0.0;
 
-QString missingModelText(const QString& name) {
-    return QStringLiteral("Modelo de visão ausente: %1. Execute scripts/setup para baixar os modelos.")
-        .arg(name);
-}
-
-QString brokenModelText(const QString& name) {
-    return QStringLiteral("Modelo de visão inválido: %1. Execute scripts/setup para baixá-lo de novo.")
-        .arg(name);
-}
-
 QString locateOrThrow(const char* name) {
     const auto path = ModelLocator::locate(QString::fromLatin1(name));
-    if (!path) throw VisionError(missingModelText(QString::fromLatin1(name)));
+    if (!path) throw VisionError(ModelLocator::missingText(QString::fromLatin1(name)));
     return *path;
 }
 
@@ -69,12 +59,12 @@ cv::dnn::Net loadOnnx(const char* name) {
     const QString path = locateOrThrow(name);
     try {
         cv::dnn::Net net = cv::dnn::readNetFromONNX(QFile::encodeName(path).toStdString());
-        if (net.empty()) throw VisionError(brokenModelText(QString::fromLatin1(name)));
+        if (net.empty()) throw VisionError(ModelLocator::brokenText(QString::fromLatin1(name)));
         net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
         net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
         return net;
     } catch (const cv::Exception&) {
-        throw VisionError(brokenModelText(QString::fromLatin1(name)));
+        throw VisionError(ModelLocator::brokenText(QString::fromLatin1(name)));
     }
 }
 
@@ -95,7 +85,7 @@ std::shared_ptr<const LandmarkCascade> landmarkCascade() {
     std::call_once(shared.once, [&shared] {
         const auto path = ModelLocator::locate(QString::fromLatin1(kLandmarkModel));
         if (!path) {
-            shared.error = missingModelText(QString::fromLatin1(kLandmarkModel));
+            shared.error = ModelLocator::missingText(QString::fromLatin1(kLandmarkModel));
             return;
         }
         try {
@@ -103,7 +93,7 @@ std::shared_ptr<const LandmarkCascade> landmarkCascade() {
             if (cascade->parts() != 68) throw std::runtime_error("parts");
             shared.cascade = std::move(cascade);
         } catch (const std::exception&) {
-            shared.error = brokenModelText(QString::fromLatin1(kLandmarkModel));
+            shared.error = ModelLocator::brokenText(QString::fromLatin1(kLandmarkModel));
         }
     });
     if (shared.error) throw VisionError(*shared.error);

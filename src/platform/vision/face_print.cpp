@@ -51,7 +51,7 @@ QString landmarkName() {
 }
 
 QString loadError(const QString& path, const QString& name) {
-    return QFile::exists(path) ? PrintModelFiles::brokenText(name) : PrintModelFiles::missingText(name);
+    return QFile::exists(path) ? ModelLocator::brokenText(name) : ModelLocator::missingText(name);
 }
 
 // The 5-point landmark model, loaded once per file for the process and shared
@@ -116,10 +116,10 @@ struct FacePrinter::Impl {
     // The network's output for the chip in `chip`.
     FeaturePrintResult describeChip() {
         const dlib::matrix<float, 0, 1> values = (*net)(chip);
-        if (values.size() != kDimension) return {nullptr, PrintModelFiles::brokenText(modelName())};
+        if (values.size() != kDimension) return {nullptr, ModelLocator::brokenText(modelName())};
         std::vector<float> out(values.begin(), values.end());
         for (float v : out)
-            if (!std::isfinite(v)) return {nullptr, PrintModelFiles::brokenText(modelName())};
+            if (!std::isfinite(v)) return {nullptr, ModelLocator::brokenText(modelName())};
         return {std::make_shared<const FeaturePrint>(FeaturePrint::Kind::face, FeaturePrint::kFaceVersion,
                                                      std::move(out)),
                 QString()};

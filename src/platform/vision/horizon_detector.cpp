@@ -133,26 +133,14 @@ double weightedMedian(std::vector<Segment> segments) {
 
 cv::Mat workingGray(const cv::Mat& image) {
     cv::Mat gray;
-    switch (image.channels()) {
-        case 1:
-            gray = image;
-            break;
-        case 3:
-            cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
-            break;
-        case 4:
-            cv::cvtColor(image, gray, cv::COLOR_BGRA2GRAY);
-            break;
-        default:
-            return {};
-    }
+    if (!imaging::toGray(image, gray)) return {};
     const int longSide = std::max(gray.cols, gray.rows);
     if (longSide > kWorkLongSide) {
         const double scale = double(kWorkLongSide) / longSide;
         return imaging::areaResize(gray, cv::Size(std::max(1, int(std::lround(gray.cols * scale))),
                                                   std::max(1, int(std::lround(gray.rows * scale)))));
     }
-    return gray.clone();
+    return gray;
 }
 
 // Canny thresholds from the image's own gradients: the strongest few percent of

@@ -62,4 +62,14 @@ std::optional<QString> locate(const QString& fileName) {
     return std::nullopt;
 }
 
+QString missingText(const QString& fileName) {
+    return QStringLiteral("Modelo de visão ausente: %1. Execute scripts/setup para baixar os modelos.")
+        .arg(fileName);
+}
+
+QString brokenText(const QString& fileName) {
+    return QStringLiteral("Modelo de visão inválido: %1. Execute scripts/setup para baixá-lo de novo.")
+        .arg(fileName);
+}
+
 }  // namespace ModelLocator

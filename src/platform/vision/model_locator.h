@@ -25,4 +25,8 @@ std::optional<QString> locate(const QString& fileName);
 // The folders searched, in order (for messages and tests).
 QStringList searchPaths();
 
+// pt-BR texts for a model file that is not installed or cannot be read.
+QString missingText(const QString& fileName);
+QString brokenText(const QString& fileName);
+
 }  // namespace ModelLocator

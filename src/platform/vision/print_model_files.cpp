@@ -7,16 +7,6 @@
 
 namespace PrintModelFiles {
 
-QString missingText(const QString& fileName) {
-    return QStringLiteral("Modelo de visão ausente: %1. Execute scripts/setup para baixar os modelos.")
-        .arg(fileName);
-}
-
-QString brokenText(const QString& fileName) {
-    return QStringLiteral("Modelo de visão inválido: %1. Execute scripts/setup para baixá-lo de novo.")
-        .arg(fileName);
-}
-
 FileStamp stampOf(const QString& path) {
     const QFileInfo info(path);
     FileStamp stamp;

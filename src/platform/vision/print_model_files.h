@@ -4,6 +4,7 @@
 // files, shared by the scene and face printers.
 
 #include "platform/vision/feature_print.h"
+#include "platform/vision/model_locator.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace PrintModelFiles {
-
-// pt-BR texts for a model file that is not installed or cannot be read.
-QString missingText(const QString& fileName);
-QString brokenText(const QString& fileName);
 
 // A model file as found on disk. A failed load is retried only when the file
 // found differs (another path, size or modification time), so a corrupt file is
@@ -53,7 +50,7 @@ class PrinterPool {
             QStringList paths;
             for (const QString& name : fileNames) {
                 auto stamp = locate(name);
-                if (!stamp) return {nullptr, missingText(name)};
+                if (!stamp) return {nullptr, ModelLocator::missingText(name)};
                 paths.append(stamp->path);
                 stamps.push_back(std::move(*stamp));
             }

@@ -57,8 +57,8 @@ struct ScenePrinter::Impl {
             net = std::move(loaded);
         } catch (const std::exception&) {
             // dlib reports a missing file, a truncated file and a foreign file alike.
-            error = QFile::exists(path) ? PrintModelFiles::brokenText(modelName())
-                                        : PrintModelFiles::missingText(modelName());
+            error = QFile::exists(path) ? ModelLocator::brokenText(modelName())
+                                        : ModelLocator::missingText(modelName());
         }
     }
 };
@@ -101,7 +101,7 @@ FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
     // Forward up to the global average pool; the classifier above it is not run.
     auto& pooled = dlib::layer<2>(*d->net);
     const dlib::tensor& out = pooled(d->input);
-    if (out.size() != std::size_t(kDimension)) return {nullptr, PrintModelFiles::brokenText(modelName())};
+    if (out.size() != std::size_t(kDimension)) return {nullptr, ModelLocator::brokenText(modelName())};
     std::vector<float> values(out.host(), out.host() + kDimension);
     return {std::make_shared<const FeaturePrint>(FeaturePrint::Kind::scene, FeaturePrint::kSceneVersion,
                                                  std::move(values)),
