@@ -56,7 +56,7 @@ TEST(LandmarkCascade, FitsExactlyAsTheReferenceEvaluator) {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const auto expected = reference(sp, image, boxes[i]);
         EXPECT_EQ(together[i], expected) << "box " << i;
-        EXPECT_EQ(cascade->fit(image, boxes[i]), expected) << "box " << i;
+        EXPECT_EQ(cascade->fitAll(image, {boxes[i]}).front(), expected) << "box " << i << " alone";
     }
     EXPECT_TRUE(cascade->fitAll(image, {}).empty());
 }

@@ -104,10 +104,6 @@ std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(const std::string& 
     return std::shared_ptr<const LandmarkCascade>(new LandmarkCascade(std::move(model)));
 }
 
-std::vector<cv::Point> LandmarkCascade::fit(const cv::Mat& bgr, const cv::Rect& box) const {
-    return fitAll(bgr, {box}).front();
-}
-
 std::vector<std::vector<cv::Point>> LandmarkCascade::fitAll(const cv::Mat& bgr,
                                                             const std::vector<cv::Rect>& boxes) const {
     if (bgr.empty() || bgr.type() != CV_8UC3) throw std::invalid_argument("fit needs an 8-bit BGR image");

@@ -29,14 +29,10 @@ class LandmarkCascade {
 
     int parts() const;
 
-    // The landmarks of the face in `box` (inclusive pixel corners, as the model
-    // was trained) of an 8-bit BGR image, in image pixels. Safe to call from
-    // several threads at once.
-    std::vector<cv::Point> fit(const cv::Mat& bgr, const cv::Rect& box) const;
-
-    // Several fits of one image at once, one per box: each gives what fit()
-    // gives, but they run level by level together, so the leaves that boxes
-    // close to each other pick in common are read from memory once.
+    // The landmarks of the face in each box of an 8-bit BGR image, in image
+    // pixels, one shape per box. The fits run level by level together, so the
+    // leaves that boxes close to each other pick in common are read from
+    // memory once. Safe to call from several threads at once.
     std::vector<std::vector<cv::Point>> fitAll(const cv::Mat& bgr, const std::vector<cv::Rect>& boxes) const;
 
   private:
