@@ -12,7 +12,8 @@ ensure_setup() {
 }
 
 jobs_for_build() {
-  local n; n="$(nproc 2>/dev/null || echo 2)"
+  # VANTELIO_JOBS caps the parallel jobs (several builds sharing one machine).
+  local n; n="${VANTELIO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
   echo "$n"
 }
 
@@ -23,4 +24,6 @@ export_asset_dirs() {
   export VANTELIO_MODELS_DIR="${VANTELIO_MODELS_DIR:-$assets/models}"
   export VANTELIO_FIXTURES_DIR="${VANTELIO_FIXTURES_DIR:-$assets/fixtures}"
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  # Paths relative to the checkout, so several checkouts share one compiler cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 }
