@@ -157,6 +157,43 @@ TEST_F(ImageDecoderTest, OrientationOfTiffPngAndWebpIsApplied) {
     }
 }
 
+// A camera JPEG whose Orientation is a signed 32-bit integer, and TIFFs whose tag is LONG or
+// big-endian, come out upright like the common SHORT case.
+TEST_F(ImageDecoderTest, OrientationStoredAsAnyIntegerTypeTurnsJpegAndTiffPixels) {
+    const cv::Mat upright = test_support::quadrantPattern(160, 96);
+    for (const int type : {3, 4, 9}) {
+        for (const bool bigEndian : {false, true}) {
+            for (int o = 1; o <= 8; ++o) {
+                SCOPED_TRACE(testing::Message()
+                             << "type " << type << (bigEndian ? " MM" : " II") << " orientation " << o);
+                const test_support::OrientationEntry entry{o, type, bigEndian};
+                const cv::Mat stored = storedFor(upright, o);
+                const QByteArray jpeg =
+                    test_support::withExifSegment(test_support::encodeImage(stored, "jpg"),
+                                                  test_support::tiffWithOrientation(cv::Mat(), entry));
+                const QByteArray tiff = test_support::tiffWithOrientation(stored, entry);
+                for (const QByteArray& bytes : {jpeg, tiff}) {
+                    const imaging::ImageResult r = imaging::decodeImageData(bytes, 0);
+                    ASSERT_TRUE(r.ok());
+                    EXPECT_EQ(r.image.size(), cv::Size(160, 96));
+                    EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+                }
+            }
+        }
+    }
+}
+
+// Damaged EXIF does not stop the decode: the pixels come out as stored.
+TEST_F(ImageDecoderTest, DamagedExifDecodesAsStored) {
+    const cv::Mat pattern = test_support::quadrantPattern(160, 96);
+    QByteArray exif = test_support::tiffWithOrientation(cv::Mat(), {6, 9, false});
+    exif[4] = char(0xF0);  // IFD0 placed past the end of the block
+    const imaging::ImageResult r = imaging::decodeImageData(
+        test_support::withExifSegment(test_support::encodeImage(pattern, "jpg"), exif), 0);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+}
+
 TEST_F(ImageDecoderTest, HeicTransformationsAreAppliedOnceEvenWithExifOrientation) {
     const cv::Mat upright = test_support::quadrantPattern(400, 240);
     for (int o : {1, 3, 6, 8, 2, 5}) {

@@ -6,6 +6,7 @@
 #include "support/heic_writer.h"
 #include "support/image_fixtures.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -104,6 +105,86 @@ TEST(FileDates, ComeFromTheFileSystem) {
     EXPECT_FALSE(missing.readable);
     EXPECT_FALSE(missing.birthTime.has_value());
     EXPECT_FALSE(missing.modificationTime.has_value());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// Cameras and editors store Orientation as SHORT, LONG or SLONG, in either byte order, in a JPEG
+// APP1 segment, a TIFF's own IFD0 or a HEIF Exif item: every one of them is read.
+TEST(ExifOrientation, IsReadWhateverTheIntegerTypeByteOrderAndContainer) {
+    QTemporaryDir dir;
+    const cv::Mat pattern = test_support::quadrantPattern(64, 48);
+    const QByteArray jpeg = test_support::encodeImage(pattern, "jpg");
+    // One HEIC is encoded; the other cases replace its EXIF block by one of the same length.
+    const test_support::OrientationEntry first{1, 3, false};
+    const QByteArray firstBlock = test_support::tiffWithOrientation(cv::Mat(), first);
+    test_support::HeicLayout layout;
+    layout.exif = firstBlock;
+    const QString heicPath = dir.filePath(QStringLiteral("a.heic"));
+    ASSERT_TRUE(test_support::writeHeic(heicPath, pattern, layout));
+    const QByteArray heic = fileBytes(heicPath);
+    const qsizetype at = heic.indexOf(firstBlock);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(heic.indexOf(firstBlock, at + 1), -1);
+
+    for (const int type : {3, 4, 9}) {
+        for (const bool bigEndian : {false, true}) {
+            for (int o = 1; o <= 8; ++o) {
+                SCOPED_TRACE(testing::Message()
+                             << "type " << type << (bigEndian ? " MM" : " II") << " orientation " << o);
+                const test_support::OrientationEntry entry{o, type, bigEndian};
+                const QByteArray block = test_support::tiffWithOrientation(cv::Mat(), entry);
+                ASSERT_EQ(block.size(), firstBlock.size());
+                EXPECT_EQ(imaging::readExifOrientation(test_support::withExifSegment(jpeg, block)), o);
+                EXPECT_EQ(imaging::readExifOrientation(test_support::tiffWithOrientation(pattern, entry)), o);
+                QByteArray patched = heic;
+                patched.replace(at, block.size(), block);
+                EXPECT_EQ(imaging::readExifOrientation(patched), o);
+            }
+        }
+    }
+}
+
+// A damaged or nonsensical EXIF block never turns the photo: it reads as 1 (upright as stored).
+TEST(ExifOrientation, DamagedOrOutOfRangeReadsAsOne) {
+    const QByteArray jpeg = test_support::encodeImage(test_support::quadrantPattern(64, 48), "jpg");
+    const QByteArray good = test_support::tiffWithOrientation(cv::Mat(), {6, 3, false});
+    ASSERT_EQ(imaging::readExifOrientation(test_support::withExifSegment(jpeg, good)), 6);
+
+    const auto withByte = [&](int index, char value) {
+        QByteArray b = good;
+        b[index] = value;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray exif;
+    };
+    const Case cases[] = {
+        {"value 0", test_support::tiffWithOrientation(cv::Mat(), {0, 3, false})},
+        {"value 9", test_support::tiffWithOrientation(cv::Mat(), {9, 3, false})},
+        {"value 65535", test_support::tiffWithOrientation(cv::Mat(), {65535, 3, false})},
+        {"negative SLONG", test_support::tiffWithOrientation(cv::Mat(), {-6, 9, true})},
+        {"no byte-order mark", withByte(0, 'X')},
+        {"wrong magic number", withByte(2, 43)},
+        {"IFD0 past the end", withByte(4, char(0xF0))},
+        {"block cut inside the entry", good.left(14)},
+        {"header only", good.left(8)},
+        {"empty block", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(imaging::readExifOrientation(test_support::withExifSegment(jpeg, c.exif)), 1);
+    }
+    EXPECT_EQ(imaging::readExifOrientation(jpeg), 1);  // no EXIF at all
+    EXPECT_EQ(imaging::readExifOrientation(QByteArray("not an image")), 1);
 }
 
 // Many threads decoding every format and reading dates at once give the same results as one

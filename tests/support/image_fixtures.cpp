@@ -3,10 +3,12 @@
 #include <QFile>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <tiffio.h>
 #include <exiv2/exiv2.hpp>
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -136,6 +138,74 @@ QByteArray exifBlock(const ExifFields& exif) {
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, data);
     return QByteArray(reinterpret_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.size()));
+}
+
+QByteArray tiffWithOrientation(const cv::Mat& pixels, const OrientationEntry& entry) {
+    const bool be = entry.bigEndian;
+    QByteArray out;
+    const auto put16 = [&](std::uint32_t v) {
+        const char b[2] = {char(be ? v >> 8 : v), char(be ? v : v >> 8)};
+        out.append(b, 2);
+    };
+    const auto put32 = [&](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out.append(char(v >> (be ? 24 - 8 * k : 8 * k)));
+    };
+    struct Tag {
+        std::uint16_t id, type;
+        std::uint32_t value;  // inline: SHORT in the first two bytes, LONG in all four
+    };
+    const bool image = !pixels.empty();
+    const std::uint32_t w = image ? std::uint32_t(pixels.cols) : 0,
+                        h = image ? std::uint32_t(pixels.rows) : 0;
+    std::vector<Tag> tags;
+    if (image) {
+        tags = {{256, 4, w}, {257, 4, h}, {258, 3, 8}, {259, 3, 1}, {262, 3, 2}, {273, 4, 0}};
+    }
+    tags.push_back({274, std::uint16_t(entry.type), std::uint32_t(entry.value)});
+    if (image) {
+        tags.push_back({277, 3, 3});
+        tags.push_back({278, 4, h});
+        tags.push_back({279, 4, w * h * 3});
+    }
+    const std::uint32_t ifdSize = 2 + 12 * std::uint32_t(tags.size()) + 4;
+    const std::uint32_t dataOffset = 8 + ifdSize;
+    for (Tag& t : tags)
+        if (t.id == 273) t.value = dataOffset;
+
+    out.append(be ? "MM" : "II", 2);
+    put16(42);
+    put32(8);
+    put16(std::uint32_t(tags.size()));
+    for (const Tag& t : tags) {
+        put16(t.id);
+        put16(t.type);
+        put32(1);
+        const bool twoBytes = t.type == 3 || t.type == 8;
+        if (twoBytes) {
+            put16(t.value);
+            put16(0);
+        } else {
+            put32(t.value);
+        }
+    }
+    put32(0);
+    if (image) {
+        cv::Mat rgb;
+        cv::cvtColor(pixels, rgb, cv::COLOR_BGR2RGB);
+        for (int y = 0; y < rgb.rows; ++y)
+            out.append(reinterpret_cast<const char*>(rgb.ptr(y)), rgb.cols * 3);
+    }
+    return out;
+}
+
+QByteArray withExifSegment(const QByteArray& jpeg, const QByteArray& exif) {
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(length >> 8));
+    segment.append(char(length & 0xFF));
+    segment += payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 }  // namespace test_support

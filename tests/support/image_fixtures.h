@@ -49,4 +49,20 @@ bool addExif(const QString& path, const ExifFields& exif);
 // A TIFF-structured EXIF block (as stored in HEIF's Exif item) holding the fields.
 QByteArray exifBlock(const ExifFields& exif);
 
+// An Orientation tag as a hand-built TIFF structure stores it: the integer type code (3 SHORT,
+// 4 LONG, 9 SLONG, or anything else), the byte order, and the value.
+struct OrientationEntry {
+    int value = 1;
+    int type = 3;
+    bool bigEndian = false;
+};
+
+// A TIFF structure built byte by byte whose IFD0 holds `entry`. With `pixels` (8-bit BGR) it is a
+// whole uncompressed RGB TIFF file; with an empty Mat it is an EXIF block (as stored after
+// "Exif\0\0" in a JPEG APP1 segment and in a HEIF Exif item).
+QByteArray tiffWithOrientation(const cv::Mat& pixels, const OrientationEntry& entry);
+
+// `jpeg` with an APP1 segment "Exif\0\0" + `exif` inserted right after its SOI marker.
+QByteArray withExifSegment(const QByteArray& jpeg, const QByteArray& exif);
+
 }  // namespace test_support

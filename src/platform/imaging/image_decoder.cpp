@@ -97,8 +97,10 @@ ImageResult decodeImageData(const QByteArray& bytes, int maxLongSide) {
     if (isJpeg(bytes)) {
         JpegDecodeOptions options;
         options.maxLongSide = maxLongSide;
-        return decodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                          static_cast<std::size_t>(bytes.size()), options);
+        ImageResult jpeg = decodeJpeg(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size()), options);
+        if (!jpeg) return jpeg;
+        return ImageResult::success(applyOrientation(jpeg.image, readExifOrientation(bytes)));
     }
     if (looksLikeHeif(bytes)) return decodeHeif(bytes, maxLongSide);
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());

@@ -23,19 +23,14 @@ std::optional<QString> asciiValue(const Exiv2::ExifData& exif, const char* key) 
     return QString::fromStdString(it->toString());
 }
 
-// The EXIF block of a HEIF file's primary image, read through libheif: Exiv2 0.27 misses the
-// Exif item of some HEIF layouts (for one, those libheif itself writes). Throws Exiv2 errors.
-Exiv2::ExifData heifExif(const QString& path) {
+using HeifContext = std::unique_ptr<heif_context, void (*)(heif_context*)>;
+
+// The EXIF block of the primary image of a HEIF file already read into `ctx`. Exiv2 0.27 misses
+// the Exif item of some HEIF layouts (for one, those libheif itself writes). Throws Exiv2 errors.
+Exiv2::ExifData heifExif(heif_context* ctx) {
     Exiv2::ExifData exif;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !looksLikeHeif(file.peek(16))) return exif;
-    file.close();
-    std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
-    if (!ctx || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code !=
-                    heif_error_Ok)
-        return exif;
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok) return exif;
+    if (heif_context_get_primary_image_handle(ctx, &rawHandle).code != heif_error_Ok) return exif;
     std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle,
                                                                                   heif_image_handle_release);
     heif_item_id id = 0;
@@ -50,6 +45,27 @@ Exiv2::ExifData heifExif(const QString& path) {
     if (offset >= size) return exif;
     Exiv2::ExifParser::decode(exif, data.data() + offset, static_cast<uint32_t>(size - offset));
     return exif;
+}
+
+Exiv2::ExifData heifExifOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !looksLikeHeif(file.peek(16))) return {};
+    file.close();
+    HeifContext ctx(heif_context_alloc(), heif_context_free);
+    if (!ctx || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code !=
+                    heif_error_Ok)
+        return {};
+    return heifExif(ctx.get());
+}
+
+Exiv2::ExifData heifExifOfData(const QByteArray& bytes) {
+    if (!looksLikeHeif(bytes)) return {};
+    HeifContext ctx(heif_context_alloc(), heif_context_free);
+    if (!ctx || heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
+                                                           static_cast<size_t>(bytes.size()), nullptr)
+                        .code != heif_error_Ok)
+        return {};
+    return heifExif(ctx.get());
 }
 
 QDateTime fromStatxTime(const struct statx_timestamp& t) {
@@ -67,7 +83,7 @@ ExifDates readExifDates(const QString& path) {
         if (image.get() == nullptr) return dates;
         image->readMetadata();
         Exiv2::ExifData exif = image->exifData();
-        if (exif.empty()) exif = heifExif(path);
+        if (exif.empty()) exif = heifExifOfFile(path);
         dates.dateTimeOriginal = asciiValue(exif, "Exif.Photo.DateTimeOriginal");
         dates.dateTime = asciiValue(exif, "Exif.Image.DateTime");
     } catch (...) {
@@ -84,11 +100,13 @@ int readExifOrientation(const QByteArray& bytes) {
             reinterpret_cast<const Exiv2::byte*>(bytes.constData()), static_cast<long>(bytes.size()));
         if (image.get() == nullptr) return 1;
         image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
+        Exiv2::ExifData exif = image->exifData();
+        if (exif.empty()) exif = heifExifOfData(bytes);
+        // Cameras and editors store it as SHORT, LONG or SLONG; any integer type is read.
         const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (it == exif.end() || it->count() < 1) return 1;
         const long value = it->toLong(0);
-        return (value >= 1 && value <= 8) ? static_cast<int>(value) : 1;
+        return (it->value().ok() && value >= 1 && value <= 8) ? static_cast<int>(value) : 1;
     } catch (...) {
         return 1;
     }

@@ -21,7 +21,9 @@ struct ExifDates {
 // WebP…). Never throws: unreadable or malformed files give no dates. Thread-safe.
 ExifDates readExifDates(const QString& path);
 
-// The EXIF orientation (1…8) of an image held in memory; 1 when absent or unreadable.
+// The EXIF orientation (1…8) of an image file held in memory: the one reader of orientation for
+// every ordinary format (JPEG, TIFF, PNG, WebP, HEIF), whatever integer type, byte order or
+// layout the file uses. 1 when the tag is absent, out of range or the metadata is damaged.
 // Never throws. Thread-safe.
 int readExifOrientation(const QByteArray& bytes);
 

@@ -1,7 +1,6 @@
 #include "platform/imaging/jpeg_decoder.h"
 
 #include "platform/imaging/image_scaling.h"
-#include "platform/imaging/orientation.h"
 
 #include <opencv2/core.hpp>
 
@@ -36,7 +35,6 @@ struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cv::Mat pixels;
-    int orientation = 1;
     int sourceWidth = 0;
     int sourceHeight = 0;
     bool cmyk = false;
@@ -66,20 +64,12 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
     st->created = true;
     cinfo->mem->max_memory_to_use = kMaxJpegWorkingMemory;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
 
     const std::int64_t srcPixels = std::int64_t{cinfo->image_width} * cinfo->image_height;
     if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
     st->sourceWidth = static_cast<int>(cinfo->image_width);
     st->sourceHeight = static_cast<int>(cinfo->image_height);
-
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6) {
-            st->orientation = exifOrientation(m->data, m->data_length);
-            break;
-        }
-    }
 
     const unsigned longSide =
         cinfo->image_width > cinfo->image_height ? cinfo->image_width : cinfo->image_height;
@@ -143,7 +133,6 @@ ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDec
 
     cv::Mat bgr = st.cmyk ? cmykToBgr(st.pixels, st.adobeInverted) : st.pixels;
     bgr = scaleToFitOriginal(bgr, cv::Size(st.sourceWidth, st.sourceHeight), options.maxLongSide);
-    if (options.applyExifOrientation) bgr = applyOrientation(bgr, st.orientation);
     return ImageResult::success(std::move(bgr));
 }
 

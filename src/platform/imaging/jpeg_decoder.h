@@ -14,11 +14,10 @@ struct JpegDecodeOptions {
     // SIMD inverse transforms) whose output long side is at least this, and the result is then
     // area-resized to at most this. 0: full size.
     int maxLongSide = 0;
-    // Apply the EXIF orientation found in the stream's APP1 segment.
-    bool applyExifOrientation = true;
 };
 
-// Decodes a complete JPEG stream held in memory. Thread-safe (no shared state). A corrupt
+// Decodes the pixels of a complete JPEG stream held in memory, as stored: the EXIF orientation is
+// the caller's to apply (see readExifOrientation). Thread-safe (no shared state). A corrupt
 // stream gives cannotDecodeImage; a truncated one whose header is intact decodes with the
 // missing rows filled in by the decoder. Nothing is written to stdout/stderr.
 ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDecodeOptions& options);

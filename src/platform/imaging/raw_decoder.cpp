@@ -58,13 +58,14 @@ ImageResult rawEmbeddedPreview(const QString& path, int maxLongSide) {
 
     const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
     if (t.thumb == nullptr || t.tlength == 0) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    // The RAW's own orientation (the one LibRaw develops with) governs its preview, whatever EXIF
+    // the preview carries.
     const int orientation = orientationFromRawFlip(raw->imgdata.sizes.flip);
 
     cv::Mat bgr;
     if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
         JpegDecodeOptions options;
         options.maxLongSide = maxLongSide;
-        options.applyExifOrientation = false;  // the RAW's orientation governs its preview
         ImageResult r = decodeJpeg(reinterpret_cast<const std::uint8_t*>(t.thumb), t.tlength, options);
         if (!r) return r;
         bgr = r.image;
