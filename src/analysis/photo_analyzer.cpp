@@ -1,5 +1,6 @@
 #include "analysis/photo_analyzer.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,10 @@
 #include "analysis/glasses_detector.h"
 #include "analysis/pixel_rect.h"
 #include "analysis/settings_field.h"
+
+namespace {
+Q_LOGGING_CATEGORY(lcAnalysis, "vantelio.analysis")
+}  // namespace
 
 namespace PhotoAnalyzer {
 
@@ -131,7 +136,10 @@ QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks) {
 QString failureText(const std::exception& error) {
     if (const auto* e = dynamic_cast<const ImageAnalysisError*>(&error)) return e->errorDescription();
     if (const auto* e = dynamic_cast<const VisionError*>(&error)) return e->description();
-    return QString::fromUtf8(error.what());
+    // Anything else (a library's own error, memory exhausted) speaks English to
+    // developers: its text goes to the log, the user reads the analysis error.
+    qCWarning(lcAnalysis) << "analysis failed:" << error.what();
+    return ImageAnalysisError::cannotDecodeImage().errorDescription();
 }
 
 void setFaceDetectionService(std::shared_ptr<const FaceDetectionService> service) {

@@ -103,7 +103,10 @@ QRectF pixelBounds(const QRectF& normalizedBox, double width, double height);
 // neither pair is there or the gap is not finite.
 QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks);
 
-// The pt-BR text of an error thrown by analyze().
+// The pt-BR text of an error thrown by analyze() or by anything else a lane
+// runs: our own errors give their text; any other exception gives the text of
+// ImageAnalysisError::cannotDecodeImage, and its what() goes to the log
+// (category "vantelio.analysis", warning).
 QString failureText(const std::exception& error);
 
 // ---------------------------------------------------------------------------
@@ -121,7 +124,8 @@ ImageAnalysis enrich(const ImageAnalysis& analysis);
 
 // The horizon angle of the analysis image, in degrees (nothing when none is
 // found), after storing the scene print and the face prints.
-std::optional<double> horizonAndPrints(std::int64_t lane, const cv::Mat& image, const ImageAnalysis& analysis);
+std::optional<double> horizonAndPrints(std::int64_t lane, const cv::Mat& image,
+                                       const ImageAnalysis& analysis);
 
 // storeFacePrint for every face; two or more faces in parallel.
 void storeFacePrints(const cv::Mat& image, const std::vector<FaceMeasurement>& faces, std::int64_t lane);

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <opencv2/core.hpp>
+#include <stdexcept>
 
 #include "analysis/photo_analyzer.h"
 #include "analysis_test_support.h"
@@ -439,5 +441,51 @@ TEST_F(FacePassTest, AnalyzeAssemblesTheResultAndReportsBadInput) {
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
         EXPECT_EQ(PhotoAnalyzer::failureText(e), QStringLiteral("Modelo de visão ausente: fr_detect.onnx."));
+    }
+}
+
+namespace {
+
+QStringList g_logged;  // written by the message handler below, on the test's thread
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_logged.push_back(message);
+}
+
+}  // namespace
+
+// Errors of other libraries never reach the user in English: the photo gets the
+// analysis error's pt-BR text and the original text goes to the log.
+TEST_F(FacePassTest, ForeignErrorsGiveThePtBrTextAndLogTheirOwn) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("IMG_0008.png"));
+    ASSERT_TRUE(writeImage(photo, cv::Mat(120, 160, CV_8UC3, cv::Scalar(90, 140, 200))));
+    const PhotoWork work{QUuid::createUuid(), QUrl::fromLocalFile(photo), QDateTime::fromSecsSinceEpoch(1)};
+    const std::vector<std::function<void()>> throwers = {
+        [] { throw std::runtime_error("vector::_M_range_check: out of range"); },
+        [] { throw std::bad_alloc(); },
+        [] { CV_Error(cv::Error::StsOutOfRange, "index out of range"); },
+    };
+    for (const auto& thrower : throwers) {
+        fake->respond = [&thrower](const cv::Mat&, int) -> std::vector<FaceObservation> {
+            thrower();
+            return {};
+        };
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+        QString text;
+        std::string original;
+        try {
+            (void)PhotoAnalyzer::analyze(work);
+        } catch (const std::exception& e) {
+            original = e.what();
+            text = PhotoAnalyzer::failureText(e);
+        }
+        qInstallMessageHandler(previous);
+        SCOPED_TRACE(original);
+        ASSERT_FALSE(original.empty());
+        EXPECT_EQ(text, ImageAnalysisError::cannotDecodeImage().errorDescription());
+        ASSERT_EQ(g_logged.size(), 1);
+        EXPECT_TRUE(g_logged.front().contains(QString::fromStdString(original)));
     }
 }
