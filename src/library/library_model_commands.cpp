@@ -72,8 +72,14 @@ void LibraryModel::recordEyeLesson(const PhotoItem& photo, bool isClosed) {
     settings.closedEyes.overrides[path] = isClosed;
     settings.closedEyes.learnedClosedEAR =
         FaceMetrics::learnedClosedEAR(lessons, settings.closedEyes.minLessonsPerClass);
-    // A failed write still puts the settings into effect; the store keeps the error.
-    (void)AnalysisStore::save(settings, AnalysisStore::shared());
+    // A failed write still puts the settings into effect for this run: say that
+    // the lesson was not stored rather than letting it pass as kept.
+    if (const auto failure = AnalysisStore::save(settings, AnalysisStore::shared())) {
+        setLastError(*failure);
+        setExportStatus(
+            QStringLiteral("Não gravei o exemplo no arquivo de configuração: ele vale só até o "
+                           "Vantelio fechar. Veja em Configuração."));
+    }
     rescoreAll();
     QMetaObject::invokeMethod(
         this, [this] { organize(); }, Qt::QueuedConnection);

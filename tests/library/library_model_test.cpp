@@ -346,3 +346,20 @@ TEST(LibraryModelCommandsTest, EyeLessonsReplaceThePhotosLessonAndSetItsOverride
         AnalysisStore::currentSettingsCopy().closedEyes.overrides.count(QStringLiteral("/photos/none.jpg")),
         0u);
 }
+
+TEST(LibraryModelCommandsTest, AnEyeLessonThatCannotBeStoredIsReportedAsNotStored) {
+    // A folder where the configuration file should be makes its write fail.
+    ASSERT_TRUE(QDir().mkpath(AnalysisStore::configPath()));
+    LibraryModel model;
+    PhotoItem a = row(QStringLiteral("unstored.jpg"));
+    a.analysis = ImageAnalysis{};
+    model.setItems({a});
+    model.recordEyeLesson(a, true);
+    QDir(AnalysisStore::configPath()).removeRecursively();
+
+    ASSERT_TRUE(model.exportStatus().has_value());
+    EXPECT_TRUE(model.exportStatus()->startsWith(QStringLiteral("Não gravei o exemplo")));
+    ASSERT_TRUE(model.lastError().has_value());
+    EXPECT_TRUE(model.lastError()->contains(QStringLiteral("não ficaram guardados")));
+    AnalysisStore::apply(AnalysisSettings::defaults());
+}

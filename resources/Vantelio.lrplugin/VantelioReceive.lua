@@ -1,0 +1,5 @@
+local LrTasks = import 'LrTasks'
+
+LrTasks.startAsyncTask(function()
+    require('VantelioWatcher').receiveNow()
+end)

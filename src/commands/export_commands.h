@@ -1,0 +1,54 @@
+#pragma once
+
+// The pre-selection leaves the application as files: copied or moved, with
+// their RAW companions, into a folder the user picks; and its file names on
+// the clipboard.
+//
+// Main thread. The files are copied or moved one at a time on the commands'
+// worker thread while `isExporting` is set; the outcome goes to `exportStatus`
+// (and every failure to `lastError`), moved photos leave the library, and the
+// written files are shown in the file manager or handed to Lightroom.
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+#include "analysis/photo_item.h"
+#include "commands/command_services.h"
+#include "commands/export_run.h"
+
+class LightroomCommands;
+
+class ExportCommands final : public QObject {
+    Q_OBJECT
+
+  public:
+    ExportCommands(CommandServices services, LightroomCommands& lightroom, QObject* parent = nullptr);
+
+    // The export command: the export candidates, or the photos with `ids`
+    // (a photo's context menu); asks for the folder, then runs exportMarked.
+    // Does nothing while a long file command runs.
+    void exportPreselection(const std::optional<std::vector<QUuid>>& ids = std::nullopt);
+    // One run into `folder`; returns at once.
+    void exportMarked(const std::vector<PhotoItem>& items, const QString& folder, ExportMode mode,
+                      bool includeRawPairs, bool openInLightroom);
+    // The export candidates' file names on the clipboard, one a line.
+    void copyFileNames();
+
+    // The status text of a finished run (without the Lightroom step).
+    static QString statusText(ExportMode mode, const ExportResult& result);
+
+  Q_SIGNALS:
+    // After each photo of a run: photos handled so far, photos in the run.
+    void progress(qsizetype done, qsizetype total);
+    // The run ended and its status is set (also after the Lightroom step).
+    void finished();
+
+  private:
+    void finish(ExportMode mode, const QString& folder, bool openInLightroom, const ExportResult& result);
+
+    CommandServices m_s;
+    LightroomCommands& m_lightroom;
+};

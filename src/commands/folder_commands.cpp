@@ -1,0 +1,102 @@
+#include "commands/folder_commands.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include "library/file_url.h"
+#include "library/library_model.h"
+#include "platform/desktop/desktop.h"
+
+namespace {
+
+bool hasMarks(const PhotoItem& p) {
+    return !PhotoMarks::of(p).isDefault();
+}
+
+void openLater(LibraryModel& model, const QUrl& folder) {
+    QMetaObject::invokeMethod(
+        &model, [&model, folder] { model.openFolder(folder); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void FolderCommands::chooseFolder() {
+    FolderPanel panel;
+    panel.message = QStringLiteral("Escolha uma pasta com JPEG ou RAW para triagem.");
+    const std::optional<QString> folder = m_s.desktop.chooseFolder(panel);
+    if (!folder || folder->isEmpty()) return;
+    openLater(m_s.model, QUrl::fromLocalFile(*folder));
+}
+
+void FolderCommands::openRecentFolder(const QUrl& folder) {
+    if (!QFileInfo::exists(FileUrl::path(folder))) {
+        m_s.model.setLastError(QStringLiteral("A pasta ") + FileUrl::lastPathComponent(folder) +
+                               QStringLiteral(" não existe mais (disco desligado?)."));
+        m_s.model.setRecentFolders(LibraryModel::loadRecentFolders());
+        return;
+    }
+    openLater(m_s.model, folder);
+}
+
+bool FolderCommands::hasAnyMarks() const {
+    const auto& items = m_s.model.items();
+    return std::any_of(items.begin(), items.end(), hasMarks);
+}
+
+void FolderCommands::resetMarks() {
+    LibraryModel& model = m_s.model;
+    QSet<QUuid> marked;
+    for (const PhotoItem& p : model.items())
+        if (hasMarks(p)) marked.insert(p.id);
+    const QString n = QString::number(marked.size());
+    if (marked.isEmpty()) {
+        model.setRestoredSessionCount(0);
+        model.setExportStatus(QStringLiteral("Esta pasta não tem marcas para apagar."));
+        return;
+    }
+    Alert alert;
+    alert.warning = true;
+    alert.message = QStringLiteral("Começar a triagem do zero?");
+    alert.informativeText = QStringLiteral("Apaga as marcas de ") + n +
+                            QStringLiteral(
+                                " foto(s) desta pasta: pré-seleção, pré-seleção da IA, estrelas, "
+                                "rejeitadas e cores. As fotos não são alteradas. Dá para desfazer "
+                                "com ⌘Z enquanto a pasta estiver aberta.");
+    alert.firstButton = QStringLiteral("Apagar marcas");
+    alert.secondButton = QStringLiteral("Cancelar");
+    if (!m_s.desktop.confirm(alert)) return;
+    model.eraseMarks(marked);
+    model.setRestoredSessionCount(0);
+    model.setPreselectStatus(std::nullopt);
+    const PhotoFilter filter = model.filter();
+    if (filter == PhotoFilter::picked || filter == PhotoFilter::aiPicked || filter == PhotoFilter::rated ||
+        filter == PhotoFilter::rejected)
+        model.setFilter(PhotoFilter::all);
+    model.flushSession();
+    model.setExportStatus(QStringLiteral("Marcas apagadas (") + n + QStringLiteral(" foto(s)). ⌘Z desfaz."));
+}
+
+void FolderCommands::cycleLights() {
+    m_s.model.setLightsLevel((m_s.model.lightsLevel() + 1) % 3);
+}
+
+void FolderCommands::togglePanels() {
+    LibraryModel& model = m_s.model;
+    if (model.columnVisibility() == ColumnVisibility::detailOnly && !model.showsAnalysisPanel()) {
+        model.setColumnVisibility(ColumnVisibility::all);
+        model.setShowsAnalysisPanel(true);
+        model.setShowsFilterBar(true);
+        return;
+    }
+    model.setColumnVisibility(ColumnVisibility::detailOnly);
+    model.setShowsAnalysisPanel(false);
+}
+
+void FolderCommands::toggleAllPanels() {
+    LibraryModel& model = m_s.model;
+    const bool anyShown = model.columnVisibility() != ColumnVisibility::detailOnly ||
+                          model.showsAnalysisPanel() || model.showsFilterBar();
+    model.setColumnVisibility(anyShown ? ColumnVisibility::detailOnly : ColumnVisibility::all);
+    model.setShowsAnalysisPanel(!anyShown);
+    model.setShowsFilterBar(!anyShown);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// A Desktop that answers from a script and records what was asked (tests).
+// Unscripted panels are cancelled and unscripted alerts answered with the
+// second button.
+
+#include <QList>
+#include <deque>
+
+#include "platform/desktop/desktop.h"
+
+class FakeDesktop final : public Desktop {
+  public:
+    // ---- script ----
+    std::deque<std::optional<QString>> folderAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    std::deque<bool> confirmAnswers;
+
+    // ---- record ----
+    QList<FolderPanel> folderPanels;
+    QList<SavePanel> savePanels;
+    QList<Alert> alerts;
+    QList<QStringList> revealed;
+    QStringList opened;
+    std::optional<QString> clipboard;
+
+    std::optional<QString> chooseFolder(const FolderPanel& panel) override;
+    std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
+    bool confirm(const Alert& alert) override;
+    void revealItems(const QStringList& paths) override { revealed.append(paths); }
+    void openWithDefaultApp(const QString& path) override { opened.append(path); }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+};

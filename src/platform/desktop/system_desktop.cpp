@@ -1,0 +1,81 @@
+#include "platform/desktop/system_desktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/desktop/file_manager_reveal.h"
+
+namespace {
+
+std::optional<QString> firstSelected(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return chosen.front();
+}
+
+}  // namespace
+
+QWidget* SystemDesktop::parentWindow() const {
+    return m_window ? m_window.data() : QApplication::activeWindow();
+}
+
+std::optional<QString> SystemDesktop::chooseFolder(const FolderPanel& panel) {
+    QFileDialog dialog(parentWindow(), panel.message);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::ReadOnly, !panel.canCreateDirectories);
+    dialog.setLabelText(QFileDialog::Accept, panel.prompt.isEmpty() ? QStringLiteral("Abrir") : panel.prompt);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Procurar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Pasta:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    return firstSelected(dialog);
+}
+
+std::optional<QString> SystemDesktop::chooseSaveFile(const SavePanel& panel) {
+    QFileDialog dialog(parentWindow(), panel.message);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!panel.nameFilter.isEmpty()) dialog.setNameFilter(panel.nameFilter);
+    if (!panel.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(panel.defaultSuffix);
+    dialog.selectFile(panel.suggestedName);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Salvar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    return firstSelected(dialog);
+}
+
+bool SystemDesktop::confirm(const Alert& alert) {
+    QMessageBox box(parentWindow());
+    box.setIcon(alert.warning ? QMessageBox::Warning : QMessageBox::Information);
+    box.setText(alert.message);
+    box.setInformativeText(alert.informativeText);
+    QPushButton* first = box.addButton(alert.firstButton, QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(alert.secondButton, QMessageBox::RejectRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(second);
+    box.exec();
+    return box.clickedButton() == first;
+}
+
+void SystemDesktop::revealItems(const QStringList& paths) {
+    FileManagerReveal::reveal(paths);
+}
+
+void SystemDesktop::openWithDefaultApp(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void SystemDesktop::setClipboardText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}

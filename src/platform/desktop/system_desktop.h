@@ -1,0 +1,28 @@
+#pragma once
+
+// The real desktop: Qt's file dialogs and message boxes with pt-BR texts, the
+// file manager over D-Bus (FileManagerReveal), QDesktopServices and the
+// system clipboard. Needs a QApplication. Main thread.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/desktop/desktop.h"
+
+class SystemDesktop final : public Desktop {
+  public:
+    // Panels and alerts are modal to `window` (the active window when unset).
+    void setWindow(QWidget* window) { m_window = window; }
+
+    std::optional<QString> chooseFolder(const FolderPanel& panel) override;
+    std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
+    bool confirm(const Alert& alert) override;
+    void revealItems(const QStringList& paths) override;
+    void openWithDefaultApp(const QString& path) override;
+    void setClipboardText(const QString& text) override;
+
+  private:
+    QWidget* parentWindow() const;
+
+    QPointer<QWidget> m_window;
+};

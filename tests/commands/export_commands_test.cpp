@@ -1,0 +1,116 @@
+#include "commands_test_support.h"
+
+using namespace commands_test;
+
+namespace {
+
+struct ExportCommandsTest : CommandsFixture {
+    QTemporaryDir src, dst;
+    std::vector<PhotoItem> rows;
+
+    // n photos named P<i>.JPG with `companions` RAW files each; the first `picked` are picked.
+    void makeFolder(int n, int companions, int picked) {
+        static const char* raws[] = {"CR3", "ARW"};
+        for (int i = 0; i < n; ++i) {
+            const QString base = src.filePath("P" + QString::number(i));
+            PhotoItem p = photoAt(writeFile(base + ".JPG", "jpeg"));
+            for (int c = 0; c < companions; ++c) writeFile(base + "." + raws[c], "raw");
+            p.isPicked = i < picked;
+            rows.push_back(p);
+        }
+        model.setItems(rows);
+    }
+    bool runUntilIdle() {
+        return waitUntil([&] { return !model.isExporting(); });
+    }
+};
+
+}  // namespace
+
+TEST_F(ExportCommandsTest, CopiesThePickedPhotosWithTheirCompanionsAndRevealsThem) {
+    setExport([](ExportSettings& e) { e.openInLightroom = false; });
+    makeFolder(5, 2, 3);
+    desktop.folderAnswers.push_back(dst.path());
+    int progressed = 0;
+    QObject::connect(&commands->exports(), &ExportCommands::progress,
+                     [&](qsizetype, qsizetype) { ++progressed; });
+    commands->exports().exportPreselection();
+    EXPECT_TRUE(model.isExporting());
+    ASSERT_TRUE(runUntilIdle());
+
+    ASSERT_EQ(desktop.folderPanels.size(), 1);
+    EXPECT_EQ(desktop.folderPanels[0].prompt, QStringLiteral("Copiar"));
+    EXPECT_EQ(desktop.folderPanels[0].message,
+              QStringLiteral("Escolha a pasta da pré-seleção. As fotos serão copiadas para lá."));
+    EXPECT_TRUE(desktop.folderPanels[0].canCreateDirectories);
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Copiadas 9 foto(s)."));
+    EXPECT_EQ(fileNames(dst.path()).size(), 9);
+    ASSERT_EQ(desktop.revealed.size(), 1);
+    EXPECT_EQ(desktop.revealed[0].size(), 9);
+    EXPECT_EQ(model.items().size(), 5u);
+    waitUntil([&] { return progressed == 3; }, 2000);
+    EXPECT_EQ(progressed, 3);
+}
+
+TEST_F(ExportCommandsTest, MovedPhotosLeaveTheLibrary) {
+    setExport([](ExportSettings& e) {
+        e.mode = ExportMode::move;
+        e.openInLightroom = false;
+    });
+    makeFolder(10, 1, 2);
+    desktop.folderAnswers.push_back(dst.path());
+    commands->exports().exportPreselection();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(desktop.folderPanels[0].prompt, QStringLiteral("Mover"));
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Movidas 4 foto(s)."));
+    EXPECT_EQ(model.items().size(), 8u);
+    EXPECT_EQ(fileNames(dst.path()), (QStringList{"P0.CR3", "P0.JPG", "P1.CR3", "P1.JPG"}));
+}
+
+TEST_F(ExportCommandsTest, FailuresGoToTheStatusLineAndAllToTheError) {
+    setExport([](ExportSettings& e) { e.includeRawPairs = false; });
+    makeFolder(4, 0, 0);
+    // Three of the four photos are exported into their own folder.
+    commands->exports().exportMarked({rows[0], rows[1], rows[2]}, src.path(), ExportMode::copy, false, true);
+    ASSERT_TRUE(runUntilIdle());
+    const QString sentence = QStringLiteral("Escolha outra pasta, não a pasta original da foto.");
+    EXPECT_EQ(model.exportStatus(), "Copiadas 0. Falhou 3. P0.JPG: " + sentence + " P1.JPG: " + sentence);
+    EXPECT_EQ(model.lastError(), "P0.JPG: " + sentence + "\nP1.JPG: " + sentence + "\nP2.JPG: " + sentence);
+    EXPECT_TRUE(desktop.revealed.isEmpty());
+}
+
+TEST_F(ExportCommandsTest, NothingToExportAndCancelledPanel) {
+    commands->exports().exportPreselection();
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Nenhuma foto para exportar."));
+    makeFolder(2, 0, 1);
+    model.setExportStatus(std::nullopt);
+    commands->exports().exportPreselection();  // the panel is cancelled
+    EXPECT_FALSE(model.isExporting());
+    EXPECT_FALSE(model.exportStatus());
+    EXPECT_TRUE(fileNames(dst.path()).isEmpty());
+}
+
+TEST_F(ExportCommandsTest, OpenInLightroomWithoutLightroomShowsTheFolder) {
+    qputenv("WINEPREFIX", QFile::encodeName(dst.filePath("no-wine")));
+    makeFolder(1, 0, 1);
+    desktop.folderAnswers.push_back(dst.path());
+    bool finished = false;
+    QObject::connect(&commands->exports(), &ExportCommands::finished, [&] { finished = true; });
+    commands->exports().exportPreselection();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(
+        model.exportStatus(),
+        QStringLiteral("Lightroom não encontrado. A pasta está no Finder — arraste-a para o Lightroom."));
+    EXPECT_EQ(desktop.revealed, QList<QStringList>{QStringList{dst.path()}});
+    qunsetenv("WINEPREFIX");
+}
+
+TEST_F(ExportCommandsTest, CopiesTheCandidatesNamesToTheClipboard) {
+    commands->exports().copyFileNames();
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Nenhuma foto para copiar."));
+    EXPECT_FALSE(desktop.clipboard);
+    makeFolder(3, 0, 2);
+    commands->exports().copyFileNames();
+    EXPECT_EQ(desktop.clipboard, QStringLiteral("P0.JPG\nP1.JPG"));
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("2 nome(s) copiado(s)."));
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "platform/desktop/application_launcher.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(ApplicationLauncherTest, StartsProgramsDetachedAndReportsOnTheCallersThread) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("args.txt"));
+    ApplicationLauncher launcher;
+    std::optional<bool> started;
+    QThread* reportedOn = nullptr;
+    launcher.launch(
+        {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("printf '%s|' \"$@\" > \"$0\""), out,
+         QStringLiteral("a b"), QStringLiteral("c")},
+        [&](bool ok) {
+            started = ok;
+            reportedOn = QThread::currentThread();
+        });
+    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    EXPECT_TRUE(*started);
+    EXPECT_EQ(reportedOn, QThread::currentThread());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(out) && QFile(out).size() > 0; }));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("a b|c|"));
+
+    std::optional<bool> missing;
+    launcher.launch({dir.filePath(QStringLiteral("no-such-program"))}, [&](bool ok) { missing = ok; });
+    std::optional<bool> empty;
+    launcher.launch({}, [&](bool ok) { empty = ok; });
+    ASSERT_TRUE(waitFor([&] { return missing.has_value() && empty.has_value(); }));
+    EXPECT_FALSE(*missing);
+    EXPECT_FALSE(*empty);
+}
+
+TEST(ApplicationLauncherTest, ShutdownDropsReportsNotDeliveredYet) {
+    bool called = false;
+    {
+        ApplicationLauncher launcher;
+        launcher.launch({QStringLiteral("/bin/true")}, [&](bool) { called = true; });
+        launcher.shutdown();
+        launcher.launch({QStringLiteral("/bin/true")}, [&](bool) { called = true; });
+    }
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}

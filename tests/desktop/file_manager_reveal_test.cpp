@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "platform/desktop/file_manager_reveal.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A file manager on the bus that records what it was asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+  public:
+    QList<QStringList> shown;
+
+  public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        Q_UNUSED(startupId);
+        shown.append(uris);
+    }
+};
+
+// A private session bus for one test.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        m_daemon.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) return;
+        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    QString address;
+
+  private:
+    QProcess m_daemon;
+};
+
+}  // namespace
+
+TEST(FileManagerRevealTest, AsksTheFileManagerOverTheSessionBus) {
+    PrivateBus bus;
+    if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
+    QDBusConnection serviceSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("file-manager"));
+    QDBusConnection appSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("application"));
+    ASSERT_TRUE(serviceSide.isConnected() && appSide.isConnected());
+    FakeFileManager manager;
+    ASSERT_TRUE(serviceSide.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                           QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceSide.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    QList<QUrl> fallback;
+    FileManagerReveal::reveal(
+        {QStringLiteral("/fotos/Casamento Ana/IMG_1.JPG"), QStringLiteral("/fotos/b#1.jpg")}, appSide,
+        [&](const QUrl& folder) { fallback.append(folder); });
+    ASSERT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown.front(), (QStringList{QStringLiteral("file:///fotos/Casamento%20Ana/IMG_1.JPG"),
+                                                  QStringLiteral("file:///fotos/b%231.jpg")}));
+    EXPECT_TRUE(fallback.isEmpty());
+
+    // Without a file manager on the bus, the folder of the first file is opened instead.
+    serviceSide.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    FileManagerReveal::reveal({QStringLiteral("/fotos/x/IMG_2.JPG")}, appSide,
+                              [&](const QUrl& folder) { fallback.append(folder); });
+    ASSERT_TRUE(waitFor([&] { return !fallback.isEmpty(); }));
+    EXPECT_EQ(fallback.front(), QUrl::fromLocalFile(QStringLiteral("/fotos/x")));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("application"));
+}
+
+TEST(FileManagerRevealTest, WithoutABusTheFolderIsOpened) {
+    QList<QUrl> fallback;
+    const QDBusConnection none(QStringLiteral("never-connected"));
+    FileManagerReveal::reveal({QStringLiteral("/fotos/y/a.jpg")}, none,
+                              [&](const QUrl& folder) { fallback.append(folder); });
+    ASSERT_EQ(fallback.size(), 1);
+    EXPECT_EQ(fallback.front(), QUrl::fromLocalFile(QStringLiteral("/fotos/y")));
+    FileManagerReveal::reveal({}, none, [&](const QUrl& folder) { fallback.append(folder); });
+    EXPECT_EQ(fallback.size(), 1);
+}
+
+#include "file_manager_reveal_test.moc"
