@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <chrono>
 #include <mutex>
@@ -16,6 +17,8 @@ struct ListingCache {
     QString folder;
     std::optional<std::chrono::steady_clock::time_point> listedAt;
     QStringList files;
+    // Lower-cased name without extension → the RAW files of that name, in listing order.
+    QHash<QString, QStringList> rawByBase;
 };
 
 ListingCache& cache() {
@@ -23,37 +26,42 @@ ListingCache& cache() {
     return value;
 }
 
+// The cache entry of `folder`, listed again unless it was listed less than 10
+// seconds ago. Only with the cache's lock held.
+const ListingCache& listedLocked(ListingCache& c, const QString& folder) {
+    constexpr auto validity = std::chrono::seconds(10);
+    const QString key = QDir::cleanPath(folder);
+    const auto now = std::chrono::steady_clock::now();
+    if (c.listedAt && c.folder == key && now - *c.listedAt < validity) return c;
+    const QDir dir(key);
+    c.files.clear();
+    c.rawByBase.clear();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        c.files.append(path);
+        const QFileInfo info(name);
+        if (rawExtensions().contains(info.suffix().toLower()))
+            c.rawByBase[info.completeBaseName().toLower()].append(path);
+    }
+    c.folder = key;
+    c.listedAt = now;
+    return c;
+}
+
 }  // namespace
 
 QStringList folderListing(const QString& folder) {
-    constexpr auto validity = std::chrono::seconds(10);
-    const QString key = QDir::cleanPath(folder);
     ListingCache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
-    const auto now = std::chrono::steady_clock::now();
-    if (c.listedAt && c.folder == key && now - *c.listedAt < validity) return c.files;
-    const QDir dir(key);
-    QStringList files;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        files.append(dir.filePath(name));
-    c.folder = key;
-    c.listedAt = now;
-    c.files = files;
-    return files;
+    return listedLocked(c, folder).files;
 }
 
 QStringList rawCompanions(const QString& photoPath) {
     const QFileInfo photo(photoPath);
     if (rawExtensions().contains(photo.suffix().toLower())) return {};
-    const QString base = photo.completeBaseName().toLower();
-    QStringList companions;
-    for (const QString& path : folderListing(photo.absolutePath())) {
-        const QFileInfo candidate(path);
-        if (rawExtensions().contains(candidate.suffix().toLower()) &&
-            candidate.completeBaseName().toLower() == base)
-            companions.append(path);
-    }
-    return companions;
+    ListingCache& c = cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return listedLocked(c, photo.absolutePath()).rawByBase.value(photo.completeBaseName().toLower());
 }
 
 QStringList uniqueFiles(const QStringList& paths) {

@@ -21,18 +21,11 @@
 #include "library/library_model.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings/analysis_store.h"
+#include "support/wait_until.h"
 
 namespace commands_test {
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 30000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using test_support::waitUntil;
 
 inline QString writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -4,22 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include "support/wait_until.h"
 
 #include "platform/desktop/application_launcher.h"
-
-namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-}  // namespace
 
 TEST(ApplicationLauncherTest, StartsProgramsDetachedAndReportsOnTheCallersThread) {
     QTemporaryDir dir;
@@ -34,10 +21,10 @@ TEST(ApplicationLauncherTest, StartsProgramsDetachedAndReportsOnTheCallersThread
             started = ok;
             reportedOn = QThread::currentThread();
         });
-    ASSERT_TRUE(waitFor([&] { return started.has_value(); }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return started.has_value(); }));
     EXPECT_TRUE(*started);
     EXPECT_EQ(reportedOn, QThread::currentThread());
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(out) && QFile(out).size() > 0; }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return QFile::exists(out) && QFile(out).size() > 0; }));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("a b|c|"));
@@ -46,7 +33,7 @@ TEST(ApplicationLauncherTest, StartsProgramsDetachedAndReportsOnTheCallersThread
     launcher.launch({dir.filePath(QStringLiteral("no-such-program"))}, [&](bool ok) { missing = ok; });
     std::optional<bool> empty;
     launcher.launch({}, [&](bool ok) { empty = ok; });
-    ASSERT_TRUE(waitFor([&] { return missing.has_value() && empty.has_value(); }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return missing.has_value() && empty.has_value(); }));
     EXPECT_FALSE(*missing);
     EXPECT_FALSE(*empty);
 }

@@ -5,20 +5,11 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+#include "support/wait_until.h"
 
 #include "platform/desktop/file_manager_reveal.h"
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // A file manager on the bus that records what it was asked to show.
 class FakeFileManager : public QObject {
@@ -72,7 +63,7 @@ TEST(FileManagerRevealTest, AsksTheFileManagerOverTheSessionBus) {
     FileManagerReveal::reveal(
         {QStringLiteral("/fotos/Casamento Ana/IMG_1.JPG"), QStringLiteral("/fotos/b#1.jpg")}, appSide,
         [&](const QUrl& folder) { fallback.append(folder); });
-    ASSERT_TRUE(waitFor([&] { return !manager.shown.isEmpty(); }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(manager.shown.front(), (QStringList{QStringLiteral("file:///fotos/Casamento%20Ana/IMG_1.JPG"),
                                                   QStringLiteral("file:///fotos/b%231.jpg")}));
     EXPECT_TRUE(fallback.isEmpty());
@@ -81,7 +72,7 @@ TEST(FileManagerRevealTest, AsksTheFileManagerOverTheSessionBus) {
     serviceSide.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     FileManagerReveal::reveal({QStringLiteral("/fotos/x/IMG_2.JPG")}, appSide,
                               [&](const QUrl& folder) { fallback.append(folder); });
-    ASSERT_TRUE(waitFor([&] { return !fallback.isEmpty(); }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return !fallback.isEmpty(); }));
     EXPECT_EQ(fallback.front(), QUrl::fromLocalFile(QStringLiteral("/fotos/x")));
     QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     QDBusConnection::disconnectFromBus(QStringLiteral("application"));
