@@ -73,24 +73,22 @@ class Fd {
     int m_fd;
 };
 
-// Copies the whole content; returns 0 or an errno.
-int copyContent(int in, int out, off_t size) {
+// Copies the whole content (to the end of the file, also when it grew since
+// `size` was read); returns 0 or an errno.
+int copyContent(int in, int out) {
+    constexpr size_t chunk = size_t(1) << 30;
     off_t done = 0;
-    bool kernelCopy = true;
-    while (kernelCopy && done < size) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size - done), 0);
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
         if (n > 0) {
             done += n;
-        } else if (n == 0) {
-            break;  // the file got shorter: plain copy below takes what is left
-        } else if (errno == EINTR) {
             continue;
-        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                   errno == EBADF) {
-            kernelCopy = false;
-        } else {
-            return errno;
         }
+        if (n == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return errno;
+        break;  // no copy in the kernel between these files: copy through a buffer
     }
     if (::lseek(in, done, SEEK_SET) < 0 || ::lseek(out, done, SEEK_SET) < 0) return errno;
     std::vector<char> buffer(1 << 20);
@@ -133,7 +131,7 @@ Transfer<QString> copyExclusively(const QString& file, const QString& folder, bo
             if (errno == EEXIST) continue;
             return failure(errno);
         }
-        int error = copyContent(in.get(), out.get(), st.st_size);
+        int error = copyContent(in.get(), out.get());
         if (error == 0) {
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             ::futimens(out.get(), times);  // best effort, like the permission bits
