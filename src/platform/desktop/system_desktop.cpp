@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -11,6 +12,8 @@
 #include "platform/desktop/file_manager_reveal.h"
 
 namespace {
+
+constexpr int alertWidth = 420;
 
 std::optional<QString> firstSelected(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -62,6 +65,11 @@ bool SystemDesktop::confirm(const Alert& alert) {
     QPushButton* second = box.addButton(alert.secondButton, QMessageBox::RejectRole);
     box.setDefaultButton(first);
     box.setEscapeButton(second);
+    // Qt sizes the informative text to a narrow column; a spacer under it gives
+    // a long sentence the width of a usual alert.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(alertWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     return box.clickedButton() == first;
 }
