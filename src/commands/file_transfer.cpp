@@ -129,7 +129,7 @@ Transfer<QString> copyExclusively(const QString& file, const QString& folder, bo
         Fd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
         if (out.get() < 0) {
             if (errno == EEXIST) continue;
-            return failure(errno);
+            return failure(errno == ENOENT ? ENOTDIR : errno);  // the destination folder is gone
         }
         int error = copyContent(in.get(), out.get());
         if (error == 0) {
@@ -165,6 +165,7 @@ Transfer<QString> renameExclusively(const QString& file, const QString& folder, 
             copyInstead = EXDEV;
             return TransferError{};
         }
+        if (errno == ENOENT && QFileInfo::exists(file)) return failure(ENOTDIR);
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
         if (::link(source.constData(), target.constData()) != 0) {
             if (errno == EEXIST) continue;

@@ -60,6 +60,13 @@ TEST(FileTransferTest, KeepsTheModificationTimeAndRefusesTheSourceFolder) {
     ASSERT_FALSE(gone.ok());
     EXPECT_EQ(gone.error(), QStringLiteral("o arquivo não existe mais"));
     EXPECT_EQ(fileNames(dst.path()), QStringList{"a.jpg"});  // no partial file left
+
+    for (const ExportMode mode : {ExportMode::copy, ExportMode::move}) {
+        const Transfer<QString> noFolder = FileTransfer::exportToFolder(file, dst.filePath("removed"), mode);
+        ASSERT_FALSE(noFolder.ok());
+        EXPECT_EQ(noFolder.error(), QStringLiteral("a pasta não existe mais"));
+        EXPECT_TRUE(QFile::exists(file));
+    }
 }
 
 TEST(FileTransferTest, MovesAcrossFileSystemsByCopyAndDelete) {
