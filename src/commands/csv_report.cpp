@@ -89,9 +89,9 @@ QByteArray csv(const std::vector<PhotoItem>& photos, const QHash<QUuid, PhotoGro
                    QStringLiteral("Expressão"), QStringLiteral("Problemas"), QStringLiteral("Grupo"),
                    QStringLiteral("Melhor do grupo"), QStringLiteral("Caminho")});
     for (const PhotoItem& p : photos) {
-        const QString date = p.capturedAt
-                                 ? p.capturedAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                 : QString();
+        const QString date =
+            p.capturedAt ? c.toString(p.capturedAt->toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : QString();
         const QString score =
             p.analysis ? c.toString(p.combinedScore, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
                        : QString();
