@@ -5,8 +5,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 
 #include "platform/desktop/file_manager_reveal.h"
@@ -14,8 +20,19 @@
 namespace {
 
 constexpr int alertWidth = 420;
+constexpr int panelWidth = 880;
+constexpr int panelHeight = 540;
+constexpr int sidebarWidth = 170;
 
 std::optional<QString> firstSelected(QFileDialog& dialog) {
+    // Room for the pt-BR column titles and the sidebar's names.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(panelWidth, panelHeight)));
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (auto* splitter = dialog.findChild<QSplitter*>())
+        splitter->setSizes({sidebarWidth, panelWidth - sidebarWidth});
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
@@ -23,6 +40,16 @@ std::optional<QString> firstSelected(QFileDialog& dialog) {
 }
 
 }  // namespace
+
+bool SystemDesktop::installToolkitTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 QWidget* SystemDesktop::parentWindow() const {
     return m_window ? m_window.data() : QApplication::activeWindow();

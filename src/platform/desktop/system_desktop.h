@@ -11,6 +11,11 @@
 
 class SystemDesktop final : public Desktop {
   public:
+    // Installs the toolkit's own pt-BR texts (file-dialog columns, filters,
+    // context menus), whatever the desktop's language. Returns whether the
+    // translation was found. Call once, after the application object exists.
+    static bool installToolkitTranslation();
+
     // Panels and alerts are modal to `window` (the active window when unset).
     void setWindow(QWidget* window) { m_window = window; }
 
