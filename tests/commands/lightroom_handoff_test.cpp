@@ -195,3 +195,20 @@ TEST_F(LightroomHandoffTest, AskBeforeSendingAFilterAndNeverTwiceAtOnce) {
     commands->lightroom().sendToLightroom();
     EXPECT_EQ(model.exportStatus(), QStringLiteral("Nenhuma foto na pré-seleção para enviar ao Lightroom."));
 }
+
+TEST_F(LightroomHandoffTest, AnExportOpensItsFolderInLightroom) {
+    installStandIn("");
+    makeLibrary();
+    const QString target = dir.filePath("entrega");
+    QDir().mkpath(target);
+    bool finished = false;
+    QObject::connect(&commands->exports(), &ExportCommands::finished, [&] { finished = true; });
+    commands->exports().exportMarked({model.items()[0]}, target, ExportMode::copy, true, true);
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(model.exportStatus(),
+              QStringLiteral("Adobe Lightroom Classic aberto na pasta. Se o importar não "
+                             "aparecer, use Arquivo → Importar (⇧⌘I) e escolha Add."));
+    EXPECT_TRUE(desktop.revealed.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains("start"); }, 5000));
+    EXPECT_EQ(readFile(log), "start " + QFile::encodeName(target) + "\n");
+}
