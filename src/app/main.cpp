@@ -1,12 +1,17 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/vantelio_app.h"
+#include "ui/kit/theme.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantelio"));
+    QApplication::setDesktopFileName(QStringLiteral("vantelio"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantelio.svg")));
+    Theme::apply(qtApp);
     VantelioApp app;
     app.start();
     return QApplication::exec();

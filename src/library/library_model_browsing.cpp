@@ -3,18 +3,9 @@
 #include <QHash>
 #include <algorithm>
 
+#include "analysis/photo_issue.h"
 #include "library/filter_counts.h"
 #include "library/library_model.h"
-
-namespace {
-
-bool hasIssue(const PhotoItem& p) {
-    return p.hasClosedEyes || p.hasUncertainEyes || p.isOutOfFocus || p.isTooDark || p.isTooBright ||
-           p.hasLookingAway || p.hasCroppedFace || p.hasProfile || p.isTilted ||
-           p.expression == PhotoExpression::unwanted;
-}
-
-}  // namespace
 
 std::vector<PhotoItem> LibraryModel::filteredItems() const {
     if (m_filter == PhotoFilter::all) return m_items;
@@ -49,7 +40,8 @@ std::vector<PhotoItem> LibraryModel::gridOrdered(std::vector<PhotoItem> list) co
         list.erase(std::remove_if(list.begin(), list.end(), [](const PhotoItem& p) { return p.isRejected; }),
                    list.end());
     if (m_gridOnlyIssues)
-        list.erase(std::remove_if(list.begin(), list.end(), [](const PhotoItem& p) { return !hasIssue(p); }),
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const PhotoItem& p) { return photoIssue(p) == PhotoIssue::none; }),
                    list.end());
     if (m_gridStacksBursts) {
         QHash<QUuid, QUuid> representative;  // group id → photo id

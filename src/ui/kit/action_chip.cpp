@@ -1,0 +1,87 @@
+#include "ui/kit/action_chip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "ui/kit/color.h"
+#include "ui/kit/key_cap.h"
+#include "ui/kit/shapes.h"
+#include "ui/kit/theme.h"
+
+ActionChip::ActionChip(const std::optional<QString>& key, const QString& text, QWidget* parent)
+    : QAbstractButton(parent) {
+    m_label = new QLabel(text);
+    m_label->setTextFormat(Qt::PlainText);
+    Theme::setTextStyle(m_label, TextStyle::callout);
+    build(key, m_label);
+}
+
+ActionChip::ActionChip(const std::optional<QString>& key, QWidget* content, QWidget* parent)
+    : QAbstractButton(parent) {
+    build(key, content);
+}
+
+void ActionChip::build(const std::optional<QString>& key, QWidget* content) {
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(10, 0, 10, 0);
+    m_layout->setSpacing(8);
+    m_keyCap = new KeyCap(key.value_or(QString()));
+    m_keyCap->setVisible(key.has_value());
+    m_layout->addWidget(m_keyCap, 0, Qt::AlignVCenter);
+    m_layout->addWidget(content, 0, Qt::AlignVCenter);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action) m_action();
+    });
+    refreshTone();
+}
+
+void ActionChip::setKey(const std::optional<QString>& key) {
+    m_keyCap->setText(key.value_or(QString()));
+    m_keyCap->setVisible(key.has_value());
+}
+
+void ActionChip::setChipText(const QString& text) {
+    if (m_label && m_label->text() != text) m_label->setText(text);
+}
+
+QString ActionChip::chipText() const {
+    return m_label ? m_label->text() : QString();
+}
+
+void ActionChip::setActive(bool active) {
+    if (active == m_active) return;
+    m_active = active;
+    refreshTone();
+    update();
+}
+
+void ActionChip::setAction(std::function<void()> action) {
+    m_action = std::move(action);
+    setCursor(m_action ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ActionChip::refreshTone() {
+    if (m_label) Theme::setTone(m_label, m_active ? TextTone::accent : TextTone::primary);
+}
+
+QSize ActionChip::sizeHint() const {
+    return {m_layout->sizeHint().width(), kHeight};
+}
+
+bool ActionChip::hitButton(const QPoint& pos) const {
+    return m_action && rect().contains(pos);
+}
+
+void ActionChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = Shapes::insetForStroke(QRectF(rect()), 1);
+    const QPainterPath path = Shapes::continuousRect(shape, 8);
+    painter.fillPath(path, m_active ? Color::withOpacity(Color::brandGold(), 0.14) : Color::white(0.05));
+    painter.setPen(QPen(m_active ? Color::withOpacity(Color::brandGold(), 0.6) : Color::hairline(), 1));
+    painter.drawPath(path);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// A chip of a marking bar: an optional key cap ahead of its content (a text or
+// a widget of its own, such as stars or colour dots), 30 px high, 10 px of
+// padding, on a rounded rectangle with a 1 px border inside its edge. Active,
+// the text is brandGoldLight on a faint gold fill with a gold border;
+// otherwise textPrimary on a faint white fill with a hairline border.
+//
+// With an action the whole rectangle is a plain button that runs it; without
+// one the chip is static and only its content's own buttons take clicks.
+
+#include <QAbstractButton>
+#include <functional>
+#include <optional>
+
+class KeyCap;
+class QHBoxLayout;
+class QLabel;
+
+class ActionChip : public QAbstractButton {
+    Q_OBJECT
+  public:
+    // A chip showing `text`.
+    ActionChip(const std::optional<QString>& key, const QString& text, QWidget* parent = nullptr);
+    // A chip showing `content`, which it takes over.
+    ActionChip(const std::optional<QString>& key, QWidget* content, QWidget* parent = nullptr);
+
+    void setKey(const std::optional<QString>& key);
+    // Replaces the text of a text chip.
+    void setChipText(const QString& text);
+    QString chipText() const;
+
+    bool isActive() const { return m_active; }
+    void setActive(bool active);
+
+    // The action run by a click anywhere on the chip; none makes the chip static.
+    void setAction(std::function<void()> action);
+    bool hasAction() const { return static_cast<bool>(m_action); }
+
+    QSize sizeHint() const override;
+
+    static constexpr int kHeight = 30;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+  private:
+    void build(const std::optional<QString>& key, QWidget* content);
+    void refreshTone();
+
+    QHBoxLayout* m_layout = nullptr;
+    KeyCap* m_keyCap = nullptr;
+    QLabel* m_label = nullptr;  // the text of a text chip
+    bool m_active = false;
+    std::function<void()> m_action;
+};

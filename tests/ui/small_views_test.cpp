@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/kit/action_chip.h"
+#include "ui/kit/brand_mark.h"
+#include "ui/kit/brand_welcome.h"
+#include "ui/kit/color.h"
+#include "ui/kit/key_cap.h"
+#include "ui/kit/rating_stars.h"
+#include "ui/kit/spinner.h"
+#include "ui/kit/toggle_switch.h"
+#include "ui_test_support.h"
+
+namespace {
+
+TEST(KeyCap, IsAtLeastEighteenSquareAndWidensWithFivePixelsOfPadding) {
+    EXPECT_EQ(KeyCap(QStringLiteral("P")).sizeHint(), QSize(18, 18));
+    const QSizeF wide = KeyCap::sizeFor(QStringLiteral("Espaço"));
+    const QFontMetricsF metrics(Theme::font(10, FontWeight::semibold));
+    EXPECT_DOUBLE_EQ(wide.width(), metrics.horizontalAdvance(QStringLiteral("Espaço")) + 10);
+    EXPECT_EQ(wide.height(), 18);
+}
+
+TEST(BrandWelcome, OffersItsButtonOnlyWithBothTitleAndAction) {
+    const std::function<void()> action = [] {};
+    EXPECT_TRUE(BrandWelcome::showsButton(QStringLiteral("Abrir pasta…"), action));
+    EXPECT_FALSE(BrandWelcome::showsButton(QStringLiteral("Abrir pasta…"), {}));
+    EXPECT_FALSE(BrandWelcome::showsButton(std::nullopt, action));
+
+    BrandWelcome titleOnly(false, QStringLiteral("m"), QStringLiteral("Abrir pasta…"));
+    EXPECT_EQ(titleOnly.button(), nullptr);
+    BrandWelcome actionOnly(false, QStringLiteral("m"), std::nullopt, action);
+    EXPECT_EQ(actionOnly.button(), nullptr);
+}
+
+TEST(BrandWelcome, ButtonRunsTheActionAndSizesFollowCompactness) {
+    ui_test::applyTheme();
+    int runs = 0;
+    BrandWelcome full(
+        false, QStringLiteral("Triagem para casamento e evento. Abra uma pasta de JPEG ou RAW para começar."),
+        QStringLiteral("Abrir pasta…"), [&] { ++runs; });
+    ASSERT_NE(full.button(), nullptr);
+    full.button()->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(full.brandMark()->sizeHint(), QSize(88, 88));
+    full.resize(1000, 700);
+    full.show();
+    QApplication::processEvents();
+    EXPECT_LE(full.brandMark()->parentWidget()->width(), 400);
+
+    BrandWelcome compact(true, QStringLiteral("Mensagem"), std::nullopt);
+    EXPECT_EQ(compact.brandMark()->sizeHint(), QSize(56, 56));
+    compact.resize(1000, 700);
+    compact.show();
+    QApplication::processEvents();
+    EXPECT_LE(compact.brandMark()->parentWidget()->width(), 260);
+}
+
+TEST(ActionChip, RunsItsActionFromAnywhereAndAStaticChipLeavesClicksToItsContent) {
+    ui_test::applyTheme();
+    int runs = 0;
+    ActionChip chip(QStringLiteral("P"), QStringLiteral("Sinalizar"));
+    chip.setAction([&] { ++runs; });
+    chip.resize(chip.sizeHint());
+    EXPECT_EQ(chip.height(), ActionChip::kHeight);
+    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(chip.width() - 3, chip.height() / 2));
+    EXPECT_EQ(runs, 2);
+
+    int star = 0;
+    auto* stars = new RatingStars(0, 14, [&](int n) { star = n; });
+    ActionChip staticChip(QStringLiteral("1–5"), stars);
+    staticChip.resize(staticChip.sizeHint());
+    staticChip.show();
+    QApplication::processEvents();
+    QSignalSpy clicked(&staticChip, &QAbstractButton::clicked);
+    QTest::mouseClick(&staticChip, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicked.count(), 0);
+    const QPoint starTwo =
+        stars->geometry().topLeft() + QPoint(stars->height() + stars->height() / 2, stars->height() / 2);
+    QTest::mouseClick(stars, Qt::LeftButton, {}, stars->mapFrom(&staticChip, starTwo));
+    EXPECT_EQ(star, 2);
+}
+
+TEST(ActionChip, ActiveChipTintsItsFillAndText) {
+    ui_test::applyTheme();
+    ActionChip chip(QStringLiteral("X"), QStringLiteral("Rejeitada"));
+    chip.setActive(true);
+    const QImage active = ui_test::render(chip);
+    chip.setActive(false);
+    const QImage plain = ui_test::render(chip);
+    // Inside the fill, right of the text: gold-tinted when active, near white when not.
+    const QPoint inside(chip.width() - 5, chip.height() / 2);
+    const QColor activeFill = active.pixelColor(inside);
+    EXPECT_GT(activeFill.red(), activeFill.blue() + 20);
+    const QColor plainFill = plain.pixelColor(inside);
+    EXPECT_LT(std::abs(plainFill.red() - plainFill.blue()), 8);
+    auto* label = chip.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    chip.setActive(true);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), Color::brandGoldLight().rgba());
+}
+
+TEST(ToggleSwitch, ClickAndSpaceToggleIt) {
+    ui_test::applyTheme();
+    ToggleSwitch toggle(QStringLiteral("Caixas"));
+    Theme::setControlSize(&toggle, ControlSize::mini);
+    toggle.resize(toggle.sizeHint());
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 5, toggle.height() / 2));
+    EXPECT_TRUE(toggle.isChecked());
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(toggled.count(), 2);
+    EXPECT_EQ(ToggleSwitch::trackSize(&toggle), QSizeF(22, 13));
+}
+
+TEST(Spinner, AnimatesOnlyWhileShown) {
+    QWidget window;
+    auto* spinner = new Spinner(&window);
+    Theme::setControlSize(spinner, ControlSize::small);
+    EXPECT_EQ(spinner->sizeHint(), QSize(16, 16));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int paints = 0;
+    struct Counter : QObject {
+        int* paints;
+        explicit Counter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*paints;
+            return false;
+        }
+    } counter(&paints);
+    spinner->installEventFilter(&counter);
+    QTest::qWait(Spinner::kFrameInterval * 4);
+    EXPECT_GE(paints, 2);
+    spinner->hide();
+    paints = 0;
+    QTest::qWait(Spinner::kFrameInterval * 4);
+    EXPECT_EQ(paints, 0);
+}
+
+}  // namespace
