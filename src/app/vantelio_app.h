@@ -8,13 +8,13 @@ class MainWindow;
 // The application: start-up order, the main window, termination.
 class VantelioApp : public QObject {
     Q_OBJECT
-public:
+  public:
     VantelioApp();
     ~VantelioApp() override;
 
     // Reloads the configuration (seeding it when missing) and shows the main window.
     void start();
 
-private:
+  private:
     std::unique_ptr<MainWindow> m_window;
 };
