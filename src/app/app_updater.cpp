@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -34,7 +35,12 @@ QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text, const QStri
                                 QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    if (!details.isEmpty()) box->setInformativeText(details);
+    if (!details.isEmpty()) {
+        box->setInformativeText(details);
+        // Release notes come from the feed: shown as they are, never as markup or links.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     return box;
 }
 

@@ -52,7 +52,7 @@ class ConfiguredUpdaterTest : public ::testing::Test {
         server.setBody(QStringLiteral("/p.deb"), package);
         server.setBody(QStringLiteral("/appcast.xml"),
                        update_test::feedXml(QStringLiteral("99.0"), server.url(QStringLiteral("/p.deb")),
-                                            signer.sign(package)));
+                                            signer.sign(package), QStringLiteral("<b>Grade</b> nova")));
     }
     ~ConfiguredUpdaterTest() override { closeAllWindows(); }
 
@@ -97,6 +97,10 @@ TEST_F(ConfiguredUpdaterTest, AUserCheckShowsProgressThenOffersTheVerifiedPackag
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(visibleWindow<QProgressDialog>(QStringLiteral("Procurando atualizações…")), nullptr);
     EXPECT_TRUE(handedOver.isEmpty()) << "nothing is opened before the user says so";
+    auto* notes = offer->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->text(), QStringLiteral("<b>Grade</b> nova"));
+    EXPECT_EQ(notes->textFormat(), Qt::PlainText) << "the feed's notes are never read as markup";
     if (const QString folder = qEnvironmentVariable("VANTELIO_GALLERY_DIR"); !folder.isEmpty())
         offer->grab().save(folder + QStringLiteral("/update-offer.png"));
     QPushButton* install = nullptr;

@@ -84,15 +84,16 @@ QString SigningKey::sign(const QByteArray& message) const {
         QByteArray(reinterpret_cast<char*>(signature), static_cast<int>(length)).toBase64());
 }
 
-QByteArray feedXml(const QString& version, const QString& packageUrl, const QString& signature) {
+QByteArray feedXml(const QString& version, const QString& packageUrl, const QString& signature,
+                   const QString& notes) {
     const QString signatureAttribute =
         signature.isEmpty() ? QString() : QStringLiteral(" vantelio:signature=\"%1\"").arg(signature);
     return QStringLiteral(R"(<?xml version="1.0"?>
 <rss version="2.0" xmlns:vantelio="urn:vantelio:update"><channel>
-<item><title>Vantelio %1</title><vantelio:version>%1</vantelio:version><description>Novidades.</description>
+<item><title>Vantelio %1</title><vantelio:version>%1</vantelio:version><description>%4</description>
 <enclosure url="%2" type="application/octet-stream"%3/></item>
 </channel></rss>)")
-        .arg(version, packageUrl, signatureAttribute)
+        .arg(version, packageUrl, signatureAttribute, notes.toHtmlEscaped())
         .toUtf8();
 }
 

@@ -42,7 +42,8 @@ struct MemorySettings : UpdateSettingsStore {
 };
 
 // A feed announcing one release; no signature attribute when `signature` is empty.
-QByteArray feedXml(const QString& version, const QString& packageUrl, const QString& signature);
+QByteArray feedXml(const QString& version, const QString& packageUrl, const QString& signature,
+                   const QString& notes = QStringLiteral("Novidades."));
 
 // A self-signed certificate for 127.0.0.1 and its key.
 struct TlsIdentity {
