@@ -21,7 +21,7 @@ const char* const kButtonRoleProperty = "buttonRole";
 const char* const kControlSizeProperty = "controlSize";
 constexpr const char* kControlSizeNames[] = {"mini", "small", "regular", "large"};
 
-struct StyleSpec {
+struct TextStyleEntry {
     TextStyle style;
     const char* name;
     int pixels;
@@ -29,7 +29,7 @@ struct StyleSpec {
 };
 
 // The design's text styles in logical pixels.
-constexpr StyleSpec kStyles[] = {
+constexpr TextStyleEntry kStyles[] = {
     {TextStyle::largeTitle, "largeTitle", 26, FontWeight::regular},
     {TextStyle::title1, "title1", 22, FontWeight::regular},
     {TextStyle::title2, "title2", 17, FontWeight::regular},
@@ -43,29 +43,29 @@ constexpr StyleSpec kStyles[] = {
     {TextStyle::caption2, "caption2", 9, FontWeight::regular},
 };
 
-const StyleSpec& specOf(TextStyle style) {
-    for (const StyleSpec& spec : kStyles)
-        if (spec.style == style) return spec;
+const TextStyleEntry& textStyleEntry(TextStyle style) {
+    for (const TextStyleEntry& entry : kStyles)
+        if (entry.style == style) return entry;
     return kStyles[5];  // body
 }
 
-struct WeightSpec {
+struct WeightEntry {
     FontWeight weight;
     const char* name;
     QFont::Weight qt;
     int css;
 };
 
-constexpr WeightSpec kWeights[] = {
+constexpr WeightEntry kWeights[] = {
     {FontWeight::regular, "regular", QFont::Normal, 400},
     {FontWeight::medium, "medium", QFont::Medium, 500},
     {FontWeight::semibold, "semibold", QFont::DemiBold, 600},
     {FontWeight::bold, "bold", QFont::Bold, 700},
 };
 
-const WeightSpec& weightOf(FontWeight weight) {
-    for (const WeightSpec& spec : kWeights)
-        if (spec.weight == weight) return spec;
+const WeightEntry& weightOf(FontWeight weight) {
+    for (const WeightEntry& entry : kWeights)
+        if (entry.weight == weight) return entry;
     return kWeights[0];
 }
 
@@ -73,12 +73,12 @@ QString css(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-struct ToneSpec {
+struct ToneEntry {
     TextTone tone;
     const char* name;
 };
 
-constexpr ToneSpec kTones[] = {
+constexpr ToneEntry kTones[] = {
     {TextTone::primary, "primary"},   {TextTone::secondary, "secondary"},
     {TextTone::tertiary, "tertiary"}, {TextTone::accent, "accent"},
     {TextTone::gold, "gold"},         {TextTone::good, "good"},
@@ -116,8 +116,8 @@ QColor toneColor(TextTone tone) {
 }
 
 const char* toneName(TextTone tone) {
-    for (const ToneSpec& spec : kTones)
-        if (spec.tone == tone) return spec.name;
+    for (const ToneEntry& entry : kTones)
+        if (entry.tone == tone) return entry.name;
     return "primary";
 }
 
@@ -165,10 +165,10 @@ QString fontFamily() {
 }
 
 int pixelSize(TextStyle style) {
-    return specOf(style).pixels;
+    return textStyleEntry(style).pixels;
 }
 FontWeight defaultWeight(TextStyle style) {
-    return specOf(style).weight;
+    return textStyleEntry(style).weight;
 }
 
 QFont font(int pixels, FontWeight weight) {
@@ -189,19 +189,19 @@ QFont font(TextStyle style, FontWeight weight) {
 QString styleSheet() {
     QString s;
     // Text styles, then weights, so that an explicit weight wins over the style's own.
-    for (const StyleSpec& spec : kStyles) {
+    for (const TextStyleEntry& entry : kStyles) {
         s += QStringLiteral("*[textStyle=\"%1\"] { font-size: %2px; font-weight: %3; }\n")
-                 .arg(QLatin1String(spec.name))
-                 .arg(spec.pixels)
-                 .arg(weightOf(spec.weight).css);
+                 .arg(QLatin1String(entry.name))
+                 .arg(entry.pixels)
+                 .arg(weightOf(entry.weight).css);
     }
-    for (const WeightSpec& spec : kWeights)
+    for (const WeightEntry& entry : kWeights)
         s += QStringLiteral("*[fontWeight=\"%1\"] { font-weight: %2; }\n")
-                 .arg(QLatin1String(spec.name))
-                 .arg(spec.css);
-    for (const ToneSpec& spec : kTones)
+                 .arg(QLatin1String(entry.name))
+                 .arg(entry.css);
+    for (const ToneEntry& entry : kTones)
         s += QStringLiteral("*[tone=\"%1\"] { color: %2; }\n")
-                 .arg(QLatin1String(spec.name), css(toneColor(spec.tone)));
+                 .arg(QLatin1String(entry.name), css(toneColor(entry.tone)));
     s += QStringLiteral("QLabel:disabled { color: %1; }\n").arg(css(Color::textTertiary()));
     s += QStringLiteral("*[surface=\"canvas\"] { background-color: %1; }\n").arg(css(Color::canvas()));
     s += QStringLiteral("*[surface=\"panel\"] { background-color: %1; }\n").arg(css(Color::panel()));
@@ -323,7 +323,7 @@ void setTextStyle(QWidget* widget, TextStyle style) {
 }
 
 void setTextStyle(QWidget* widget, TextStyle style, FontWeight weight) {
-    widget->setProperty(kTextStyleProperty, QLatin1String(specOf(style).name));
+    widget->setProperty(kTextStyleProperty, QLatin1String(textStyleEntry(style).name));
     widget->setProperty(kWeightProperty, QLatin1String(weightOf(weight).name));
     repolish(widget);
 }
