@@ -1,0 +1,70 @@
+#include "ui/settings/settings_number_format.h"
+
+#include <cmath>
+
+namespace SettingsNumberFormat {
+
+namespace {
+
+QLocale makeLocale(QLocale::Language language, QLocale::Country country) {
+    QLocale l(language, country);
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return l;
+}
+
+const QLocale& pointLocale() {
+    static const QLocale l = makeLocale(QLocale::C, QLocale::AnyCountry);
+    return l;
+}
+
+// The typed text without surrounding blanks, with a typographic minus read as "-".
+QString normalized(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QChar(0x2212), QLatin1Char('-'));
+    return t;
+}
+
+}  // namespace
+
+const QLocale& locale() {
+    static const QLocale l = makeLocale(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
+
+QString formatDouble(double value) {
+    if (!std::isfinite(value)) return locale().toString(value);
+    QString text = locale().toString(value, 'f', 4);
+    const QString decimal = locale().decimalPoint();
+    if (text.contains(decimal)) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(decimal)) text.chop(decimal.size());
+    }
+    // A tiny negative value rounds to zero: no "-0".
+    if (text == locale().negativeSign() + QLatin1Char('0')) text = QStringLiteral("0");
+    return text;
+}
+
+QString formatWhole(std::int64_t value) {
+    return locale().toString(static_cast<qlonglong>(value));
+}
+
+std::optional<double> parseDouble(const QString& text) {
+    const QString t = normalized(text);
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const bool hasComma = t.contains(QLatin1Char(','));
+    const double value = hasComma ? locale().toDouble(t, &ok) : pointLocale().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> parseWhole(const QString& text) {
+    const QString t = normalized(text);
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qlonglong value = locale().toLongLong(t, &ok);
+    if (!ok) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+}  // namespace SettingsNumberFormat

@@ -1,0 +1,98 @@
+// Numbers in the settings forms: pt-BR display and entry, whatever the process locale.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+#include "ui/settings/settings_number_format.h"
+
+namespace {
+
+using namespace SettingsNumberFormat;
+
+TEST(SettingsNumberFormat, ShowsDecimalsWithACommaAndNoGrouping) {
+    struct Case {
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0.08, "0,08"},   {70, "70"},       {1600, "1600"},      {0.123456, "0,1235"},
+        {12000, "12000"}, {-0.02, "-0,02"}, {86400, "86400"},    {1.57, "1,57"},
+        {0.00004, "0"},   {-0.00004, "0"},  {0.99999, "1"},      {2.5, "2,5"},
+        {-1.57, "-1,57"}, {0, "0"},         {1e9, "1000000000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), QString::fromUtf8(c.shown)) << c.value;
+    EXPECT_EQ(formatWhole(2200), QStringLiteral("2200"));
+    EXPECT_EQ(formatWhole(-3), QStringLiteral("-3"));
+}
+
+TEST(SettingsNumberFormat, ReadsDecimalEntries) {
+    struct Case {
+        const char* typed;
+        std::optional<double> read;
+    };
+    const Case cases[] = {
+        {"0,35", 0.35},
+        {"0.35", 0.35},  // a point is read as the decimal separator when there is no comma
+        {" 12,5 ", 12.5},
+        {"-0,5", -0.5},
+        {"−0,5", -0.5},  // typographic minus
+        {"9", 9},
+        {"1600", 1600},
+        {"1.600,5", std::nullopt},  // grouping is refused
+        {"1,600.5", std::nullopt},
+        {"0,25,5", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"12 5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"-inf", std::nullopt},
+        {"1e999", std::nullopt},  // beyond the range of a double
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseDouble(QString::fromUtf8(c.typed)), c.read) << c.typed;
+}
+
+TEST(SettingsNumberFormat, ReadsWholeEntries) {
+    struct Case {
+        const char* typed;
+        std::optional<std::int64_t> read;
+    };
+    const Case cases[] = {
+        {"48", 48},
+        {" 2200 ", 2200},
+        {"-3", -3},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"9223372036854775808", std::nullopt},  // one past the largest
+        {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"2,5", std::nullopt},
+        {"2.5", std::nullopt},
+        {"1.000", std::nullopt},
+        {"dois", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseWhole(QString::fromUtf8(c.typed)), c.read) << c.typed;
+}
+
+TEST(SettingsNumberFormat, DoesNotFollowTheProcessLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(formatDouble(1234.5), QStringLiteral("1234,5"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(formatDouble(1234.5), QStringLiteral("1234,5"));
+    EXPECT_EQ(parseDouble(QStringLiteral("1234,5")), 1234.5);
+    QLocale::setDefault(previous);
+}
+
+TEST(SettingsNumberFormat, WhatIsShownReadsBackAsTheShownValue) {
+    for (double value : {0.08, 0.35, 1.57, -0.02, 0.123456, 1600.0, 0.00004}) {
+        const std::optional<double> back = parseDouble(formatDouble(value));
+        ASSERT_TRUE(back.has_value()) << value;
+        EXPECT_NEAR(*back, value, 0.00005) << value;
+    }
+}
+
+}  // namespace
