@@ -291,28 +291,41 @@ TEST_F(SettingsPresenterTest, RestoringABrokenFileSetsItAside) {
 }
 
 // "Abrir JSON" and then "Salvar" never write the window's older values over
-// what was typed into the file meanwhile.
+// what was typed into the file meanwhile, and the window's own edits stay.
 TEST_F(SettingsPresenterTest, HandEditsAreReadBeforeTheWindowSaves) {
     presenter->revealConfigFile();
     EXPECT_EQ(desktop.opened, QStringList({path()}));
 
-    presenter->setNumber(rowLabelled(SettingsSection::focus, QStringLiteral("Teto da nota de nitidez")), 450);
+    const SettingsRow& cap = rowLabelled(SettingsSection::focus, QStringLiteral("Teto da nota de nitidez"));
+    const SettingsRow& raw =
+        rowLabelled(SettingsSection::export_, QStringLiteral("Levar o RAW junto quando a marca for JPEG"));
+    presenter->setNumber(cap, 450);
+    presenter->setToggle(raw, false);
+    presenter->setSamplesText(QStringLiteral("0,3; 0,6"));
     editByHand(QStringLiteral("focus"), QStringLiteral("blurScore"), 91);
+    editByHand(QStringLiteral("focus"), QStringLiteral("scoreCap"),
+               300);  // also edited in the window: the window wins
     presenter->save();
     expectStatus(SettingsTexts::changedOnDiskRefusal(), true);
     EXPECT_EQ(onDisk().focus.blurScore, 91) << "the hand edit is kept";
     EXPECT_EQ(presenter->draft().focus.blurScore, 91) << "and shown";
     EXPECT_EQ(store().settings().focus.blurScore, 91);
+    EXPECT_EQ(presenter->draft().focus.scoreCap, 450) << "the window's edits are still pending";
+    EXPECT_FALSE(presenter->draft().export_.includeRawPairs);
+    EXPECT_EQ(presenter->samplesText(), QStringLiteral("0,3; 0,6"));
 
-    presenter->setNumber(rowLabelled(SettingsSection::focus, QStringLiteral("Teto da nota de nitidez")), 450);
     presenter->save();
     expectStatus(kSavedChanged, false);
-    EXPECT_EQ(onDisk().focus.blurScore, 91);
-    EXPECT_EQ(onDisk().focus.scoreCap, 450);
+    const AnalysisSettings saved = onDisk();
+    EXPECT_EQ(saved.focus.blurScore, 91);
+    EXPECT_EQ(saved.focus.scoreCap, 450);
+    EXPECT_FALSE(saved.export_.includeRawPairs);
+    EXPECT_EQ(saved.closedEyes.verticalSamples, std::vector<double>({0.3, 0.6}));
 }
 
 TEST_F(SettingsPresenterTest, WhileWatchedAHandEditIsLoadedAtOnce) {
     presenter->setWatchingConfigFile(true);
+    presenter->setNumber(rowLabelled(SettingsSection::focus, QStringLiteral("Teto da nota de nitidez")), 450);
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "renamed over" : "written in place");
         const double value = replace ? 77 : 66;
@@ -320,20 +333,24 @@ TEST_F(SettingsPresenterTest, WhileWatchedAHandEditIsLoadedAtOnce) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->draft().focus.blurScore == value; }, 5000));
         expectStatus(QStringLiteral("Arquivo lido sem erro."), false);
         EXPECT_EQ(AnalysisStore::read([](const AnalysisSettings& s) { return s.focus.blurScore; }), value);
+        EXPECT_EQ(presenter->draft().focus.scoreCap, 450) << "the window's unsaved edit stays";
     }
 
     // A write of the application itself (a lesson from the main window) is not an edit by hand.
-    presenter->setNumber(rowLabelled(SettingsSection::focus, QStringLiteral("Teto da nota de nitidez")), 450);
     QSignalSpy reloads(presenter.get(), &SettingsPresenter::statusChanged);
     teach({lesson(QStringLiteral("/f/a.jpg"), true)});
     QTest::qWait(ConfigFileWatcher::kSettleMs * 3);
     EXPECT_EQ(reloads.count(), 0);
-    EXPECT_EQ(presenter->draft().focus.scoreCap, 450) << "the unsaved edit is still there";
+
+    // A file broken by hand shows the problem at once.
+    writeFile(path(), "{ nada");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->fileProblem().has_value(); }, 5000));
+    EXPECT_FALSE(presenter->status().has_value());
 
     presenter->setWatchingConfigFile(false);
-    editByHand(QStringLiteral("focus"), QStringLiteral("blurScore"), 55);
+    writeFile(path(), R"({"focus": {"blurScore": 55}})");
     QTest::qWait(ConfigFileWatcher::kSettleMs * 3);
-    EXPECT_EQ(presenter->draft().focus.blurScore, 77) << "not watched while the window is hidden";
+    EXPECT_TRUE(presenter->fileProblem().has_value()) << "not watched while the window is hidden";
 }
 
 TEST_F(SettingsPresenterTest, OpeningTheFileSeedsItAndKeepsUnsavedEditsWhenNothingChanged) {

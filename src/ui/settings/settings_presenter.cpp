@@ -14,7 +14,10 @@ SettingsPresenter::SettingsPresenter(AnalysisStore& store, Desktop& desktop, QOb
       m_draft(AnalysisSettings::defaults()),
       m_showAdvanced(Preferences::shared().settingsShowAdvanced()),
       m_fileProblem(AnalysisStore::configErrorMessage()) {
-    connect(&m_watcher, &ConfigFileWatcher::changedOnDisk, this, &SettingsPresenter::reloadConfig);
+    connect(&m_watcher, &ConfigFileWatcher::changedOnDisk, this, [this] {
+        readChangesFromDisk();
+        if (!m_fileProblem) setStatus(SettingsTexts::reloaded(), false);
+    });
 }
 
 std::vector<SettingsSection> SettingsPresenter::visibleSections() const {
@@ -100,6 +103,8 @@ void SettingsPresenter::publishSettingsInEffect() {
 void SettingsPresenter::load() {
     m_draft = m_store.settings();
     m_samplesText = ClosedEyesSettings::verticalSamplesText(m_draft.closedEyes.verticalSamples);
+    m_base = m_draft;
+    m_baseSamplesText = m_samplesText;
     Q_EMIT draftChanged();
     setStatus(std::nullopt, false);
     refreshFileProblem();
@@ -114,8 +119,9 @@ void SettingsPresenter::save() {
     // Edits made by hand and not read yet win over the draft: read them and let
     // the user look before saving again.
     if (ConfigFileWatcher::differsFromSettingsInEffect()) {
-        reloadConfig();
-        setStatus(SettingsTexts::changedOnDiskRefusal(), true);
+        readChangesFromDisk();
+        setStatus(m_fileProblem ? SettingsTexts::brokenFileRefusal() : SettingsTexts::changedOnDiskRefusal(),
+                  true);
         return;
     }
 
@@ -143,6 +149,8 @@ void SettingsPresenter::save() {
         AnalysisCache::settingsDigest(copy) != AnalysisCache::settingsDigest(m_store.settings());
     const std::optional<QString> failure = AnalysisStore::save(copy, m_store);
     m_draft = copy;
+    m_base = copy;
+    m_baseSamplesText = m_samplesText;
     Q_EMIT draftChanged();
     if (failure) {
         refreshFileProblem();
@@ -163,18 +171,37 @@ void SettingsPresenter::restoreDefaults() {
 }
 
 void SettingsPresenter::revealConfigFile() {
-    const AnalysisSettings before = AnalysisStore::currentSettingsCopy();
-    AnalysisStore::reload();
-    publishSettingsInEffect();
-    if (!(AnalysisStore::currentSettingsCopy() == before)) {
-        // The file held something else than the window showed: show what it holds.
+    if (ConfigFileWatcher::differsFromSettingsInEffect()) {
         const std::optional<QString> status = m_status;
         const bool problem = m_statusIsProblem;
-        load();
+        readChangesFromDisk();
         setStatus(status, problem);
     }
     m_desktop.openWithDefaultApp(AnalysisStore::configPath());
     refreshFileProblem();
+}
+
+void SettingsPresenter::readChangesFromDisk() {
+    const AnalysisSettings edited = m_draft;
+    const QString editedSamples = m_samplesText;
+    const AnalysisSettings base = m_base;
+    const QString baseSamples = m_baseSamplesText;
+    AnalysisStore::reload();
+    publishSettingsInEffect();
+    load();
+    if (m_fileProblem) return;  // nothing can be saved: the window shows what is in effect
+
+    for (const SettingsRow& row : SettingsRows::all()) {
+        if (row.number && row.numericValue(edited) != row.numericValue(base))
+            *row.number(m_draft) = row.numericValue(edited);
+        if (row.wholeNumber && row.wholeValue(edited) != row.wholeValue(base))
+            *row.wholeNumber(m_draft) = row.wholeValue(edited);
+        if (row.toggle && row.toggleValue(edited) != row.toggleValue(base))
+            *row.toggle(m_draft) = row.toggleValue(edited);
+    }
+    if (edited.export_.mode != base.export_.mode) m_draft.export_.mode = edited.export_.mode;
+    if (editedSamples != baseSamples) m_samplesText = editedSamples;
+    Q_EMIT draftChanged();
 }
 
 void SettingsPresenter::reloadConfig() {

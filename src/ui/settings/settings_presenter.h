@@ -9,8 +9,10 @@
 // only when the file was really written, anything else is a problem (orange).
 //
 // While the window is open the configuration file is watched: edits made to it
-// by hand are read at once (as "Recarregar" does), and save() never writes
-// over edits that it has not read yet.
+// by hand are read at once, and save() never writes over edits that it has not
+// read yet. Reading them keeps the window's own edits that are not saved yet
+// (the fields changed since the draft was loaded or saved); only "Recarregar"
+// drops them.
 //
 // Main thread. The store and the desktop are not owned and outlive the presenter.
 
@@ -61,9 +63,8 @@ class SettingsPresenter : public QObject {
     void load();
     void save();
     void restoreDefaults();
-    // "Abrir JSON": reads the file again (seeding a missing one) and opens it in
-    // the desktop's editor. A file that turns out to differ from what the
-    // window had is loaded into the draft.
+    // "Abrir JSON": reads the file again when it differs from the settings in
+    // effect (seeding a missing one) and opens it in the desktop's editor.
     void revealConfigFile();
     void reloadConfig();
     void eraseEyeTraining();
@@ -83,6 +84,9 @@ class SettingsPresenter : public QObject {
     void lightroomStateChanged();
 
   private:
+    // Reads the file into the store and the draft, then puts back the fields
+    // edited in the window since the last load or save. Clears the status.
+    void readChangesFromDisk();
     void setStatus(const std::optional<QString>& text, bool problem);
     void refreshFileProblem();
     void publishSettingsInEffect();
@@ -92,6 +96,9 @@ class SettingsPresenter : public QObject {
     ConfigFileWatcher m_watcher;
 
     AnalysisSettings m_draft;
+    // What the draft was loaded from, or last saved: the base of the window's own edits.
+    AnalysisSettings m_base;
+    QString m_baseSamplesText;
     SettingsSection m_section = SettingsSection::export_;
     QString m_samplesText;
     std::optional<QString> m_status;
