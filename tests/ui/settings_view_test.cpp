@@ -14,6 +14,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/settings_scene.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings_test_support.h"
 #include "ui/kit/toggle_switch.h"
@@ -446,6 +447,33 @@ TEST_F(SettingsViewTest, OnScreenTypingAndCtrlSSave) {
     if (const QString folder = qEnvironmentVariable("VANTELIO_GALLERY_DIR"); !folder.isEmpty())
         shot.save(QDir(folder).filePath(QStringLiteral("settings-on-screen.png")));
     EXPECT_FALSE(shot.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsScene, OpeningTwiceShowsTheOneWindow) {
+    ui_test::applyTheme();
+    const auto shownViews = [] {
+        QList<SettingsView*> views;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* view = qobject_cast<SettingsView*>(widget); view && view->isVisible()) views << view;
+        return views;
+    };
+    SettingsScene::open();
+    ASSERT_EQ(shownViews().size(), 1);
+    SettingsView* first = shownViews().front();
+    first->presenter().setSection(SettingsSection::processing);
+    first->close();
+    EXPECT_TRUE(shownViews().isEmpty());
+
+    SettingsScene::open();
+    SettingsScene::open();
+    ASSERT_EQ(shownViews().size(), 1);
+    EXPECT_EQ(shownViews().front(), first) << "the window is kept, with its state";
+    EXPECT_EQ(first->presenter().section(), SettingsSection::processing);
+    first->close();
 }
 
 }  // namespace

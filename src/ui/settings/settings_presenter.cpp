@@ -89,6 +89,13 @@ void SettingsPresenter::setStatus(const std::optional<QString>& text, bool probl
     Q_EMIT statusChanged();
 }
 
+void SettingsPresenter::reportWrite(const std::optional<QString>& failure, const QString& success) {
+    if (failure)
+        setStatus(*failure, true);
+    else
+        setStatus(success, false);
+}
+
 void SettingsPresenter::refreshFileProblem() {
     const std::optional<QString> problem = AnalysisStore::configErrorMessage();
     if (problem == m_fileProblem) return;
@@ -152,22 +159,14 @@ void SettingsPresenter::save() {
     m_base = copy;
     m_baseSamplesText = m_samplesText;
     Q_EMIT draftChanged();
-    if (failure) {
-        refreshFileProblem();
-        setStatus(*failure, true);
-        return;
-    }
-    setStatus(SettingsTexts::saved(changesAnalysis), false);
+    reportWrite(failure, SettingsTexts::saved(changesAnalysis));
 }
 
 void SettingsPresenter::restoreDefaults() {
     const std::optional<QString> failure = AnalysisStore::restoreDefaults();
     publishSettingsInEffect();
     load();
-    if (failure)
-        setStatus(*failure, true);
-    else
-        setStatus(SettingsTexts::restored(), false);
+    reportWrite(failure, SettingsTexts::restored());
 }
 
 void SettingsPresenter::revealConfigFile() {
@@ -219,10 +218,7 @@ void SettingsPresenter::eraseEyeTraining() {
     settings.closedEyes.learnedClosedEAR.reset();
     const std::optional<QString> failure = AnalysisStore::save(settings, m_store);
     load();
-    if (failure)
-        setStatus(*failure, true);
-    else
-        setStatus(SettingsTexts::trainingErased(), false);
+    reportWrite(failure, SettingsTexts::trainingErased());
 }
 
 void SettingsPresenter::installLightroomPlugin() {

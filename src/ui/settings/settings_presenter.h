@@ -88,6 +88,8 @@ class SettingsPresenter : public QObject {
     // edited in the window since the last load or save. Clears the status.
     void readChangesFromDisk();
     void setStatus(const std::optional<QString>& text, bool problem);
+    // The failure of a write as a problem, or the success text.
+    void reportWrite(const std::optional<QString>& failure, const QString& success);
     void refreshFileProblem();
     void publishSettingsInEffect();
 
