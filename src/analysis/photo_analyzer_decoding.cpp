@@ -74,9 +74,11 @@ cv::Mat decodeFullImage(const QUrl& url) {
         cv::Mat developed = developRaw(url);
         if (!developed.empty()) return developed;
     }
-    imaging::ImageResult full = imaging::decodeImage(path, 0);
-    if (!full) throw ImageAnalysisError::cannotDecodeImage();
-    return full.image;
+    // Its only caller scales the result to the analysis size: decoding at that bound gives the same
+    // image for a fraction of the memory and time (a JPEG named like a RAW file lands here).
+    imaging::ImageResult bounded = imaging::decodeImage(path, static_cast<int>(analysisMaxDimension()));
+    if (!bounded) throw ImageAnalysisError::cannotDecodeImage();
+    return bounded.image;
 }
 
 cv::Mat developRaw(const QUrl& url) {

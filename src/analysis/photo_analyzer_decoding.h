@@ -28,8 +28,8 @@ const QSet<QString>& rawExtensions();
 cv::Mat loadAnalysisImage(const QUrl& url);
 
 // The whole image: for a RAW file its development at `processing.rawScaleFactor`, otherwise (or when
-// that fails) the full-size decode of the file; orientation applied. Throws
-// ImageAnalysisError::cannotDecodeImage.
+// that fails) the decode of the file by its content, bounded to `processing.analysisMaxDimension`;
+// orientation applied. Throws ImageAnalysisError::cannotDecodeImage.
 cv::Mat decodeFullImage(const QUrl& url);
 
 // The RAW development at `processing.rawScaleFactor`, oriented; an empty Mat when it fails.

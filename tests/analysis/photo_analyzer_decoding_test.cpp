@@ -77,7 +77,7 @@ TEST_F(PhotoDecodingTest, EveryOrdinaryFormatIsBoundedToTheAnalysisSize) {
     ASSERT_TRUE(test_support::writeHeic(dir.filePath("a.heic"), pattern));
     for (const char* name : {"a.jpg", "a.png", "a.tif", "a.webp", "a.heic"}) {
         SCOPED_TRACE(name);
-        const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(url(name));
+        const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(url(QString::fromLatin1(name)));
         EXPECT_EQ(image.size(), cv::Size(1600, 1200));
         EXPECT_EQ(test_support::quadrantColors(image), kUpright);
     }
@@ -155,21 +155,28 @@ TEST_F(PhotoDecodingTest, RawDevelopmentFollowsTheScaleAndTheOrientation) {
     EXPECT_EQ(full.rows, 1600);
 }
 
-TEST_F(PhotoDecodingTest, RawThatLibRawCannotOpenIsDecodedFullThenScaledAndTurned) {
+// A file named like a RAW file that LibRaw cannot open is decoded by its content, at the analysis
+// bound rather than at full size (a large JPEG named .nef would otherwise cost its whole bitmap).
+TEST_F(PhotoDecodingTest, RawThatLibRawCannotOpenIsDecodedByContentAtTheAnalysisBound) {
     const cv::Mat upright = test_support::quadrantPattern(3000, 2000);
     cv::Mat stored;
     cv::rotate(upright, stored, cv::ROTATE_90_CLOCKWISE);
     test_support::ExifFields exif;
     exif.orientation = 8;
-    ASSERT_TRUE(test_support::writeBytes(dir.filePath("png.nef"), test_support::encodeImage(stored, "png")));
-    ASSERT_TRUE(test_support::addExif(dir.filePath("png.nef"), exif));
+    for (const char* name : {"png.nef", "jpeg.nef"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(test_support::writeBytes(
+            file, test_support::encodeImage(stored, name[0] == 'p' ? "png" : "jpg")));
+        ASSERT_TRUE(test_support::addExif(file, exif));
 
-    const cv::Mat full = PhotoAnalyzer::decodeFullImage(url("png.nef"));
-    EXPECT_EQ(full.size(), cv::Size(3000, 2000));
-    EXPECT_EQ(test_support::quadrantColors(full), kUpright);
-    const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(url("png.nef"));
-    EXPECT_EQ(image.size(), cv::Size(1600, 1066));
-    EXPECT_EQ(test_support::quadrantColors(image), kUpright);
+        const cv::Mat full = PhotoAnalyzer::decodeFullImage(url(QString::fromLatin1(name)));
+        EXPECT_EQ(full.size(), cv::Size(1600, 1066));
+        EXPECT_EQ(test_support::quadrantColors(full), kUpright);
+        const cv::Mat image = PhotoAnalyzer::loadAnalysisImage(url(QString::fromLatin1(name)));
+        EXPECT_EQ(image.size(), cv::Size(1600, 1066));
+        EXPECT_EQ(test_support::quadrantColors(image), kUpright);
+    }
 }
 
 TEST_F(PhotoDecodingTest, ScaleToAnalysisSizeOnlyShrinks) {

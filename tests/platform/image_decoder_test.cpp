@@ -4,6 +4,7 @@
 #include "platform/imaging/orientation.h"
 #include "platform/imaging/qimage_conversion.h"
 #include "support/heic_writer.h"
+#include "support/hostile_images.h"
 #include "support/image_fixtures.h"
 
 #include <QDir>
@@ -214,59 +215,6 @@ TEST_F(ImageDecoderTest, HeicTransformationsAreAppliedOnceEvenWithExifOrientatio
     }
 }
 
-namespace {
-
-quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char ch : bytes) {
-        crc ^= static_cast<unsigned char>(ch);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG signature and IHDR chunk (valid CRC) for a width × height RGB image, then an IEND.
-QByteArray pngHeader(quint32 width, quint32 height) {
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    auto chunk = [&out](const char* type, const QByteArray& data) {
-        QByteArray body(type, 4);
-        body += data;
-        const quint32 len = static_cast<quint32>(data.size());
-        const char lenBytes[4] = {char(len >> 24), char(len >> 16), char(len >> 8), char(len)};
-        out += QByteArray(lenBytes, 4);
-        out += body;
-        const quint32 crc = crc32Of(body);
-        const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
-        out += QByteArray(crcBytes, 4);
-    };
-    QByteArray ihdr;
-    for (quint32 v : {width, height}) {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        ihdr += QByteArray(b, 4);
-    }
-    ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-    chunk("IHDR", ihdr);
-    chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
-    chunk("IEND", QByteArray());
-    return out;
-}
-
-// Rewrites the frame size in the SOF marker of a baseline JPEG.
-QByteArray withJpegFrameSize(QByteArray jpeg, quint16 width, quint16 height) {
-    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
-            jpeg[i + 5] = char(height >> 8);
-            jpeg[i + 6] = char(height);
-            jpeg[i + 7] = char(width >> 8);
-            jpeg[i + 8] = char(width);
-            break;
-        }
-    }
-    return jpeg;
-}
-
-}  // namespace
-
 TEST_F(ImageDecoderTest, BadInputGivesAnErrorNeverACrash) {
     const QByteArray jpeg = test_support::encodeImage(test_support::quadrantPattern(640, 480), "jpg");
     QByteArray heicBytes;
@@ -281,9 +229,9 @@ TEST_F(ImageDecoderTest, BadInputGivesAnErrorNeverACrash) {
         {"empty.jpg", QByteArray()},
         {"text.jpg", QByteArray("This is not an image at all, only text.\n")},
         {"header-only.jpg", jpeg.left(120)},
-        {"huge-header.png", pngHeader(60000, 60000)},
-        {"zero-size.png", pngHeader(0, 0)},
-        {"huge-frame.jpg", withJpegFrameSize(jpeg, 65000, 65000)},
+        {"huge-header.png", test_support::pngHeader(60000, 60000)},
+        {"zero-size.png", test_support::pngHeader(0, 0)},
+        {"huge-frame.jpg", test_support::withJpegFrameSize(jpeg, 65000, 65000)},
         {"broken.heic", heicBytes.left(heicBytes.size() / 3)},
         {"ftyp-only.heic", QByteArray("\x00\x00\x00\x18"
                                       "ftypheic\x00\x00\x00\x00mif1heic",
@@ -356,9 +304,8 @@ TEST(QImageConversion, SharesPixelsKeepsThemAliveAndDetachesOnWrite) {
     EXPECT_TRUE(imaging::toQImage(cv::Mat(4, 4, CV_32FC3)).isNull());
 }
 
-// Above Qt's own allocation limit (128 MB with Qt 6.4) the image still decodes, through the
-// second decoder.
-TEST_F(ImageDecoderTest, TiffBeyondQtsAllocationLimitStillDecodes) {
+// A large TIFF in ordinary strips decodes band by band.
+TEST_F(ImageDecoderTest, LargeTiffInSmallStripsDecodes) {
     ASSERT_TRUE(test_support::writeQuadrantTiff(path("large.tif"), 6400, 6000));
     const imaging::ImageResult r = imaging::decodeImage(path("large.tif"), 1600);
     ASSERT_TRUE(r.ok());

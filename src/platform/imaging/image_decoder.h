@@ -12,13 +12,16 @@
 
 namespace imaging {
 
-// Decodes an ordinary image file (JPEG, HEIF/HEIC, PNG, TIFF, WebP and other formats Qt reads),
-// recognised by its content, never by its name. The image comes out with its orientation applied
-// (EXIF orientation; for HEIF the container's transformations) and, when maxLongSide > 0, a long
-// side of at most maxLongSide (never enlarged): JPEG through libjpeg-turbo's DCT scaling to the
-// smallest of 1/8, 1/4, 1/2, 1 at or above the bound, then an area resize; other formats at full size, then
-// an area resize. maxLongSide <= 0 decodes at full size; requests above kMaxRequestedSide are clamped. Images
-// whose decoded buffer would exceed kMaxDecodedPixels are refused. Errors: cannotReadFile (missing, a folder,
+// Decodes an ordinary image file (JPEG, HEIF/HEIC, PNG, TIFF or WebP), recognised by its content,
+// never by its name; any other content (SVG, BMP, GIF…) is refused without reaching a decoder. The image
+// comes out with its orientation applied (EXIF orientation; for HEIF the container's transformations) and,
+// when maxLongSide > 0, a long side of at most maxLongSide (never enlarged): JPEG through libjpeg-turbo's DCT
+// scaling to the smallest of 1/8, 1/4, 1/2, 1 at or above the bound, then an area resize; WebP through
+// libwebp's rescaler; other formats at full size, then an area resize. maxLongSide <= 0 decodes at full size;
+// requests above kMaxRequestedSide are clamped. Images whose decoded buffer would exceed kMaxDecodedPixels
+// are refused, and so are files whose decoding would need far more working memory than the image (a header
+// that lies about the size, a chunk longer than the file, a progressive JPEG whose coefficients exceed the
+// budget, a TIFF strip or tile too large to hold). Errors: cannotReadFile (missing, a folder,
 // unreadable), cannotDecodeImage (anything else).
 ImageResult decodeImage(const QString& path, int maxLongSide);
 

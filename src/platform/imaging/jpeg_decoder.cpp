@@ -15,8 +15,13 @@ namespace {
 
 // Source images above this many pixels are refused even when a DCT scale would shrink them.
 constexpr std::int64_t kMaxJpegSourcePixels = 1'000'000'000;
-// Upper bound of libjpeg's working memory (coefficient buffers of progressive files).
-constexpr long kMaxJpegWorkingMemory = 1'500'000'000L;
+// Upper bound of libjpeg's working memory: the whole-image coefficient buffers of a progressive
+// file (128 bytes per 8×8 block of every component) must fit in it.
+constexpr std::int64_t kMaxJpegCoefficientBytes = 400'000'000;
+// A complete Huffman-coded stream spends at least one bit on every block. A stream this many times
+// shorter than that cannot be a photo, however cut short; decoding it would only allocate and fill
+// a grey image.
+constexpr std::int64_t kMaxMissingFactor = 8;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -35,12 +40,37 @@ struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cv::Mat pixels;
+    std::vector<JSAMPLE> cmykRows;
     int sourceWidth = 0;
     int sourceHeight = 0;
     bool cmyk = false;
     bool adobeInverted = false;
     bool created = false;
 };
+
+// Total 8×8 blocks over every component, known once the header has been read.
+std::int64_t totalBlocks(const jpeg_decompress_struct& cinfo) {
+    std::int64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += std::int64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+// Adobe CMYK/YCCK output converted to BGR, one row.
+void cmykRowToBgr(const JSAMPLE* src, std::uint8_t* dst, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+        int c = src[0], m = src[1], ye = src[2], k = src[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            ye = 255 - ye;
+            k = 255 - k;
+        }
+        dst[0] = static_cast<std::uint8_t>(ye * k / 255);
+        dst[1] = static_cast<std::uint8_t>(m * k / 255);
+        dst[2] = static_cast<std::uint8_t>(c * k / 255);
+    }
+}
 
 int scaleNumerator(unsigned longSide, int maxLongSide) {
     if (maxLongSide <= 0 || longSide == 0) return 8;
@@ -62,12 +92,15 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
 
     jpeg_create_decompress(cinfo);
     st->created = true;
-    cinfo->mem->max_memory_to_use = kMaxJpegWorkingMemory;
+    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes);
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
 
     const std::int64_t srcPixels = std::int64_t{cinfo->image_width} * cinfo->image_height;
     if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
+    const std::int64_t blocks = totalBlocks(*cinfo);
+    if (!cinfo->arith_code && static_cast<std::int64_t>(size) * 8 * kMaxMissingFactor < blocks) return false;
+    if (jpeg_has_multiple_scans(cinfo) && blocks * 128 > kMaxJpegCoefficientBytes) return false;
     st->sourceWidth = static_cast<int>(cinfo->image_width);
     st->sourceHeight = static_cast<int>(cinfo->image_height);
 
@@ -87,38 +120,27 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
     if (outPixels <= 0 || outPixels > kMaxDecodedPixels) return false;
 
     jpeg_start_decompress(cinfo);
-    st->pixels.create(static_cast<int>(cinfo->output_height), static_cast<int>(cinfo->output_width),
-                      st->cmyk ? CV_8UC4 : CV_8UC3);
+    const int width = static_cast<int>(cinfo->output_width);
+    st->pixels.create(static_cast<int>(cinfo->output_height), width, CV_8UC3);
+    // CMYK comes out eight rows at a time into a small buffer and is converted row by row.
+    if (st->cmyk) st->cmykRows.resize(std::size_t{8} * static_cast<std::size_t>(width) * 4);
     while (cinfo->output_scanline < cinfo->output_height) {
+        const int first = static_cast<int>(cinfo->output_scanline);
         JSAMPROW rows[8];
         int n = 0;
-        for (; n < 8 && cinfo->output_scanline + static_cast<unsigned>(n) < cinfo->output_height; ++n)
-            rows[n] = st->pixels.ptr<JSAMPLE>(static_cast<int>(cinfo->output_scanline) + n);
-        if (jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n)) == 0) return false;
+        for (; n < 8 && first + n < static_cast<int>(cinfo->output_height); ++n)
+            rows[n] = st->cmyk ? st->cmykRows.data() + std::size_t{4} * static_cast<std::size_t>(width) *
+                                                           static_cast<std::size_t>(n)
+                               : st->pixels.ptr<JSAMPLE>(first + n);
+        const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n));
+        if (read == 0) return false;
+        if (st->cmyk)
+            for (JDIMENSION r = 0; r < read; ++r)
+                cmykRowToBgr(rows[r], st->pixels.ptr<std::uint8_t>(first + static_cast<int>(r)), width,
+                             st->adobeInverted);
     }
     jpeg_finish_decompress(cinfo);
     return true;
-}
-
-cv::Mat cmykToBgr(const cv::Mat& cmyk, bool inverted) {
-    cv::Mat bgr(cmyk.rows, cmyk.cols, CV_8UC3);
-    for (int y = 0; y < cmyk.rows; ++y) {
-        const auto* src = cmyk.ptr<std::uint8_t>(y);
-        auto* dst = bgr.ptr<std::uint8_t>(y);
-        for (int x = 0; x < cmyk.cols; ++x, src += 4, dst += 3) {
-            int c = src[0], m = src[1], ye = src[2], k = src[3];
-            if (!inverted) {
-                c = 255 - c;
-                m = 255 - m;
-                ye = 255 - ye;
-                k = 255 - k;
-            }
-            dst[0] = static_cast<std::uint8_t>(ye * k / 255);
-            dst[1] = static_cast<std::uint8_t>(m * k / 255);
-            dst[2] = static_cast<std::uint8_t>(c * k / 255);
-        }
-    }
-    return bgr;
 }
 
 }  // namespace
@@ -131,8 +153,8 @@ ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDec
     if (st.created) jpeg_destroy_decompress(&st.cinfo);
     if (!ok || st.pixels.empty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
 
-    cv::Mat bgr = st.cmyk ? cmykToBgr(st.pixels, st.adobeInverted) : st.pixels;
-    bgr = scaleToFitOriginal(bgr, cv::Size(st.sourceWidth, st.sourceHeight), options.maxLongSide);
+    cv::Mat bgr =
+        scaleToFitOriginal(st.pixels, cv::Size(st.sourceWidth, st.sourceHeight), options.maxLongSide);
     return ImageResult::success(std::move(bgr));
 }
 

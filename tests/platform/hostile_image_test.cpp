@@ -1,0 +1,114 @@
+// Files that lie about themselves: each is refused before the decoder allocates what the lie
+// asks for, and the honest files next to each lie still decode.
+
+#include "platform/imaging/image_decoder.h"
+#include "support/hostile_images.h"
+#include "support/image_fixtures.h"
+
+#include <QTemporaryDir>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using imaging::ImagingError;
+using test_support::QuadrantColor;
+
+namespace {
+
+constexpr std::array<QuadrantColor, 4> kUpright{QuadrantColor::red, QuadrantColor::green, QuadrantColor::blue,
+                                                QuadrantColor::white};
+
+class HostileImageTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+// A PNG of the quadrant pattern with `chunk` (a whole chunk: length, type, data, CRC) put right
+// after the header.
+QByteArray pngWithChunkAfterHeader(const QByteArray& chunk) {
+    QByteArray png = test_support::encodeImage(test_support::quadrantPattern(64, 48), "png");
+    png.insert(8 + 25, chunk);
+    return png;
+}
+
+}  // namespace
+
+TEST_F(HostileImageTest, LyingHeadersAreRefusedAtEveryBound) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray paddedProgressive = test_support::progressiveJpegClaiming(20000, 20000);
+    paddedProgressive += QByteArray(300'000, '\0');  // long enough to pass for a cut-short photo
+    const Case cases[] = {
+        {"text-chunk.png", test_support::pngWithLyingChunk("tEXt", 0x7fffffff)},
+        {"ztxt-chunk.png", test_support::pngWithLyingChunk("zTXt", 0x40000088)},
+        {"no-image-data.png", test_support::pngHeader(20000, 10000)},
+        {"progressive.jpg", test_support::progressiveJpegClaiming(20000, 20000)},
+        {"progressive-padded.jpg", paddedProgressive},
+        {"cmyk.jpg", test_support::withJpegFrameSize(test_support::cmykJpeg(16, 16), 14000, 14000)},
+        {"baseline.jpg",
+         test_support::withJpegFrameSize(
+             test_support::encodeImage(test_support::quadrantPattern(16, 16), "jpg"), 14000, 14000)},
+        {"drawing.jpg", test_support::svgDocument()},
+        {"bitmap.png", test_support::encodeImage(test_support::quadrantPattern(32, 32), "bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test_support::writeBytes(path(c.name), c.bytes));
+        for (int bound : {0, 1600}) {
+            const imaging::ImageResult r = imaging::decodeImage(path(c.name), bound);
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
+        }
+    }
+}
+
+TEST_F(HostileImageTest, HonestNeighboursOfTheLiesStillDecode) {
+    const cv::Mat pattern = test_support::quadrantPattern(900, 600);
+    std::vector<uchar> progressive;
+    ASSERT_TRUE(cv::imencode(".jpg", pattern, progressive, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    // Text and a profile that the decoder leaves out, with honest lengths.
+    const QByteArray text =
+        QByteArray::fromHex("00000007") + QByteArray("tEXtTitle\0x", 11) + QByteArray::fromHex("00000000");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        cv::Size size;
+    };
+    const Case cases[] = {
+        {"progressive.jpg",
+         QByteArray(reinterpret_cast<const char*>(progressive.data()),
+                    static_cast<qsizetype>(progressive.size())),
+         {900, 600}},
+        {"cmyk.jpg", test_support::cmykJpeg(900, 600), {900, 600}},
+        {"text.png", pngWithChunkAfterHeader(text), {64, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test_support::writeBytes(path(c.name), c.bytes));
+        for (int bound : {0, 300}) {
+            const imaging::ImageResult r = imaging::decodeImage(path(c.name), bound);
+            ASSERT_TRUE(r.ok());
+            const cv::Size expected =
+                bound == 0 || std::max(c.size.width, c.size.height) <= bound ? c.size : cv::Size(300, 200);
+            EXPECT_EQ(r.image.size(), expected);
+            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+        }
+    }
+}
+
+// Above Qt's allocation limit a TIFF is read strip by strip by the second decoder; a strip that
+// holds the whole image is refused instead of being inflated into one buffer.
+TEST_F(HostileImageTest, TiffWithOneHugeStripIsRefused) {
+    ASSERT_TRUE(test_support::writeOneStripTiff(path("one-strip.tif"), 8000, 5000));
+    for (int bound : {0, 1600}) {
+        const imaging::ImageResult r = imaging::decodeImage(path("one-strip.tif"), bound);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Small image files that lie: headers that claim huge sizes, chunks longer than the file, content
+// that is not what the name says. Each is generated in a few kilobytes at most (the one-strip TIFF
+// excepted, see there), so no large file is ever committed.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace test_support {
+
+// A PNG signature, an IHDR chunk (valid CRC) for a width × height 8-bit RGB image, a one-row
+// IDAT, then an IEND.
+QByteArray pngHeader(std::uint32_t width, std::uint32_t height);
+
+// A 1 × 1 PNG whose chunk of `type` ("tEXt", "zTXt", …) claims `claimedLength` bytes but holds
+// only a few.
+QByteArray pngWithLyingChunk(const char* type, std::uint32_t claimedLength);
+
+// `jpeg` with the frame size in its SOF marker (baseline, extended or progressive) rewritten.
+QByteArray withJpegFrameSize(QByteArray jpeg, std::uint16_t width, std::uint16_t height);
+
+// A progressive JPEG of a small image whose frame claims width × height.
+QByteArray progressiveJpegClaiming(std::uint16_t width, std::uint16_t height);
+
+// An Adobe CMYK JPEG of width × height, its four quadrants the colours of quadrantPattern.
+QByteArray cmykJpeg(int width, int height);
+
+// An RGB TIFF of width × height held in one deflate-compressed strip of zeros (a few hundred
+// bytes per megapixel), written scanline by scanline.
+bool writeOneStripTiff(const QString& path, int width, int height);
+
+// An SVG document: what Qt's content sniffing would hand to its SVG reader.
+QByteArray svgDocument();
+
+}  // namespace test_support
