@@ -1,8 +1,11 @@
 #include "library/photo_marks.h"
 
 #include <QJsonDocument>
+
 #include <algorithm>
 #include <cmath>
+#include "library/json_reader.h"
+#include "library/json_writer.h"
 
 bool PhotoMarks::isDefault() const {
     return !isPicked && !isAIPicked && rating == 0 && !isRejected && !colorLabel.has_value();
@@ -92,4 +95,71 @@ QString colorLabelName(ColorLabel label) {
             return QStringLiteral("Roxo");
     }
     return {};
+}
+
+void PhotoMarks::write(JsonWriter& writer) const {
+    writer.beginObject();
+    if (colorLabel) {
+        writer.key(QLatin1StringView("colorLabel"));
+        writer.value(QStringView(rawValue(*colorLabel)));
+    }
+    writer.key(QLatin1StringView("isAIPicked"));
+    writer.value(isAIPicked);
+    writer.key(QLatin1StringView("isPicked"));
+    writer.value(isPicked);
+    writer.key(QLatin1StringView("isRejected"));
+    writer.value(isRejected);
+    writer.key(QLatin1StringView("rating"));
+    writer.value(rating);
+    writer.endObject();
+}
+
+namespace {
+
+// Null: false. A boolean: its value. Anything else: unreadable.
+bool readBool(JsonReader& reader, bool& out) {
+    if (reader.peek() == JsonReader::Type::null) {
+        out = false;
+        return reader.readNull();
+    }
+    return reader.peek() == JsonReader::Type::boolean && reader.readBool(out);
+}
+
+}  // namespace
+
+std::optional<PhotoMarks> PhotoMarks::read(JsonReader& reader) {
+    if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
+    PhotoMarks m;
+    QString key;
+    while (reader.nextMember(key)) {
+        bool ok = true;
+        if (key == QLatin1String("isPicked")) {
+            ok = readBool(reader, m.isPicked);
+        } else if (key == QLatin1String("isAIPicked")) {
+            ok = readBool(reader, m.isAIPicked);
+        } else if (key == QLatin1String("isRejected")) {
+            ok = readBool(reader, m.isRejected);
+        } else if (key == QLatin1String("rating")) {
+            if (reader.peek() == JsonReader::Type::null) {
+                m.rating = 0;
+                ok = reader.readNull();
+            } else {
+                JsonReader::Number n;
+                ok = reader.peek() == JsonReader::Type::number && reader.readNumber(n);
+                const std::optional<std::int64_t> whole = ok ? JsonReader::exactInteger(n) : std::nullopt;
+                ok = whole.has_value();
+                if (ok) m.rating = *whole;
+            }
+        } else if (key == QLatin1String("colorLabel") && reader.peek() == JsonReader::Type::string) {
+            QString text;
+            ok = reader.readString(text);
+            m.colorLabel = ok ? fromRawValue<ColorLabel>(text) : std::nullopt;
+        } else {
+            if (key == QLatin1String("colorLabel")) m.colorLabel.reset();
+            ok = reader.skipValue();
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (reader.failed()) return std::nullopt;
+    return m;
 }

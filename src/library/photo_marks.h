@@ -14,6 +14,9 @@
 
 #include "analysis/photo_item.h"
 
+class JsonReader;
+class JsonWriter;
+
 struct PhotoMarks {
     bool isPicked = false;
     bool isAIPicked = false;
@@ -37,6 +40,11 @@ struct PhotoMarks {
     // type, or a rating that is not an integer, makes the object unreadable
     // (nothing returned). An unknown, mistyped or null label reads as no label.
     static std::optional<PhotoMarks> decode(const QJsonValue& json);
+
+    // The same object through a streaming writer and reader (the session file), with the same
+    // rules; keys written sorted.
+    void write(JsonWriter& writer) const;
+    static std::optional<PhotoMarks> read(JsonReader& reader);
 };
 
 // The user-facing name of a label ("Vermelho", "Amarelo", "Verde", "Azul", "Roxo").

@@ -5,14 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "library/file_url.h"
+#include "library/json_reader.h"
+#include "library/json_writer.h"
 
 namespace SessionStore {
 
@@ -32,15 +33,6 @@ QHash<QString, std::int64_t>& sizeCache() {
     return cache;
 }
 
-std::optional<std::int64_t> integerOf(const QJsonValue& v) {
-    if (!v.isDouble()) return std::nullopt;
-    const QVariant var = v.toVariant();
-    if (var.typeId() == QMetaType::LongLong || var.typeId() == QMetaType::Int) return var.toLongLong();
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.2e18 || d > 9.2e18) return std::nullopt;
-    return static_cast<std::int64_t>(d);
-}
-
 }  // namespace
 
 double referenceNow() {
@@ -48,66 +40,137 @@ double referenceNow() {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - kReferenceEpoch;
 }
 
-QByteArray Session::encode() const {
-    QJsonObject marksObject;
-    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
-        marksObject.insert(it.key(), it.value().encode());
-    QJsonObject filesObject;
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("marks"), it.value().marks.encode());
-        if (it.value().size) entry.insert(QStringLiteral("size"), static_cast<qint64>(*it.value().size));
-        filesObject.insert(it.key(), entry);
+namespace {
+
+// The entries of a hash in key order, for a deterministic file.
+template <class T>
+std::vector<typename QHash<QString, T>::const_iterator> sortedByKey(const QHash<QString, T>& hash) {
+    std::vector<typename QHash<QString, T>::const_iterator> order;
+    order.reserve(static_cast<std::size_t>(hash.size()));
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) order.push_back(it);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
+    return order;
+}
+
+std::optional<std::int64_t> readInteger(JsonReader& reader) {
+    JsonReader::Number n;
+    if (reader.peek() != JsonReader::Type::number || !reader.readNumber(n)) return std::nullopt;
+    return JsonReader::exactInteger(n);
+}
+
+// One "files" entry: {"marks": <marks>, "size": <integer or null>}; "marks" required.
+std::optional<Entry> readEntry(JsonReader& reader) {
+    if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
+    std::optional<PhotoMarks> marks;
+    std::optional<std::int64_t> size;
+    QString key;
+    while (reader.nextMember(key)) {
+        if (key == QLatin1String("marks")) {
+            if (!(marks = PhotoMarks::read(reader))) return std::nullopt;
+        } else if (key == QLatin1String("size")) {
+            if (reader.peek() == JsonReader::Type::null) {
+                if (!reader.readNull()) return std::nullopt;
+                size.reset();
+            } else if (!(size = readInteger(reader))) {
+                return std::nullopt;
+            }
+        } else if (!reader.skipValue()) {
+            return std::nullopt;
+        }
     }
-    QJsonObject root;
-    root.insert(QStringLiteral("version"), static_cast<qint64>(version));
-    root.insert(QStringLiteral("folder"), folder);
-    root.insert(QStringLiteral("savedAt"), savedAt);
-    root.insert(QStringLiteral("marks"), marksObject);
-    root.insert(QStringLiteral("files"), filesObject);
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    if (reader.failed() || !marks) return std::nullopt;
+    return Entry{*marks, size};
+}
+
+}  // namespace
+
+QByteArray Session::encode() const {
+    QByteArray out;
+    out.reserve(64 + (marks.size() + files.size()) * 150);
+    JsonWriter w(out);
+    w.beginObject();
+    w.key(QLatin1StringView("files"));
+    w.beginObject();
+    for (const auto& it : sortedByKey(files)) {
+        w.key(it.key());
+        w.beginObject();
+        w.key(QLatin1StringView("marks"));
+        it.value().marks.write(w);
+        if (it.value().size) {
+            w.key(QLatin1StringView("size"));
+            w.value(*it.value().size);
+        }
+        w.endObject();
+    }
+    w.endObject();
+    w.key(QLatin1StringView("folder"));
+    w.value(QStringView(folder));
+    w.key(QLatin1StringView("marks"));
+    w.beginObject();
+    for (const auto& it : sortedByKey(marks)) {
+        w.key(it.key());
+        it.value().write(w);
+    }
+    w.endObject();
+    w.key(QLatin1StringView("savedAt"));
+    w.value(savedAt);
+    w.key(QLatin1StringView("version"));
+    w.value(version);
+    w.endObject();
+    return out;
 }
 
 std::optional<Session> Session::decode(const QByteArray& data) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonObject root = doc.object();
+    JsonReader reader(data);
+    if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
     Session s;
-    const auto version = integerOf(root.value(QStringLiteral("version")));
-    if (!version) return std::nullopt;
-    s.version = *version;
-    const QJsonValue folder = root.value(QStringLiteral("folder"));
-    if (!folder.isString()) return std::nullopt;
-    s.folder = folder.toString();
-    const QJsonValue savedAt = root.value(QStringLiteral("savedAt"));
-    if (!savedAt.isDouble()) return std::nullopt;
-    s.savedAt = savedAt.toDouble();
-    const QJsonValue marks = root.value(QStringLiteral("marks"));
-    if (!marks.isObject()) return std::nullopt;
-    const QJsonObject marksObject = marks.toObject();
-    for (auto it = marksObject.begin(); it != marksObject.end(); ++it) {
-        auto m = PhotoMarks::decode(it.value());
-        if (!m) return std::nullopt;
-        s.marks.insert(nfc(it.key()), *m);
-    }
-    const QJsonValue files = root.value(QStringLiteral("files"));
-    if (files.isUndefined() || files.isNull()) return s;
-    if (!files.isObject()) return std::nullopt;
-    const QJsonObject filesObject = files.toObject();
-    for (auto it = filesObject.begin(); it != filesObject.end(); ++it) {
-        if (!it.value().isObject()) return std::nullopt;
-        const QJsonObject entryObject = it.value().toObject();
-        auto m = PhotoMarks::decode(entryObject.value(QStringLiteral("marks")));
-        if (!m) return std::nullopt;
-        Entry entry{*m, std::nullopt};
-        const QJsonValue size = entryObject.value(QStringLiteral("size"));
-        if (!size.isUndefined() && !size.isNull()) {
-            entry.size = integerOf(size);
-            if (!entry.size) return std::nullopt;
+    bool hasVersion = false, hasFolder = false, hasSavedAt = false, hasMarks = false;
+    QString key;
+    // A key given twice counts once, with its last value (as QJsonDocument reads it).
+    while (reader.nextMember(key)) {
+        if (key == QLatin1String("version")) {
+            const auto version = readInteger(reader);
+            if (!version) return std::nullopt;
+            s.version = *version;
+            hasVersion = true;
+        } else if (key == QLatin1String("folder")) {
+            if (reader.peek() != JsonReader::Type::string || !reader.readString(s.folder))
+                return std::nullopt;
+            hasFolder = true;
+        } else if (key == QLatin1String("savedAt")) {
+            JsonReader::Number n;
+            if (reader.peek() != JsonReader::Type::number || !reader.readNumber(n)) return std::nullopt;
+            s.savedAt = n.value;
+            hasSavedAt = true;
+        } else if (key == QLatin1String("marks")) {
+            if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
+            s.marks.clear();
+            QString path;
+            while (reader.nextMember(path)) {
+                auto m = PhotoMarks::read(reader);
+                if (!m) return std::nullopt;
+                s.marks.insert(nfc(path), *m);
+            }
+            hasMarks = true;
+        } else if (key == QLatin1String("files")) {
+            s.files.clear();
+            if (reader.peek() == JsonReader::Type::null) {
+                if (!reader.readNull()) return std::nullopt;
+                continue;
+            }
+            if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
+            QString name;
+            while (reader.nextMember(name)) {
+                auto entry = readEntry(reader);
+                if (!entry) return std::nullopt;
+                s.files.insert(nfc(name), *entry);
+            }
+        } else if (!reader.skipValue()) {
+            return std::nullopt;
         }
-        s.files.insert(nfc(it.key()), entry);
+        if (reader.failed()) return std::nullopt;
     }
+    if (!reader.atEnd() || !hasVersion || !hasFolder || !hasSavedAt || !hasMarks) return std::nullopt;
     return s;
 }
 

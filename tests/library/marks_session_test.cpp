@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "library/file_url.h"
+#include "library/json_reader.h"
 #include "library/photo_marks.h"
 #include "library/session_store.h"
 #include "library/session_writer.h"
@@ -63,6 +64,9 @@ TEST(PhotoMarksTest, DecodesLenientlyAndRejectsWrongTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(PhotoMarks::decode(parse(c.json)), c.expected);
+        const QByteArray text(c.json);
+        JsonReader reader(text);
+        EXPECT_EQ(PhotoMarks::read(reader), c.expected);  // the session file's streaming form
     }
 }
 
