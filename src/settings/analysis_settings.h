@@ -42,6 +42,10 @@ struct FocusSettings {
 };
 
 struct ClosedEyesSettings {
+    // The most measuring positions a configuration file may list (a valid list has at most 9); a
+    // longer one is refused when the file is read, before every eye would copy it.
+    static constexpr std::size_t kMaxStoredVerticalSamples = 100;
+
     double closedEAR = 0.2;
     std::vector<double> verticalSamples{0.25, 0.5, 0.75};
     double verticalSampleWidth = 0.18;

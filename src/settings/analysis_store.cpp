@@ -100,6 +100,9 @@ namespace {
 
 const QString kSeedResource = QStringLiteral(":/AnalysisConfig.json");
 
+// The file holds a few kilobytes, more with many eye lessons; past this it is not read at all.
+constexpr qint64 kMaxConfigFileBytes = qint64{16} * 1024 * 1024;
+
 QString describeFileError(const QString& what, const QString& path, const QString& detail) {
     return what + QStringLiteral(" ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + detail;
 }
@@ -160,6 +163,11 @@ void AnalysisStore::reload() {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             failure = describeFileError(QStringLiteral("não foi possível ler"), path, file.errorString());
+            return;
+        }
+        if (file.size() > kMaxConfigFileBytes) {
+            failure = describeFileError(QStringLiteral("não foi possível ler"), path,
+                                        QStringLiteral("o arquivo passa de 16 MB"));
             return;
         }
         const QByteArray bytes = file.readAll();

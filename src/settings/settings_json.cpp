@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <cmath>
 #include <concepts>
 #include <type_traits>
@@ -376,12 +377,25 @@ class Decoder {
         if (!readNumber(value, number)) return fail(key, QStringLiteral("esperado um número"));
         field = number;
     }
+    // The one list of numbers, closedEyes.verticalSamples.
     void operator()(const char* key, std::vector<double>& field) {
         QJsonValue value;
         if (!take(key, value)) return;
         if (!value.isArray()) return fail(key, QStringLiteral("esperada uma lista de números"));
+        const QJsonArray array = value.toArray();
+        if (static_cast<std::size_t>(array.size()) > ClosedEyesSettings::kMaxStoredVerticalSamples) {
+            m_ok = false;
+            if (m_error)
+                *m_error = QStringLiteral("Olhos › Onde medir a abertura do olho: use no máximo ") +
+                           QLocale::c().toString(
+                               static_cast<qulonglong>(ClosedEyesSettings::kMaxStoredVerticalSamples)) +
+                           QStringLiteral(" pontos (está ") +
+                           QLocale::c().toString(static_cast<qlonglong>(array.size())) + QStringLiteral(").");
+            return;
+        }
         std::vector<double> numbers;
-        for (const QJsonValue& element : value.toArray()) {
+        numbers.reserve(static_cast<std::size_t>(array.size()));
+        for (const QJsonValue& element : array) {
             double number = 0;
             if (!readNumber(element, number))
                 return fail(key, QStringLiteral("esperada uma lista de números"));

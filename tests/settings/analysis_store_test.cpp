@@ -198,6 +198,18 @@ TEST_F(AnalysisStoreTest, BrokenFileRunsOnDefaultsAndIsNeverWrittenOver) {
     EXPECT_EQ(AnalysisStore::currentSettingsCopy().focus.blurScore, 65);
 }
 
+// A file far larger than any configuration is not read at all.
+TEST_F(AnalysisStoreTest, OversizedFileIsBrokenWithoutBeingRead) {
+    const QByteArray padded = QByteArray(17 * 1024 * 1024, ' ') + R"({"focus": {"blurScore": 65}})";
+    writeAll(path, padded);
+    AnalysisStore::reload();
+    EXPECT_TRUE(AnalysisStore::configIsBroken());
+    EXPECT_EQ(AnalysisStore::currentSettingsCopy(), AnalysisSettings::defaults());
+    EXPECT_TRUE(
+        AnalysisStore::lastError().value_or(QString()).endsWith(QStringLiteral("o arquivo passa de 16 MB")));
+    EXPECT_EQ(readAll(path).size(), padded.size());
+}
+
 TEST_F(AnalysisStoreTest, RestoringDefaultsSetsTheBrokenFileAside) {
     loadBrokenFile();
     EXPECT_FALSE(AnalysisStore::restoreDefaults().has_value());

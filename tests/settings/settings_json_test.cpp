@@ -186,3 +186,24 @@ TEST(SettingsJson, ANumberThatIsNotFiniteCannotBeWritten) {
 }
 
 }  // namespace
+
+// An absurdly long list of measuring positions is refused when read, before anything copies it.
+TEST(SettingsJson, OverlongMeasuringPositionListsAreRefused) {
+    const auto listOf = [](std::size_t count) {
+        QByteArray json = R"({"closedEyes": {"verticalSamples": [)";
+        for (std::size_t i = 0; i < count; ++i) json += i == 0 ? "0.5" : ",0.5";
+        return json + "]}}";
+    };
+    const std::optional<AnalysisSettings> longest =
+        decodeText(listOf(ClosedEyesSettings::kMaxStoredVerticalSamples));
+    ASSERT_TRUE(longest.has_value());
+    EXPECT_EQ(longest->closedEyes.verticalSamples.size(), ClosedEyesSettings::kMaxStoredVerticalSamples);
+
+    for (std::size_t count : {std::size_t{101}, std::size_t{1'000'000}}) {
+        QString error;
+        EXPECT_FALSE(decodeText(listOf(count), &error).has_value());
+        EXPECT_EQ(error,
+                  QStringLiteral("Olhos › Onde medir a abertura do olho: use no máximo 100 pontos (está ") +
+                      QString::number(count) + QStringLiteral(")."));
+    }
+}
