@@ -113,6 +113,18 @@ bool JsonReader::nextMember(QString& key) {
     return readString(key) && expect(':');
 }
 
+int JsonReader::readHexUnit() {
+    if (m_text.size() - m_pos < 4) return -1;
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int h = hexValue(m_text[m_pos + i]);
+        if (h < 0) return -1;
+        unit = unit * 16 + h;
+    }
+    m_pos += 4;
+    return unit;
+}
+
 bool JsonReader::readString(QString& out) {
     if (m_failed || peek() != Type::string) return fail();
     ++m_pos;
@@ -120,8 +132,15 @@ bool JsonReader::readString(QString& out) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_text.data());
     const qsizetype size = m_text.size();
     qsizetype runStart = m_pos;
+    bool escaped = false;
     const auto flushRun = [&] {
-        if (m_pos > runStart) out += QString::fromUtf8(m_text.sliced(runStart, m_pos - runStart));
+        if (m_pos == runStart) return;
+        const QByteArrayView run = m_text.sliced(runStart, m_pos - runStart);
+        if (escaped) {
+            out += QString::fromUtf8(run);
+        } else {
+            out = QString::fromUtf8(run);  // the whole string so far: one conversion, no append
+        }
     };
     while (true) {
         if (m_pos >= size) return fail();
@@ -139,6 +158,7 @@ bool JsonReader::readString(QString& out) {
             continue;
         }
         flushRun();
+        escaped = true;
         if (++m_pos >= size) return fail();
         const char e = m_text[m_pos++];
         switch (e) {
@@ -167,15 +187,18 @@ bool JsonReader::readString(QString& out) {
                 out += QLatin1Char('\t');
                 break;
             case 'u': {
-                if (size - m_pos < 4) return fail();
-                int unit = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const int h = hexValue(m_text[m_pos + i]);
-                    if (h < 0) return fail();
-                    unit = unit * 16 + h;
+                // A surrogate must come as a high-low pair: a lone one is no character, and no
+                // file name holds one.
+                const int unit = readHexUnit();
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return fail();
+                out += QChar(static_cast<char16_t>(unit));
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    if (size - m_pos < 2 || m_text[m_pos] != '\\' || m_text[m_pos + 1] != 'u') return fail();
+                    m_pos += 2;
+                    const int low = readHexUnit();
+                    if (low < 0xDC00 || low > 0xDFFF) return fail();
+                    out += QChar(static_cast<char16_t>(low));
                 }
-                m_pos += 4;
-                out += QChar(static_cast<char16_t>(unit));  // surrogate pairs arrive as two units
                 break;
             }
             default:

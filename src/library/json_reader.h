@@ -3,7 +3,7 @@
 // A pull reader of JSON text (RFC 8259, UTF-8): the caller walks the document value by value and
 // builds its own records, so reading n members costs O(n) and keeps no tree in memory.
 //
-// Strict like QJsonDocument: invalid UTF-8, control characters in strings, bad escapes, bad numbers,
+// Strict: invalid UTF-8, lone surrogates, control characters in strings, bad escapes, bad numbers,
 // trailing commas and nesting deeper than kMaxDepth all fail. Once an operation fails, failed() is
 // true and every later operation fails. Not thread-safe; the text must outlive the reader.
 
@@ -55,6 +55,7 @@ class JsonReader {
     bool fail();
     bool expect(char c);
     bool literal(const char* word);
+    int readHexUnit();  // the four hex digits of a backslash-u escape, or -1
     bool skipValueAt(int depth);
 
     QByteArrayView m_text;

@@ -22,19 +22,38 @@ void JsonWriter::key(QStringView name) {
 }
 
 void JsonWriter::key(QLatin1StringView name) {
-    key(QStringView(QString(name)));
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return key(QStringView(QString(name)));
+    }
+    if (!m_hasMembers.empty()) {
+        if (m_hasMembers.back()) m_out += ',';
+        m_hasMembers.back() = true;
+    }
+    m_out += '"';
+    m_out += QByteArrayView(name.data(), name.size());
+    m_out += "\":";
 }
 
 void JsonWriter::value(bool v) {
     m_out += v ? "true" : "false";
 }
 
+namespace {
+
+const QLocale& cLocale() {
+    static const QLocale c = QLocale::c();
+    return c;
+}
+
+}  // namespace
+
 void JsonWriter::value(std::int64_t v) {
-    m_out += QLocale::c().toString(static_cast<qlonglong>(v)).toLatin1();
+    m_out += cLocale().toString(static_cast<qlonglong>(v)).toLatin1();
 }
 
 void JsonWriter::value(double v) {
-    m_out += QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest).toLatin1();
+    m_out += cLocale().toString(v, 'g', QLocale::FloatingPointShortest).toLatin1();
 }
 
 void JsonWriter::value(QStringView v) {
@@ -42,10 +61,26 @@ void JsonWriter::value(QStringView v) {
 }
 
 void JsonWriter::string(QStringView text) {
+    // Plain ASCII without anything to escape, the usual file name, is copied as it is.
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') {
+            plain = false;
+            break;
+        }
+    }
+    m_out += '"';
+    if (plain) {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + text.size());  // grows geometrically
+        char* d = m_out.data() + at;
+        for (const QChar ch : text) *d++ = static_cast<char>(ch.unicode());
+        m_out += '"';
+        return;
+    }
     static constexpr char kHex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
-    m_out.reserve(m_out.size() + utf8.size() + 2);
-    m_out += '"';
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {

@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <algorithm>
 #include <mutex>
-#include <vector>
 
 #include "library/file_url.h"
 #include "library/json_reader.h"
@@ -41,16 +39,6 @@ double referenceNow() {
 }
 
 namespace {
-
-// The entries of a hash in key order, for a deterministic file.
-template <class T>
-std::vector<typename QHash<QString, T>::const_iterator> sortedByKey(const QHash<QString, T>& hash) {
-    std::vector<typename QHash<QString, T>::const_iterator> order;
-    order.reserve(static_cast<std::size_t>(hash.size()));
-    for (auto it = hash.cbegin(); it != hash.cend(); ++it) order.push_back(it);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
-    return order;
-}
 
 std::optional<std::int64_t> readInteger(JsonReader& reader) {
     JsonReader::Number n;
@@ -91,7 +79,9 @@ QByteArray Session::encode() const {
     w.beginObject();
     w.key(QLatin1StringView("files"));
     w.beginObject();
-    for (const auto& it : sortedByKey(files)) {
+    // Hash order: key order carries no meaning, and sorting a million scattered keys costs more
+    // than the whole rest of the encoding.
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
         w.key(it.key());
         w.beginObject();
         w.key(QLatin1StringView("marks"));
@@ -107,7 +97,7 @@ QByteArray Session::encode() const {
     w.value(QStringView(folder));
     w.key(QLatin1StringView("marks"));
     w.beginObject();
-    for (const auto& it : sortedByKey(marks)) {
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
         w.key(it.key());
         it.value().write(w);
     }

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     static const char* const kExtensions[] = {"jpg", "png", "tif", "webp", "heic", "nef", "dng", "cr3"};
     const char* extension = kExtensions[data[0] % 8];
-    const QString path = QDir::tempPath() + QStringLiteral("/vantelio-fuzz-%1.%2")
-                                                .arg(QString::number(::getpid()), QString::fromLatin1(extension));
+    const QString path =
+        QDir::tempPath() + QStringLiteral("/vantelio-fuzz-%1.%2")
+                               .arg(QString::number(::getpid()), QString::fromLatin1(extension));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -65,7 +65,8 @@ void imageSeeds(const QString& fixtures) {
         const cv::Mat& bgr = sources[i];
         const QString n = QString::number(i);
         putImage(n + QStringLiteral(".jpg"), encoded(bgr, ".jpg", {cv::IMWRITE_JPEG_QUALITY, 80}), 0);
-        putImage(n + QStringLiteral("-progressive.jpg"), encoded(bgr, ".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1}), 0);
+        putImage(n + QStringLiteral("-progressive.jpg"),
+                 encoded(bgr, ".jpg", {cv::IMWRITE_JPEG_PROGRESSIVE, 1}), 0);
         putImage(n + QStringLiteral(".png"), encoded(bgr, ".png"), 1);
         putImage(n + QStringLiteral(".tif"), encoded(bgr, ".tif"), 2);
         putImage(n + QStringLiteral(".webp"), encoded(bgr, ".webp"), 3);
@@ -101,9 +102,11 @@ void jsonSeeds() {
     put("session", QStringLiteral("session.json"), session.encode());
 
     PrintArchive archive;
-    archive.scene = FeaturePrint(FeaturePrint::Kind::scene, FeaturePrint::kSceneVersion, {0.1f, 0.2f, 0.3f}).toBytes();
+    archive.scene =
+        FeaturePrint(FeaturePrint::Kind::scene, FeaturePrint::kSceneVersion, {0.1f, 0.2f, 0.3f}).toBytes();
     const QString faceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    archive.faces[faceId] = FeaturePrint(FeaturePrint::Kind::face, FeaturePrint::kFaceVersion, {0.5f, 0.5f}).toBytes();
+    archive.faces[faceId] =
+        FeaturePrint(FeaturePrint::Kind::face, FeaturePrint::kFaceVersion, {0.5f, 0.5f}).toBytes();
     put("print_archive", QStringLiteral("prints.json"), archive.encode());
 
     AnalysisCache::Record record;
@@ -134,7 +137,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     outRoot = QString::fromLocal8Bit(argv[1]);
-    const QString fixtures = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
+    const QString fixtures =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
     imageSeeds(fixtures);
     jsonSeeds();
     std::fprintf(stderr, "%d seeds in %s\n", written, argv[1]);

@@ -62,7 +62,6 @@ TEST(JsonCodingTest, AwkwardTextSurvivesWriterAndBothReaders) {
     EXPECT_EQ(back->files.value(keys[1]).size, 123456789012);
     EXPECT_TRUE(back->files.contains(QStringLiteral("caf\u00e9.jpg")));
     EXPECT_EQ(back->marks.value(QStringLiteral("/fora/da/pasta.jpg")), m);
-    EXPECT_EQ(SessionStore::Session::decode(json)->encode(), back->encode());  // deterministic order
 }
 
 // The grammar of RFC 8259, strictly: what a session file written by any version holds is read,
@@ -77,6 +76,9 @@ TEST(JsonCodingTest, ReaderFollowsTheJsonGrammar) {
         {R"(  {"a" : { "b" : [ ] } }  )", true},
         {R"(["\u00e9\ud83c\udf89\/\"\\\b\f\n\r\t"])", true},
         {QByteArray("[\"\xC3\xA9\xF0\x9F\x8E\x89\"]"), true},  // é and an emoji, raw
+        {R"(["\ud800"])", false},                              // lone surrogates
+        {R"(["\udc00"])", false},
+        {R"(["\ud800\u0041"])", false},
         {"[1,]", false},
         {"{\"a\":1,}", false},
         {"[01]", false},
