@@ -32,18 +32,18 @@ int writeFolder(const QString& dir) {
     const auto put = [&](const char* name, const QByteArray& bytes) {
         return test_support::writeBytes(dir + QLatin1Char('/') + QString::fromLatin1(name), bytes);
     };
-    bool ok =
-        put("text-chunk.png", test_support::pngWithLyingChunk("tEXt", 0x7fffffff)) &&
-        put("ztxt-chunk.png", test_support::pngWithLyingChunk("zTXt", 0x40000088)) &&
-        put("progressive-20000.jpg", test_support::progressiveJpegClaiming(20000, 20000)) &&
-        put("cmyk-14000.jpg",
-            test_support::withJpegFrameSize(test_support::cmykJpeg(16, 16), 14000, 14000)) &&
-        // Long enough to pass for a photo cut short: decoded, grey, at the analysis bound.
-        put("cmyk-14000-padded.jpg",
-            test_support::withJpegFrameSize(test_support::cmykJpeg(16, 16), 14000, 14000) +
-                QByteArray(400'000, '\0')) &&
-        put("drawing.jpg", test_support::svgDocument()) &&
-        test_support::writeOneStripTiff(dir + QStringLiteral("/one-strip-20000x10000.tif"), 20000, 10000);
+    bool ok = put("text-chunk.png", test_support::pngWithLyingChunk("tEXt", 0x7fffffff)) &&
+              put("ztxt-chunk.png", test_support::pngWithLyingChunk("zTXt", 0x40000088)) &&
+              put("progressive-20000.jpg", test_support::progressiveJpegClaiming(20000, 20000)) &&
+              put("cmyk-14000.jpg",
+                  test_support::withJpegFrameSize(test_support::cmykJpeg(16, 16), 14000, 14000)) &&
+              // Long enough to pass for a photo cut short: decoded, grey, at the analysis bound.
+              put("cmyk-14000-padded.jpg",
+                  test_support::withJpegFrameSize(test_support::cmykJpeg(16, 16), 14000, 14000) +
+                      QByteArray(400'000, '\0')) &&
+              put("drawing.jpg", test_support::svgDocument()) &&
+              test_support::writeQuadrantTiff(dir + QStringLiteral("/one-strip-20000x10000.tif"), 20000,
+                                              10000, {10000, true});
     // A photo-sized JPEG named like a RAW file that LibRaw rejects.
     cv::Mat photo = test_support::quadrantPattern(6000, 4000);
     cv::Mat grain(photo.size(), CV_8UC3);

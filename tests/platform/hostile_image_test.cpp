@@ -105,7 +105,7 @@ TEST_F(HostileImageTest, HonestNeighboursOfTheLiesStillDecode) {
 // Above Qt's allocation limit a TIFF is read strip by strip by the second decoder; a strip that
 // holds the whole image is refused instead of being inflated into one buffer.
 TEST_F(HostileImageTest, TiffWithOneHugeStripIsRefused) {
-    ASSERT_TRUE(test_support::writeOneStripTiff(path("one-strip.tif"), 8000, 5000));
+    ASSERT_TRUE(test_support::writeQuadrantTiff(path("one-strip.tif"), 8000, 5000, {5000, true}));
     for (int bound : {0, 1600}) {
         const imaging::ImageResult r = imaging::decodeImage(path("one-strip.tif"), bound);
         EXPECT_FALSE(r.ok());

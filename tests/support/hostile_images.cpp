@@ -6,8 +6,6 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <tiffio.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -120,26 +118,6 @@ QByteArray cmykJpeg(int width, int height) {
     QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
     return bytes;
-}
-
-bool writeOneStripTiff(const QString& path, int width, int height) {
-    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (t == nullptr) return false;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(t, TIFFTAG_ZIPQUALITY, 9);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
-    const std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3, 0);
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y)
-        ok = TIFFWriteScanline(t, const_cast<uint8_t*>(row.data()), static_cast<uint32_t>(y), 0) == 1;
-    TIFFClose(t);
-    return ok;
 }
 
 QByteArray svgDocument() {

@@ -28,10 +28,6 @@ QByteArray progressiveJpegClaiming(std::uint16_t width, std::uint16_t height);
 // An Adobe CMYK JPEG of width × height, its four quadrants the colours of quadrantPattern.
 QByteArray cmykJpeg(int width, int height);
 
-// An RGB TIFF of width × height held in one deflate-compressed strip of zeros (a few hundred
-// bytes per megapixel), written scanline by scanline.
-bool writeOneStripTiff(const QString& path, int width, int height);
-
 // An SVG document: what Qt's content sniffing would hand to its SVG reader.
 QByteArray svgDocument();
 

@@ -8,6 +8,7 @@
 #include <tiffio.h>
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -89,7 +90,7 @@ bool writeImage(const QString& path, const cv::Mat& bgr, const ExifFields& exif)
     return addExif(path, exif);
 }
 
-bool writeQuadrantTiff(const QString& path, int width, int height) {
+bool writeQuadrantTiff(const QString& path, int width, int height, const TiffStrips& strips) {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (t == nullptr) return false;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
@@ -98,8 +99,13 @@ bool writeQuadrantTiff(const QString& path, int width, int height) {
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64u);
+    if (strips.deflate) {
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 9);
+    } else {
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    }
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(std::min(strips.rows, height)));
     std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {

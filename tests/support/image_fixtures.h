@@ -39,9 +39,15 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 // Encodes `bgr` by the extension of `path` and writes it, then adds the EXIF fields with Exiv2.
 bool writeImage(const QString& path, const cv::Mat& bgr, const ExifFields& exif = {});
 
-// Writes the quadrant pattern as an LZW-compressed 8-bit RGB TIFF one row at a time, so that
-// very large images can be made without holding them in memory.
-bool writeQuadrantTiff(const QString& path, int width, int height);
+// How writeQuadrantTiff stores the pixels: rows per strip, and deflate (level 9) instead of LZW.
+struct TiffStrips {
+    int rows = 64;
+    bool deflate = false;
+};
+
+// Writes the quadrant pattern as an 8-bit RGB TIFF one row at a time, so that very large images
+// can be made without holding them in memory.
+bool writeQuadrantTiff(const QString& path, int width, int height, const TiffStrips& strips = {});
 
 // Adds EXIF fields to an existing file that Exiv2 can write.
 bool addExif(const QString& path, const ExifFields& exif);
