@@ -6,6 +6,7 @@
 //                              20000 × 10000 TIFF, a JPEG named .nef, an SVG named .jpg)
 //   hostile_inputs load FILE   loads FILE as the analysis does and prints one line:
 //                              FILE  ok|refused  milliseconds  peak-MiB
+//   hostile_inputs full FILE   the same for a full-size decode of FILE by its content
 //
 // Peak memory is the process's high-water mark, so measure one file per process.
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 
 #include "analysis/photo_analyzer_decoding.h"
+#include "platform/imaging/image_decoder.h"
 #include "support/hostile_images.h"
 #include "support/image_fixtures.h"
 
@@ -53,14 +55,18 @@ int writeFolder(const QString& dir) {
     return ok ? 0 : 1;
 }
 
-int loadOne(const QString& file) {
+int loadOne(const QString& file, bool fullSize) {
     QElapsedTimer timer;
     timer.start();
     bool ok = true;
-    try {
-        (void)PhotoAnalyzer::loadAnalysisImage(QUrl::fromLocalFile(file));
-    } catch (...) {
-        ok = false;
+    if (fullSize) {
+        ok = imaging::decodeImage(file, 0).ok();
+    } else {
+        try {
+            (void)PhotoAnalyzer::loadAnalysisImage(QUrl::fromLocalFile(file));
+        } catch (...) {
+            ok = false;
+        }
     }
     const qint64 ms = timer.elapsed();
     rusage usage{};
@@ -80,7 +86,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 3 && a[1] == QLatin1String("write")) return writeFolder(a[2]);
-    if (a.size() == 3 && a[1] == QLatin1String("load")) return loadOne(a[2]);
-    std::fputs("uso: hostile_inputs write PASTA | hostile_inputs load ARQUIVO\n", stderr);
+    if (a.size() == 3 && a[1] == QLatin1String("load")) return loadOne(a[2], false);
+    if (a.size() == 3 && a[1] == QLatin1String("full")) return loadOne(a[2], true);
+    std::fputs("uso: hostile_inputs write PASTA | hostile_inputs load|full ARQUIVO\n", stderr);
     return 2;
 }
