@@ -5,6 +5,7 @@
 #include "support/dng_writer.h"
 #include "support/image_fixtures.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <opencv2/core.hpp>
@@ -172,6 +173,40 @@ TEST_F(RawDecoderTest, BadRawFilesFailCleanly) {
     const QString missing = dir.filePath(QStringLiteral("missing.arw"));
     EXPECT_EQ(imaging::developRaw(missing, 0.35).error, ImagingError::cannotReadFile);
     EXPECT_EQ(imaging::rawEmbeddedPreview(missing, 0).error, ImagingError::cannotReadFile);
+}
+
+// A header that declares a sensor the file cannot hold is refused before anything is unpacked.
+// The file is one the fuzzer made (1.5 KB, a 15136-pixel-wide lossless-JPEG mosaic): LibRaw
+// developed it in seconds and half a gigabyte.
+TEST_F(RawDecoderTest, SensorLargerThanTheFileCanHoldIsRefused) {
+    const QByteArray fuzzed = QByteArray::fromBase64(
+        "SUkqAAgDAAD/2P/gABBKRklGAAEBAAABAAEAAP/bAEMAAwICAwICAwMDAwQDAwQFCAUFBAQFCgcHBggMCgwMCwoLCw0OEhAN"
+        "DhEOCwsQFhARExQVFRUMDxcYFhQYEhT//////////wQEBQQFCQUFCRQNCw0UFBQUFBQUFBQUFBQUFBQUFBQUFAAAYOAAAAPI"
+        "FBQUFBQUFBQUFBQUFBQUFBQUFBQUFP/AABEIABgAIAMBIgACEQEDEQH/xAAfAAABBQEBAQEBAQAAAAAAAAAAAQIDBAUGBwgJ"
+        "Cgv/xAC1EAACAQMDAgQDBQUEBAAAAX0BAgMABBEFEiExQQYTUWEHInEUMoGRoQgjQrHBFVLR8NfMnY2CCQoWFxgZGiUmJygp"
+        "KjQ1Njc4OTpDREVGR0hJSlNUVVZXWFlaY2RlZmdoaWpzdHV2d3h5eoOEhYaHiImKkpOUlZaXmJmaoqOkpaanqKmqsrO0tba3"
+        "uLm6wsPExcbHyMnK0tPU1dbX2Nna4eLj5OXm5+jp6vHy8/T19vf4+fr/xAAfAQADAQEBAQEBAQEBAAAAAAAAAQIDBAUGBwgJ"
+        "Cgv+xAC1EQACAQIEBAMEBwUEBAABAncAAQIDEQQFITIGEkFRB2FxEyIygQgUQpGhscEJIzNS8BVictEKFiQ04SXxFxgZGiYn"
+        "KCkqNTY3ODk6qURFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqCg4SFhoeIiYqSk5SVlpeYmZqio6Slpqeoqaqys7S1"
+        "tre4ubrCw8TFxsfIycrS09TV1tfY2dri4+Tl5ufo6ery8/T19vf4+fr/2gAMAwEAAhEDEQA/APnSiuB/4Wr/ANQv/wAmP/sa"
+        "P+Fq/wDUL/8AJj/7Gl/xBLj/AP6F3/lWh/8ALD+8P+Iv8Ef9B/8A5Trf/Kz9BKK+jP8AhkH/AKm3/wApv/22j/hkH/qbf/Kb"
+        "/wDba/lj/UnP/wDoH/8AJ4f/ACR/hz/xDrij/oE/8np//Jn4YUUUV/v2f08f0t0UUV/lYfcH/9kVAP4ABAABAAAAAQAAAAAB"
+        "AwABAAAAIDsAAAABAQMAAQAAABoAAAABAQMAAwAAAAoEAAADAQMAAQAAAAcAAAAGAQMAAQAAAAYAAAAPAQIACQAAABAEAAAQ"
+        "AQIAEQAAABoEAAARAQQAAQAAAAgAAAASAQMAAQAAAAABAAAAGIA3oEAIJBYK/4RBAwABAAAAIAAAAAEBAwABAAAAGgAAAAEB"
+        "AwADAAAACgQAAAMBAwABAAAABwAAAAYBAwABAAAABgAAAA8BAgAJAAAAEAQAABABAgARAAAAGgQAABEBBAABAAAACAAAABIB"
+        "AwABAAAAAAEAAAAYgDegQAgkFgr/hEGhULg8IZ0PQ0RfETfsVhcIf7+jUYhcVfr6kAKkQBkkaf0kAMYJcraUtbMvExMTExMT"
+        "ExMTExMTExMMABISEhISEgZMRjMybNW7N3ROYm+A3PQpP56GwRQ2vRXtRxpSQnS3hTXFT3BUQ1U33VQdVx9WQFW4LJoLR3sr"
+        "LE4bIfLNHIJKLRDLZDLXBXzcQhISAAABAQIaxgUAAQAAAGAdAAAdxgQAgo89AQAAAP//AAAAAAAAAAAHAJn4YUUUV/v2f08f"
+        "0t0UUV/lYfcH/9kVAP4ABAABAAAAAQAAAAABAwABAAAAIAAAAAEBAwAWCv+EQaFQuDwhnQ9DRF8RN+xWFwh/v6NRiFxV+vqQ"
+        "AqRAGSRp/SQAxglytpS1sy8TExMTExMTExMTExMTEwwAEhISEhISBkxGMzJs1bs3dE5ib4Dc9Ck/nobBFDa9Fe1HGlJCdLeF"
+        "NcVPcFRDVTfdVB1XH1ZAVbgsmgtHeyssThsh8s0cgkotEMtkMtcFfNxCEhIAAAEBAhrGBQABAAAAYB0AAB3GBACCjz0BAAAA"
+        "//8AAAAAAAAAAAcAAAEAEhISEhIGTEYzMmzVuzd0TmJvgNz0KT+ehsEUNr0V7UcaUkJ0t4U1xU9wVENVN91UHVcfVkBVuCya"
+        "C0d7KyxOGyHyzRyCSi0Qy2Qy1wV83EISEgAAAQECGsYFAAEAAABgHQAAHcYEAIKPPQEAAAD//wAAAAAAAAAABwAAAQAAAA==");
+    const QString file = dir.filePath(QStringLiteral("fuzzed.dng"));
+    ASSERT_TRUE(test_support::writeBytes(file, fuzzed));
+    const imaging::ImageResult r = imaging::developRaw(file, 0.35);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
 }
 
 TEST_F(RawDecoderTest, ThumbnailUsesThePreviewOnlyWhenItIsLargeEnough) {

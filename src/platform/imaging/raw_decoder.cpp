@@ -20,6 +20,10 @@ namespace {
 
 // Sensor sizes above this are refused before unpacking (the largest cameras are ~150 MP).
 constexpr std::int64_t kMaxRawPixels = 400'000'000;
+// No raw coding packs more samples into one byte of the file than deflate's ~1032:1 allows (cameras'
+// own codings stay below a handful). A sensor larger than that is a header that lies: unpacking
+// and developing it would cost a whole frame of nothing.
+constexpr std::int64_t kMaxSamplesPerFileByte = 1032;
 
 struct MemImageDeleter {
     void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
@@ -93,7 +97,8 @@ ImageResult developRaw(const QString& path, double scale) {
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     const std::int64_t rawPixels = std::int64_t{sizes.raw_width} * sizes.raw_height;
     const std::int64_t outPixels = std::int64_t{sizes.width} * sizes.height;
-    if (rawPixels <= 0 || outPixels <= 0 || rawPixels > kMaxRawPixels || outPixels > kMaxDecodedPixels)
+    if (rawPixels <= 0 || outPixels <= 0 || rawPixels > kMaxRawPixels || outPixels > kMaxDecodedPixels ||
+        rawPixels > QFileInfo(path).size() * kMaxSamplesPerFileByte)
         return ImageResult::failure(ImagingError::cannotDecodeImage);
 
     const bool half = scale <= 0.5;
