@@ -112,3 +112,55 @@ TEST_F(HostileImageTest, TiffWithOneHugeStripIsRefused) {
         EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
     }
 }
+
+namespace {
+
+// A 6400 × 6000 uncompressed RGB TIFF whose one strip lies past the end of the file.
+QByteArray tiffWithStripPastTheEnd() {
+    QByteArray out("II*\0\x08\0\0\0", 8);
+    const auto u16 = [&out](quint16 v) { out += QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    const auto u32 = [&out](quint32 v) { out += QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        if (type == 3) {
+            u16(static_cast<quint16>(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    u16(10);
+    entry(256, 4, 6400);           // width
+    entry(257, 4, 6000);           // height
+    entry(258, 3, 8);              // bits per sample
+    entry(259, 3, 1);              // no compression
+    entry(262, 3, 2);              // RGB
+    entry(273, 4, 1000);           // strip offset
+    entry(277, 3, 3);              // samples per pixel
+    entry(278, 4, 64);             // rows per strip
+    entry(279, 4, 6400 * 64 * 3);  // strip bytes
+    entry(284, 3, 1);              // contiguous
+    u32(0);
+    out += QByteArray(2000 - out.size(), '\0');
+    return out;
+}
+
+}  // namespace
+
+// The decoders promise silence: no library writes to standard error, whatever the input.
+TEST(HostileImageSilence, BrokenFilesDecodeWithoutAWord) {
+    const QByteArray inputs[] = {
+        tiffWithStripPastTheEnd(),
+        test_support::pngWithLyingChunk("zTXt", 0x40000088),
+        test_support::progressiveJpegClaiming(20000, 20000),
+        test_support::encodeImage(test_support::quadrantPattern(64, 64), "webp").left(60),
+        test_support::encodeImage(test_support::quadrantPattern(64, 64), "jpg").left(300),
+    };
+    for (const QByteArray& bytes : inputs) {
+        testing::internal::CaptureStderr();
+        for (int bound : {0, 1600}) (void)imaging::decodeImageData(bytes, bound);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string());
+    }
+}
