@@ -102,10 +102,16 @@ TEST_F(HostileImageTest, HonestNeighboursOfTheLiesStillDecode) {
     }
 }
 
-// Above Qt's allocation limit a TIFF is read strip by strip by the second decoder; a strip that
-// holds the whole image is refused instead of being inflated into one buffer.
-TEST_F(HostileImageTest, TiffWithOneHugeStripIsRefused) {
+// A TIFF is read strip by strip; one strip as large as a whole photo is still read, one that holds
+// a 40 MP image (160 MB as RGBA, from a file of a few hundred kilobytes) is refused instead of being
+// inflated into one buffer.
+TEST_F(HostileImageTest, TiffStripsAreReadUpToAPhotosSize) {
+    ASSERT_TRUE(test_support::writeQuadrantTiff(path("photo-strip.tif"), 6000, 4000, {4000, true}));
     ASSERT_TRUE(test_support::writeQuadrantTiff(path("one-strip.tif"), 8000, 5000, {5000, true}));
+    const imaging::ImageResult photo = imaging::decodeImage(path("photo-strip.tif"), 1600);
+    ASSERT_TRUE(photo.ok());
+    EXPECT_EQ(photo.image.size(), cv::Size(1600, 1066));
+    EXPECT_EQ(test_support::quadrantColors(photo.image), kUpright);
     for (int bound : {0, 1600}) {
         const imaging::ImageResult r = imaging::decodeImage(path("one-strip.tif"), bound);
         EXPECT_FALSE(r.ok());

@@ -11,8 +11,9 @@
 namespace imaging {
 
 // Largest buffer one strip or tile may need decoded as RGBA; files whose strips or tiles are larger
-// are refused rather than inflated into one buffer.
-inline constexpr std::int64_t kMaxTiffChunkBytes = 64 * 1024 * 1024;
+// are refused rather than inflated into one buffer. As much as Qt's reader allowed for a whole image,
+// so every TIFF written in a single strip that it read is still read.
+inline constexpr std::int64_t kMaxTiffChunkBytes = 128 * 1024 * 1024;
 
 // Decodes the first image of a TIFF held in memory to 8-bit BGR in its stored orientation (the
 // caller applies the orientation), reading one strip or tile band at a time: the working memory is
