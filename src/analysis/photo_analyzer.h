@@ -49,7 +49,7 @@ struct StageTimings {
 };
 
 // The observations of one detection: faces with landmarks, and faces with a
-// capture quality (none with the current vision layer).
+// capture quality (the same faces: the vision layer measures both at once).
 struct FaceDetections {
     std::vector<FaceObservation> observations;
     std::vector<FaceObservation> qualityObservations;

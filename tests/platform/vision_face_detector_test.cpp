@@ -12,8 +12,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/vision/face_detector.h"
-#include "support/asset_paths.h"
 #include "platform/vision/model_locator.h"
+#include "support/asset_paths.h"
 
 namespace {
 
@@ -227,5 +227,26 @@ TEST(FaceDetection, ThreadsGetTheSameAnswer) {
                       reference[i].landmarks->leftEye->normalizedPoints);
             EXPECT_EQ(faces[i].yaw, reference[i].yaw);
         }
+    }
+}
+
+// Every face comes with its capture quality, and a blurred or darkened copy of
+// the same face gets less.
+TEST(FaceDetection, CaptureQualityComesWithEveryFaceAndFallsWhenDegraded) {
+    REQUIRE_FIXTURE(path, "astronaut.png");
+    const cv::Mat image = analysisImage(path);
+    const auto service = FaceDetector::standard();
+    const auto clean = service->detectFaces(image, {});
+    ASSERT_EQ(clean.size(), 1u);
+    ASSERT_TRUE(clean[0].faceCaptureQuality);
+    EXPECT_GT(*clean[0].faceCaptureQuality, 0.75f);
+    cv::Mat blurred, dark;
+    cv::GaussianBlur(image, blurred, cv::Size(), 3);
+    image.convertTo(dark, -1, 0.2, 0);
+    for (const cv::Mat& copy : {blurred, dark}) {
+        const auto faces = service->detectFaces(copy, {});
+        ASSERT_EQ(faces.size(), 1u);
+        ASSERT_TRUE(faces[0].faceCaptureQuality);
+        EXPECT_LT(*faces[0].faceCaptureQuality, *clean[0].faceCaptureQuality - 0.1f);
     }
 }

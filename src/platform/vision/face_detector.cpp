@@ -2,6 +2,7 @@
 
 #include "platform/imaging/image_scaling.h"
 #include "platform/vision/blas_threads.h"
+#include "platform/vision/face_capture_quality.h"
 #include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_locator.h"
 
@@ -459,8 +460,11 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
                 face.roll = pose.roll;
             }
 
-            const bool bigEnough = side / upscale >= FaceDetector::kMinEyeJudgedFaceSide;
             const std::optional<double> yaw = face.yaw ? face.yaw : options.knownYaw;
+            face.faceCaptureQuality = FaceCaptureQuality::quality(
+                image, {cv::Rect2d(sx, sy, side, side), face.confidence, yaw, face.pitch});
+
+            const bool bigEnough = side / upscale >= FaceDetector::kMinEyeJudgedFaceSide;
             const bool facingEnough = !yaw || std::abs(*yaw) <= FaceDetector::kMaxEyeJudgedYaw;
             if (bigEnough && facingEnough) {
                 cv::Mat gray;

@@ -45,7 +45,7 @@ struct FaceObservation {
     QRectF boundingBox;    // normalized, origin lower-left, y up
     float confidence = 0;  // 0…1
     std::optional<FaceObservationLandmarks> landmarks;
-    std::optional<float> faceCaptureQuality;  // 0…1; this layer gives none
+    std::optional<float> faceCaptureQuality;  // 0…1, see face_capture_quality.h
     std::optional<double> yaw;                // radians, positive when the face turns to the image's left
     std::optional<double> pitch;              // radians, negative when looking down
     std::optional<double> roll;               // radians
