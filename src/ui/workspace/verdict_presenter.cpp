@@ -1,0 +1,54 @@
+#include "ui/workspace/verdict_presenter.h"
+
+#include <algorithm>
+
+#include "ui/kit/color.h"
+
+namespace VerdictPresenter {
+
+VerdictBlock verdictBlock(const PhotoItem& item, const PhotoGroup* group) {
+    VerdictBlock block;
+    if (item.isAnalyzing) return block;
+    if (item.analysisError) {
+        block.kind = VerdictBlock::Kind::error;
+        block.errorText = *item.analysisError;
+        return block;
+    }
+    block.kind = VerdictBlock::Kind::verdict;
+    const std::optional<std::int64_t> groupSize =
+        group ? std::optional<std::int64_t>(static_cast<std::int64_t>(group->photoIDs.size())) : std::nullopt;
+    block.verdict = PhotoVerdict(item, groupSize);
+    return block;
+}
+
+FlagLabel flagLabel(const PhotoItem& item) {
+    if (item.isRejected) return {QStringLiteral("xmark"), QStringLiteral("Rejeitada"), Color::bad()};
+    if (item.isPicked)
+        return {QStringLiteral("flag.fill"), QStringLiteral("Sinalizada"), Color::brandGoldLight()};
+    return {QStringLiteral("flag"), QStringLiteral("Sem bandeira"), Color::textSecondary()};
+}
+
+QString levelSymbol(PhotoVerdict::Level level) {
+    switch (level) {
+        case PhotoVerdict::Level::good:
+            return QStringLiteral("checkmark");
+        case PhotoVerdict::Level::warn:
+            return QStringLiteral("exclamationmark");
+        case PhotoVerdict::Level::bad:
+            return QStringLiteral("xmark");
+        case PhotoVerdict::Level::neutral:
+            break;
+    }
+    return QStringLiteral("minus");
+}
+
+bool ruleAfter(const PhotoVerdict& verdict, std::size_t index) {
+    if (index >= verdict.checks.size()) return false;
+    return verdict.checks[index].id != verdict.checks.back().id;
+}
+
+std::int64_t clampedStar(int n) {
+    return std::clamp(n, 0, 5);
+}
+
+}  // namespace VerdictPresenter

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the verdict panel shows for one photo: which verdict block, the flag
+// button's look, the level icons and the rules of the check list. Pure
+// functions; main thread.
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "analysis/photo_item.h"
+#include "analysis/photo_verdict.h"
+
+namespace VerdictPresenter {
+
+// The "VEREDITO" block: a progress line while analysing, the error text of a
+// failed analysis, else the verdict (built with the group size when the photo
+// is in a group).
+struct VerdictBlock {
+    enum class Kind { analyzing, error, verdict };
+    Kind kind = Kind::analyzing;
+    QString errorText;
+    PhotoVerdict verdict;
+};
+VerdictBlock verdictBlock(const PhotoItem& item, const PhotoGroup* group);
+
+// The flag button: a rejection wins over a pick.
+struct FlagLabel {
+    QString symbol;
+    QString text;
+    QColor color;
+    bool operator==(const FlagLabel&) const = default;
+};
+FlagLabel flagLabel(const PhotoItem& item);
+inline QString flagToolTip() {
+    return QStringLiteral("Sinalizar ou tirar a bandeira (P)");
+}
+
+// The symbol of a verdict level ("checkmark", "exclamationmark", "xmark",
+// "minus"); its colour is Color::forLevel.
+QString levelSymbol(PhotoVerdict::Level level);
+
+// A rule follows the check unless it is the last one (compared by id).
+bool ruleAfter(const PhotoVerdict& verdict, std::size_t index);
+
+// The star a click asks for, limited to 0…5.
+std::int64_t clampedStar(int n);
+
+}  // namespace VerdictPresenter
