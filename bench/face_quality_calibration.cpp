@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "degraded_copies.h"
 #include "platform/imaging/image_decoder.h"
 #include "platform/vision/face_capture_quality.h"
 #include "platform/vision/face_detector.h"
@@ -131,33 +132,16 @@ std::optional<Measured> find(const cv::Mat& image, const cv::Rect2d& expected) {
 }
 
 cv::Mat degrade(const cv::Mat& image, int kind, double amount, double side, int seed) {
-    cv::Mat out;
     switch (kind) {
-        case 0: {
-            const double sigma = std::max(0.3, amount * side);
-            cv::GaussianBlur(image, out, cv::Size(), sigma, sigma, cv::BORDER_REPLICATE);
-            return out;
-        }
-        case 1: {
-            const int length = std::max(1, int(std::lround(amount * side))) | 1;
-            cv::Mat kernel = cv::Mat::ones(1, length, CV_32F) / double(length);
-            cv::filter2D(image, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-            return out;
-        }
-        case 2: {
-            cv::Mat noise(image.size(), CV_16SC3);
-            cv::RNG rng(std::uint64_t(seed) * 7919 + 13);
-            rng.fill(noise, cv::RNG::NORMAL, 0, amount);
-            cv::Mat wide;
-            image.convertTo(wide, CV_16SC3);
-            wide += noise;
-            wide.convertTo(out, CV_8UC3);
-            return out;
-        }
+        case 0:
+            return DegradedCopies::gaussianBlur(image, amount * side);
+        case 1:
+            return DegradedCopies::motionBlur(image, int(std::lround(amount * side)));
+        case 2:
+            return DegradedCopies::noise(image, amount, std::uint64_t(seed));
         case 3:
         case 4:
-            image.convertTo(out, -1, amount, 0);
-            return out;
+            return DegradedCopies::gain(image, amount);
         default:
             return image;
     }

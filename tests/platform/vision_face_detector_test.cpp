@@ -66,6 +66,31 @@ TEST(VisionGeometry, ScoreMapsFromTheOperatingThresholdToOne) {
         EXPECT_NEAR(FaceDetector::confidenceFromScore(c.score), c.confidence, 1e-6) << c.score;
 }
 
+TEST(VisionGeometry, LandmarkSpreadIsTheFitsMeanDistanceFromTheirAverage) {
+    const std::vector<cv::Point> shape{{10, 10}, {20, 30}, {40, 12}};
+    std::vector<cv::Point> moved = shape;
+    for (cv::Point& p : moved) p.x += 4;  // 2 px either side of the average
+    std::vector<cv::Point> shorter(shape.begin(), shape.end() - 1);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<cv::Point>> fits;
+        double side, spread;
+    };
+    const Case cases[] = {
+        {"identical fits", {shape, shape, shape}, 160, 0},
+        {"two fits 4 px apart", {shape, moved}, 160, 2.0 / 160},
+        {"a third fit on the first",
+         {shape, moved, shape},
+         100,
+         std::sqrt(2 * (4.0 / 3) * (4.0 / 3) + (8.0 / 3) * (8.0 / 3)) / std::sqrt(3.0) / 100},
+        {"one fit", {shape}, 160, 0},
+        {"fits of different lengths", {shape, shorter}, 160, 0},
+        {"no side", {shape, moved}, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(FaceDetector::landmarkSpread(c.fits, c.side), c.spread, 1e-12) << c.name;
+}
+
 TEST(ModelLocator, EnvironmentFolderComesFirstAndNamesAreNotPaths) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -248,5 +273,59 @@ TEST(FaceDetection, CaptureQualityComesWithEveryFaceAndFallsWhenDegraded) {
         ASSERT_EQ(faces.size(), 1u);
         ASSERT_TRUE(faces[0].faceCaptureQuality);
         EXPECT_LT(*faces[0].faceCaptureQuality, *clean[0].faceCaptureQuality - 0.1f);
+    }
+}
+
+// A cat's and dogs' faces the detector takes for faces are left out; asked to
+// keep them, it shows what gave them away.
+TEST(FaceDetection, AnimalFacesAreNotFaces) {
+    REQUIRE_FIXTURE(cat, "chelsea.png");
+    const QString dogs = fixture("dlib/faces/dogs.jpg");
+    if (dogs.isEmpty()) GTEST_SKIP() << "dlib/faces/dogs.jpg missing: run scripts/setup";
+    const auto service = FaceDetector::standard();
+    for (const QString& path : {cat, dogs}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(service->detectFaces(analysisImage(path), {}).empty());
+    }
+    FaceDetectionOptions keep;
+    keep.keepAnimalFaces = true;
+    const auto faces = service->detectFaces(analysisImage(cat), keep);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_GT(faces[0].confidence, 0.9f);  // the detector alone is fooled
+    EXPECT_GE(faces[0].landmarkSpread, FaceDetector::kAnimalCheckSpread);
+    ASSERT_TRUE(faces[0].animalShare);
+    EXPECT_GE(*faces[0].animalShare, FaceDetector::kAnimalShare);
+}
+
+// No person of the fixture photos is lost to the animal check.
+TEST(FaceDetection, EveryPersonOfTheFixturesIsKept) {
+    if (!modelsPresent()) GTEST_SKIP() << "vision models missing: run scripts/setup";
+    const std::pair<const char*, std::size_t> photos[] = {
+        {"sample1.jpg", 3},
+        {"sample2.jpg", 3},
+        {"sample3.jpg", 3},
+        {"sample4.jpg", 4},
+        {"sample5.jpg", 5},
+        {"sample6.jpg", 4},
+        {"astronaut.png", 1},
+        {"camera.png", 1},
+        {"grace_hopper.jpg", 1},
+        {"dlib/faces/2008_001322.jpg", 3},
+        {"dlib/faces/2008_002506.jpg", 3},
+        {"dlib/faces/bald_guys.jpg", 24},
+        {"dlib/faces/Tom_Cruise_avp_2014_4.jpg", 1},
+    };
+    const auto service = FaceDetector::standard();
+    for (const auto& [name, count] : photos) {
+        SCOPED_TRACE(name);
+        const QString path = fixture(name);
+        if (path.isEmpty()) GTEST_SKIP() << name << " missing: run scripts/setup";
+        const auto faces = service->detectFaces(analysisImage(path), {});
+        EXPECT_EQ(faces.size(), count);
+        for (const FaceObservation& f : faces) {
+            if (f.animalShare) {
+                EXPECT_LT(*f.animalShare, FaceDetector::kAnimalShare);
+            }
+        }
     }
 }

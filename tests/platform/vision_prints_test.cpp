@@ -174,6 +174,7 @@ TEST(PrintModels, MissingOrBrokenModelGivesTextNotCrash) {
     const FeaturePrintResult sceneResult = brokenScene.print(image);
     EXPECT_EQ(sceneResult.print, nullptr);
     EXPECT_EQ(sceneResult.error, brokenScene.error());
+    EXPECT_FALSE(brokenScene.animalShare(image).has_value());
 
     FacePrinter noFace(missing, garbage);
     EXPECT_FALSE(noFace.isReady());
@@ -208,6 +209,8 @@ TEST(ScenePrint, UnusableImagesGiveNoPrint) {
     const FeaturePrintResult floats = printer->print(cv::Mat(32, 32, CV_32FC3, cv::Scalar(0.5, 0.5, 0.5)));
     EXPECT_EQ(floats.print, nullptr);
     EXPECT_FALSE(floats.error.isEmpty());
+    EXPECT_FALSE(printer->animalShare(cv::Mat()).has_value());
+    EXPECT_FALSE(printer->animalShare(cv::Mat(32, 32, CV_32FC3, cv::Scalar(0.5, 0.5, 0.5))).has_value());
     // Any 8-bit layout and any size, down to one pixel, gives a print.
     for (const cv::Mat& image :
          {cv::Mat(1, 1, CV_8UC3, cv::Scalar(1, 2, 3)), cv::Mat(40, 900, CV_8UC1, cv::Scalar(9)),

@@ -5,6 +5,7 @@
 #include "platform/vision/face_capture_quality.h"
 #include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_locator.h"
+#include "platform/vision/scene_print.h"
 
 #include <QFile>
 #include <algorithm>
@@ -399,11 +400,24 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
                 const int lo = int(std::lround(mid - half)), hi = int(std::lround(mid + half));
                 boxes.emplace_back(lo, lo, hi - lo, hi - lo);
             }
-            for (const std::vector<cv::Point>& shape : cascade->fitAll(crop, boxes))
+            const std::vector<std::vector<cv::Point>> fits = cascade->fitAll(crop, boxes);
+            for (const std::vector<cv::Point>& shape : fits)
                 for (std::size_t i = 0; i < crp.size(); ++i) {
                     crp[i].x += double(shape[i].x) / boxes.size();
                     crp[i].y += double(shape[i].y) / boxes.size();
                 }
+            face.landmarkSpread = float(FaceDetector::landmarkSpread(fits, kCropFaceSide));
+            if (upscale <= 1.0 && side >= FaceDetector::kMinEyeJudgedFaceSide &&
+                face.landmarkSpread >= FaceDetector::kAnimalCheckSpread) {
+                cv::Point2d contextOrigin;
+                double contextStep = 1;
+                const cv::Mat context = squareCrop(image, sx + side / 2, sy + side / 2, side * 1.4,
+                                                   ScenePrinter::kInputSide, contextOrigin, contextStep);
+                if (const auto share = ScenePrinter::animalSharePooled(context)) {
+                    face.animalShare = float(*share);
+                    if (*share >= FaceDetector::kAnimalShare && !options.keepAnimalFaces) continue;
+                }
+            }
             const auto normalized = [&](const cv::Point2d& p) {
                 const double ix = origin.x + p.x * step, iy = origin.y + p.y * step;
                 return QPointF((ix - sx) / side, 1.0 - (iy - sy) / side);
@@ -510,6 +524,29 @@ std::shared_ptr<const FaceDetectionService> standard() {
 float confidenceFromScore(float score) {
     if (!std::isfinite(score)) return 0;
     return std::clamp((score - kCandidateScore) / (1.0f - kCandidateScore), 0.0f, 1.0f);
+}
+
+double landmarkSpread(const std::vector<std::vector<cv::Point>>& fits, double side) {
+    if (fits.size() < 2 || !(side > 0)) return 0;
+    const std::size_t points = fits.front().size();
+    for (const auto& fit : fits)
+        if (fit.size() != points) return 0;
+    if (points == 0) return 0;
+    double total = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+        double mx = 0, my = 0;
+        for (const auto& fit : fits) {
+            mx += fit[i].x;
+            my += fit[i].y;
+        }
+        mx /= double(fits.size());
+        my /= double(fits.size());
+        double squared = 0;
+        for (const auto& fit : fits)
+            squared += (fit[i].x - mx) * (fit[i].x - mx) + (fit[i].y - my) * (fit[i].y - my);
+        total += std::sqrt(squared / double(fits.size()));
+    }
+    return total / double(points) / side;
 }
 
 void landmarkBoxFromDetectorBox(double x, double y, double w, double h, double& outX, double& outY,

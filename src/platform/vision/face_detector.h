@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <opencv2/core/types.hpp>
+
 namespace cv {
 class Mat;
 }
@@ -43,6 +45,9 @@ struct FaceDetectionOptions {
     // Yaw (radians) already measured for the face being looked at again; used by
     // the eye gate when wantPose is false.
     std::optional<double> knownYaw;
+    // Report faces the animal check takes for animals instead of leaving them
+    // out (for tools that measure the check).
+    bool keepAnimalFaces = false;
 };
 
 // The face-detection service the analysis calls: an interface so that tests can
@@ -63,6 +68,25 @@ namespace FaceDetector {
 // and the largest yaw (radians) at which they are.
 inline constexpr double kMinEyeJudgedFaceSide = 60.0;
 inline constexpr double kMaxEyeJudgedYaw = 0.785398;  // 45°
+
+// The animal check. The detector also finds some animals' faces (a cat's
+// close-up scores 0.95). On a first look (upscale 1), every face at least
+// kMinEyeJudgedFaceSide pixels wide is confirmed by two signals of the face
+// pass: the spread of its three landmark fits (landmarkSpread), low on
+// people's faces because the model was trained on them, and, when the spread
+// is kAnimalCheckSpread or more, the ImageNet network's animal share of the
+// face with a fifth of its side around it (ScenePrinter::animalShare). A face
+// whose share is kAnimalShare or more is left out. Without the ImageNet model
+// the face is kept. Measured on the fixtures: people's faces spread up to 0.0099
+// (0.021 in dark, noisy or blurred copies) with shares up to 0.35 (0.45);
+// the faces of the cat and dogs spread from 0.0096 with shares from 0.68.
+inline constexpr double kAnimalCheckSpread = 0.007;
+inline constexpr double kAnimalShare = 0.6;
+
+// Mean over the points of the root-mean-square distance of each fit's point
+// from the fits' average point, as a share of `side` (the face's side in the
+// fits' pixels). 0 with fewer than two fits or a side that is not positive.
+double landmarkSpread(const std::vector<std::vector<cv::Point>>& fits, double side);
 
 // The service backed by the models found through ModelLocator.
 std::shared_ptr<const FaceDetectionService> standard();

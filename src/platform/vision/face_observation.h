@@ -49,4 +49,8 @@ struct FaceObservation {
     std::optional<double> yaw;                // radians, positive when the face turns to the image's left
     std::optional<double> pitch;              // radians, negative when looking down
     std::optional<double> roll;               // radians
+    // The animal check (see FaceDetector::kAnimalCheckSpread): the spread of
+    // the landmark fits, and the ImageNet animal share when it was asked.
+    float landmarkSpread = 0;
+    std::optional<float> animalShare;
 };

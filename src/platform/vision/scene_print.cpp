@@ -9,6 +9,8 @@
 #include <dlib/dnn.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -77,13 +79,11 @@ QString ScenePrinter::error() const {
     return d->error;
 }
 
-FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
-    if (!d->net) return {nullptr, d->error};
+bool ScenePrinter::setInput(const cv::Mat& image) {
     if (image.empty() || image.depth() != CV_8U ||
         (image.channels() != 1 && image.channels() != 3 && image.channels() != 4))
-        return {nullptr, QStringLiteral("Imagem inválida para a impressão da cena.")};
-
-    // The whole photo, squeezed into the network's square: prints of photos of
+        return false;
+    // The whole image, squeezed into the network's square: prints of photos of
     // any shape compare, and a small crop or shift barely moves the print.
     d->resized = imaging::areaResize(image, cv::Size(kInputSide, kInputSide));
     if (d->resized.channels() == 1)
@@ -97,6 +97,12 @@ FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
         for (int c = 0; c < kInputSide; ++c)
             d->input(r, c) = dlib::rgb_pixel(row[c][2], row[c][1], row[c][0]);
     }
+    return true;
+}
+
+FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
+    if (!d->net) return {nullptr, d->error};
+    if (!setInput(image)) return {nullptr, QStringLiteral("Imagem inválida para a impressão da cena.")};
 
     // Forward up to the global average pool; the classifier above it is not run.
     auto& pooled = dlib::layer<2>(*d->net);
@@ -108,9 +114,39 @@ FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
             QString()};
 }
 
+std::optional<double> ScenePrinter::animalShare(const cv::Mat& image) {
+    if (!d->net || !setInput(image)) return std::nullopt;
+    const dlib::tensor& logits = dlib::layer<1>(*d->net)(d->input);
+    if (logits.size() != 1000) return std::nullopt;
+    const float* v = logits.host();
+    const float top = *std::max_element(v, v + 1000);
+    double all = 0, animals = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const double e = std::exp(double(v[i]) - top);
+        all += e;
+        if (i <= 397 && !(i >= 365 && i <= 384)) animals += e;
+    }
+    return animals / all;
+}
+
+PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
+    static PrintModelFiles::PrinterPool<ScenePrinter> printers;
+    return printers;
+}
+
 FeaturePrintResult ScenePrinter::printPooled(const cv::Mat& image) {
-    static PrintModelFiles::PrinterPool<ScenePrinter> pool;
-    return pool.run(
+    return pool().run(
         {modelName()}, [](const QStringList& paths) { return std::make_unique<ScenePrinter>(paths[0]); },
         [&](ScenePrinter& printer) { return printer.print(image); });
+}
+
+std::optional<double> ScenePrinter::animalSharePooled(const cv::Mat& image) {
+    std::optional<double> share;
+    pool().run(
+        {modelName()}, [](const QStringList& paths) { return std::make_unique<ScenePrinter>(paths[0]); },
+        [&](ScenePrinter& printer) {
+            share = printer.animalShare(image);
+            return FeaturePrintResult{};
+        });
+    return share;
 }

@@ -13,9 +13,14 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace cv {
 class Mat;
+}
+namespace PrintModelFiles {
+template <class Printer>
+class PrinterPool;
 }
 
 class ScenePrinter {
@@ -45,7 +50,21 @@ class ScenePrinter {
     // through the model locator. Thread-safe.
     static FeaturePrintResult printPooled(const cv::Mat& image);
 
+    // What share of the network's ImageNet answer for an image (drawn into its
+    // square, like a print) goes to animals: the classes of fish, birds,
+    // reptiles, amphibians, invertebrates and mammals, dogs and cats among
+    // them (0…397), the primates (365…384) left out since a person can look
+    // like one. 0…1; nothing when the printer is unusable or the image is not
+    // an 8-bit image. Costs one run of the whole network, as a print does.
+    std::optional<double> animalShare(const cv::Mat& image);
+    // The same with a printer of the pool that printPooled uses. Thread-safe.
+    static std::optional<double> animalSharePooled(const cv::Mat& image);
+
   private:
+    static PrintModelFiles::PrinterPool<ScenePrinter>& pool();
+    // Draws the image into the network's input; false when it is not an 8-bit image.
+    bool setInput(const cv::Mat& image);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
