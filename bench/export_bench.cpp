@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include "bench_text.h"
 
 #include "commands/library_commands.h"
 #include "library/library_model.h"
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
         items.push_back(p);
     }
     const double megabytes = double(photos) * (jpegKiB + rawKiB) / 1024.0;
-    std::printf("%d photos with RAW companions, %.0f MB, on %s\n", photos, megabytes, qPrintable(base));
+    std::printf("%d photos with RAW companions, %s MB, on %s\n", photos, fixed(megabytes, 0).constData(),
+                qPrintable(base));
 
     LibraryModel model;
     model.setItems(items);
@@ -153,9 +155,11 @@ int main(int argc, char** argv) {
             runCp(run);
         }
     }
-    std::printf("cp      %.2f s (%.0f MB/s)\n", bestCp, megabytes / bestCp);
-    std::printf("export  %.2f s (%.0f MB/s)\n", bestExport, megabytes / bestExport);
-    std::printf("export speed / cp speed: %.0f %%\n", 100.0 * bestCp / bestExport);
+    std::printf("cp      %s s (%s MB/s)\n", fixed(bestCp, 2).constData(),
+                fixed(megabytes / bestCp, 0).constData());
+    std::printf("export  %s s (%s MB/s)\n", fixed(bestExport, 2).constData(),
+                fixed(megabytes / bestExport, 0).constData());
+    std::printf("export speed / cp speed: %s %%\n", fixed(100.0 * bestCp / bestExport, 0).constData());
     const auto report = [](const char* what, std::vector<qint64> ticks) {
         std::sort(ticks.begin(), ticks.end());
         const auto over = std::count_if(ticks.begin(), ticks.end(), [](qint64 ms) { return ms > 50; });

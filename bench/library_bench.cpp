@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include "bench_text.h"
 
 #include "analysis/feature_print_store.h"
 #include "analysis/photo_analyzer.h"
@@ -147,13 +148,16 @@ int main(int argc, char** argv) {
     (void)openAndWait(model, other);
     const double reopen = openAndWait(model, folder);
 
-    std::printf("direct analysis  %8.2f s  (%.1f photos/s)\n", direct, photos / direct);
-    std::printf("library run      %8.2f s  overhead %.2f s = %.1f %% of the analysis time\n", library,
-                library - direct, 100.0 * (library - direct) / direct);
+    std::printf("direct analysis  %s s  (%s photos/s)\n", fixed(direct, 2, 8).constData(),
+                fixed(photos / direct, 1).constData());
+    std::printf("library run      %s s  overhead %s s = %s %% of the analysis time\n",
+                fixed(library, 2, 8).constData(), fixed(library - direct, 2).constData(),
+                fixed(100.0 * (library - direct) / direct, 1).constData());
     std::printf(
-        "library steps    %8.2f s  = %.1f %% of the analysis time (scan %.3f, dates %.3f, "
-        "apply all rows %.3f, organizing %.3f)\n",
-        own, 100.0 * own / direct, scan, dates, rescore, organizing);
-    std::printf("reopen (cached)  %8.2f s  (%zu groups)\n", reopen, groups);
+        "library steps    %s s  = %s %% of the analysis time (scan %s, dates %s, "
+        "apply all rows %s, organizing %s)\n",
+        fixed(own, 2, 8).constData(), fixed(100.0 * own / direct, 1).constData(), fixed(scan, 3).constData(),
+        fixed(dates, 3).constData(), fixed(rescore, 3).constData(), fixed(organizing, 3).constData());
+    std::printf("reopen (cached)  %s s  (%zu groups)\n", fixed(reopen, 2, 8).constData(), groups);
     return 0;
 }

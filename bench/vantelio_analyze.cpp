@@ -38,10 +38,11 @@
 
 #include "analysis/face_metrics.h"
 #include "analysis/photo_analyzer.h"
-#include "flag_names.h"
 #include "analysis/photo_filter.h"
 #include "analysis/photo_flags.h"
 #include "analyze_organize.h"
+#include "bench_text.h"
+#include "flag_names.h"
 
 namespace {
 
@@ -194,8 +195,9 @@ int main(int argc, char** argv) {
     AnalyzeOrganize::printResults(files);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "photos %zu, errors %d, seconds %.2f, photos/s %.2f, peak memory %.0f MiB%s\n",
-                 files.size(), errors, seconds, seconds > 0 ? double(files.size()) / seconds : 0.0,
-                 peakMemoryMiB(), AnalyzeOrganize::summarySuffix().constData());
+    std::fprintf(stderr, "photos %zu, errors %d, seconds %s, photos/s %s, peak memory %s MiB%s\n",
+                 files.size(), errors, fixed(seconds, 2).constData(),
+                 fixed(seconds > 0 ? double(files.size()) / seconds : 0.0, 2).constData(),
+                 fixed(peakMemoryMiB(), 0).constData(), AnalyzeOrganize::summarySuffix().constData());
     return 0;
 }

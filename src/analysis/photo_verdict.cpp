@@ -1,5 +1,7 @@
 #include "analysis/photo_verdict.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 #include "analysis/photo_item.h"
@@ -42,7 +44,9 @@ PhotoVerdict::PhotoVerdict(const PhotoItem& item, std::optional<std::int64_t> gr
         add(horizon, QStringLiteral("não medido"), Level::neutral);
     } else if (item.isTilted) {
         // Point decimal and explicit sign, whatever the process locale.
-        add(horizon, QString::asprintf("torto (%+.1f°)", *item.analysis->horizonDegrees), Level::warn);
+        QString degrees = QLocale::c().toString(*item.analysis->horizonDegrees, 'f', 1);
+        if (!degrees.startsWith(QLatin1Char('-'))) degrees.prepend(QLatin1Char('+'));
+        add(horizon, QStringLiteral("torto (") + degrees + QStringLiteral("°)"), Level::warn);
         issues.push_back(QStringLiteral("horizonte torto"));
     } else {
         add(horizon, QStringLiteral("reto"), Level::good);
