@@ -102,6 +102,7 @@ BENCHMARK(Analyze)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MeasureProc
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    PhotoAnalyzer::configureThreads();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

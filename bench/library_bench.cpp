@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")).constData(), 1);
     ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")).constData(), 1);
     QCoreApplication app(argc, argv);
+    PhotoAnalyzer::configureThreads();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     const double direct = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     FeaturePrintStore::shared().removeAll();
 
-    LibraryModel& model = LibraryModel::shared();
+    LibraryModel model;
     const double library = openAndWait(model, folder);
     const auto groups = model.groups().size();
 
@@ -159,5 +160,6 @@ int main(int argc, char** argv) {
         fixed(own, 2, 8).constData(), fixed(100.0 * own / direct, 1).constData(), fixed(scan, 3).constData(),
         fixed(dates, 3).constData(), fixed(rescore, 3).constData(), fixed(organizing, 3).constData());
     std::printf("reopen (cached)  %s s  (%zu groups)\n", fixed(reopen, 2, 8).constData(), groups);
+    model.shutdown();
     return 0;
 }

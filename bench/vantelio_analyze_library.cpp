@@ -54,7 +54,7 @@ int runLibraryMode(const QStringList& args) {
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
-    LibraryModel& model = LibraryModel::shared();
+    LibraryModel model;
     auto finished = [&model] {
         if (model.isReadingFolder() || model.isProcessing() || model.analysisStage() != AnalysisStage::idle)
             return false;
@@ -79,7 +79,6 @@ int runLibraryMode(const QStringList& args) {
     QObject::connect(&model, &LibraryModel::isReadingFolderChanged, &model, check, Qt::QueuedConnection);
     model.openFolder(QUrl::fromLocalFile(QFileInfo(args[at + 1]).absoluteFilePath()));
     const int code = QCoreApplication::exec();
-    model.flushSession();
-    model.waitForSessionWrites();
+    model.shutdown();
     return code;
 }

@@ -264,7 +264,7 @@ void save(const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
     (void)out.commit();
 }
 
-void prune(double olderThanDays) {
+void prune(double olderThanDays, const std::atomic<bool>* cancelled) {
     if (!std::isfinite(olderThanDays)) return;
     const double days = std::clamp(olderThanDays, -1e6, 1e6);
     const QDateTime cutoff =
@@ -273,6 +273,7 @@ void prune(double olderThanDays) {
     if (!folder.exists()) return;
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
+        if (cancelled && cancelled->load()) return;
         if (entry.suffix() != QLatin1String("json")) continue;
         const QDateTime modified = entry.lastModified();
         if (modified.isValid() && modified < cutoff) QFile::remove(entry.absoluteFilePath());

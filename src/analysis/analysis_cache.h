@@ -25,6 +25,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <optional>
 
 #include "analysis/analysis_records.h"
@@ -84,7 +85,7 @@ std::optional<ImageAnalysis> load(const QUrl& url, const QUuid& id);
 void save(const QUrl& url, const QUuid& id, const ImageAnalysis& analysis);
 
 // Deletes the ".json" record files not modified for `olderThanDays` days;
-// other and hidden files stay.
-void prune(double olderThanDays);
+// other and hidden files stay. A set `cancelled` stops it between two files.
+void prune(double olderThanDays, const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace AnalysisCache

@@ -4,16 +4,23 @@
 // list order.
 //
 // No item: empty result. One item: the transform runs on the calling thread.
-// Two or more: the calling thread and as many idle threads of the global
-// QThreadPool as it can get take items from a shared counter until all are
-// done. The caller never waits on work that has not started, so calling it
+// Two or more: the calling thread and as many idle helper threads as it can
+// get take items from a shared counter until all are done. Helpers come from
+// concurrentMapHelpers(), a bounded pool of this module (never Qt's global
+// pool). The caller never waits on work that has not started, so calling it
 // from inside a pool thread (nested maps, a full pool) cannot deadlock: at
-// worst the caller does every item itself.
+// worst the caller does every item itself. A helper only ever runs while its
+// caller is inside concurrentMap, so once the threads that call it are joined,
+// no helper runs either.
 //
 // The transform is called concurrently and must be safe for that; each call
 // writes only its own result slot. If a call throws, the remaining items are
 // skipped and the first exception is rethrown on the calling thread after all
 // helpers have stopped.
+//
+// Cancellation: when `cancelled` is given and becomes true, items not yet
+// started are skipped; the call then returns an empty list once the running
+// items have finished.
 
 #include <QThreadPool>
 #include <atomic>
@@ -27,13 +34,18 @@
 #include <utility>
 #include <vector>
 
+// The helper threads of concurrentMap: at most the machine's ideal thread
+// count. Created on first use; any thread.
+QThreadPool& concurrentMapHelpers();
+
 template <class T, class F>
-auto concurrentMap(const std::vector<T>& items, F&& transform)
+auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic<bool>* cancelled = nullptr)
     -> std::vector<std::decay_t<std::invoke_result_t<F&, const T&>>> {
     using R = std::decay_t<std::invoke_result_t<F&, const T&>>;
     std::vector<R> results;
     const std::size_t n = items.size();
-    if (n == 0) return results;
+    auto isCancelled = [cancelled] { return cancelled && cancelled->load(std::memory_order_relaxed); };
+    if (n == 0 || isCancelled()) return results;
     results.reserve(n);
     if (n == 1) {
         results.push_back(std::invoke(transform, items.front()));
@@ -52,7 +64,7 @@ auto concurrentMap(const std::vector<T>& items, F&& transform)
 
     auto work = [&]() {
         for (;;) {
-            if (shared.failed.load(std::memory_order_relaxed)) return;
+            if (shared.failed.load(std::memory_order_relaxed) || isCancelled()) return;
             const std::size_t i = shared.next.fetch_add(1, std::memory_order_relaxed);
             if (i >= n) return;
             try {
@@ -66,14 +78,14 @@ auto concurrentMap(const std::vector<T>& items, F&& transform)
         }
     };
 
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool& pool = concurrentMapHelpers();
     const std::size_t wanted = n - 1;
     for (std::size_t h = 0; h < wanted; ++h) {
         {
             std::lock_guard lock(shared.mutex);
             ++shared.running;
         }
-        const bool started = pool->tryStart([&]() {
+        const bool started = pool.tryStart([&]() {
             work();
             std::lock_guard lock(shared.mutex);
             if (--shared.running == 0) shared.done.notify_all();
@@ -90,6 +102,8 @@ auto concurrentMap(const std::vector<T>& items, F&& transform)
         shared.done.wait(lock, [&] { return shared.running == 0; });
     }
     if (shared.error) std::rethrow_exception(shared.error);
+    for (const std::optional<R>& slot : slots)
+        if (!slot) return {};  // cancelled before every item ran
     for (std::optional<R>& slot : slots) results.push_back(std::move(*slot));
     return results;
 }

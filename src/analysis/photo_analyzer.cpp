@@ -12,6 +12,7 @@
 #include "analysis/glasses_detector.h"
 #include "analysis/pixel_rect.h"
 #include "analysis/settings_field.h"
+#include "platform/vision/vision_threads.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcAnalysis, "vantelio.analysis")
@@ -133,12 +134,20 @@ QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks) {
     return bounds.translated(shift, 0);
 }
 
+void configureThreads() {
+    configureVisionThreads();
+}
+
 QString failureText(const std::exception& error) {
     if (const auto* e = dynamic_cast<const ImageAnalysisError*>(&error)) return e->errorDescription();
     if (const auto* e = dynamic_cast<const VisionError*>(&error)) return e->description();
     // Anything else (a library's own error, memory exhausted) speaks English to
     // developers: its text goes to the log, the user reads the analysis error.
     qCWarning(lcAnalysis) << "analysis failed:" << error.what();
+    return ImageAnalysisError::cannotDecodeImage().errorDescription();
+}
+
+QString unexpectedFailureText() {
     return ImageAnalysisError::cannotDecodeImage().errorDescription();
 }
 

@@ -55,6 +55,11 @@ struct FaceDetections {
     std::vector<FaceObservation> qualityObservations;
 };
 
+// Sets the process-wide thread counts of the vision libraries for lane-parallel
+// analysis (see platform/vision/vision_threads.h). Call once at start on the
+// main thread, before the first analysis; later calls do nothing.
+void configureThreads();
+
 // Analyses one photo. Throws (see above); never returns a partial result.
 ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings = nullptr);
 
@@ -108,6 +113,9 @@ QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks);
 // ImageAnalysisError::cannotDecodeImage, and its what() goes to the log
 // (category "vantelio.analysis", warning).
 QString failureText(const std::exception& error);
+// The text of a failure that carries no text of its own (an exception that is
+// not an std::exception): the same as for another library's error.
+QString unexpectedFailureText();
 
 // ---------------------------------------------------------------------------
 // Enrichment: the second pass, horizon and feature prints

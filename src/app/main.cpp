@@ -12,7 +12,11 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("vantelio"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantelio.svg")));
     Theme::apply(qtApp);
-    VantelioApp app;
-    app.start();
-    return QApplication::exec();
+    int status = 0;
+    {
+        VantelioApp app;
+        app.start();
+        status = QApplication::exec();
+    }  // every worker is joined before the application object goes
+    return status;
 }

@@ -1,14 +1,15 @@
 #include "app/vantelio_app.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_cache.h"
+#include "library/library_model.h"
+#include "library/thumbnail_cache.h"
 #include "settings/analysis_store.h"
 #include "ui/main_window/main_window.h"
 
@@ -23,26 +24,42 @@ int windowMeasure(double value, double fallback) {
 
 }  // namespace
 
-VantelioApp::VantelioApp() = default;
-VantelioApp::~VantelioApp() = default;
+VantelioApp::VantelioApp() : m_background(1, QThread::LowestPriority) {}
+
+VantelioApp::~VantelioApp() {
+    shutdown();
+    m_window.reset();
+    m_library.reset();
+}
+
+LibraryModel& VantelioApp::library() {
+    return *m_library;
+}
+
+void VantelioApp::shutdown() {
+    if (m_isShutDown) return;
+    m_isShutDown = true;
+    m_cancelled = true;
+    m_background.shutdown();
+    ThumbnailCache::shutdown();
+    if (m_library) m_library->shutdown();
+}
 
 void VantelioApp::start() {
-    // The store exists before anything reads it; the configuration is read
-    // (seeded when missing) before any window is shown.
+    // The store exists before anything reads it; the model is created before
+    // the configuration is read (seeded when missing) and before any window.
     AnalysisStore& store = AnalysisStore::shared();
+    m_library = std::make_unique<LibraryModel>();
     AnalysisStore::reload();
     store.setSettings(AnalysisStore::currentSettingsCopy());
 
     // Cache records of photos untouched for 120 days go, in the background and
-    // at the lowest priority; nothing waits for it.
-    QThreadPool::globalInstance()->start([] {
-        QThread* thread = QThread::currentThread();
-        QThread::Priority previous = thread->priority();
-        if (previous == QThread::InheritPriority) previous = QThread::NormalPriority;
-        thread->setPriority(QThread::LowestPriority);
-        AnalysisCache::prune(120);
-        thread->setPriority(previous);
-    });
+    // at the lowest priority; quitting stops it between two files.
+    m_background.start([this] { AnalysisCache::prune(120, &m_cancelled); });
+
+    // The marks are written and every worker joined while the application
+    // object still exists.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &VantelioApp::shutdown);
 
     const UISettings defaults = AnalysisSettings::defaults().ui;
     const auto [width, height] = AnalysisStore::read([](const AnalysisSettings& s) {

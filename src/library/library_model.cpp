@@ -1,17 +1,12 @@
 #include "library/library_model.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QSettings>
-#include <QThread>
 
-LibraryModel& LibraryModel::shared() {
-    // Never destroyed: background deliveries may outlive static destruction order.
-    static LibraryModel* const instance = new LibraryModel();
-    return *instance;
-}
+#include "analysis/photo_analyzer.h"
 
-LibraryModel::LibraryModel(QObject* parent) : QObject(parent) {
+LibraryModel::LibraryModel(QObject* parent) : QObject(parent), m_lanes(2), m_tasks(2), m_organizer(1) {
+    PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
 
@@ -44,22 +39,26 @@ LibraryModel::LibraryModel(QObject* parent) : QObject(parent) {
                                 });
     });
 
-    m_stagePool.setMaxThreadCount(2);
-    m_stagePool.setExpiryTimeout(10000);
-
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            flushSession();
-            m_sessionWriter.waitForDone();
-        });
-    }
+    m_lanes.threads().setExpiryTimeout(10000);
 }
 
 LibraryModel::~LibraryModel() {
-    cancelAnalysisTask();
-    m_stagePool.waitForDone();
-    m_sessionWriter.waitForDone();
+    shutdown();
     m_scope.stopAll();
+}
+
+void LibraryModel::shutdown() {
+    if (m_isShutDown) return;
+    flushSession();
+    m_isShutDown = true;
+    m_flushTimer.stop();
+    m_saveTimer.stop();
+    m_openCancelled->store(true);
+    cancelAnalysisTask();
+    m_tasks.shutdown();
+    m_lanes.shutdown();
+    m_organizer.shutdown();
+    m_sessionWriter.waitForDone();
 }
 
 void LibraryModel::waitForSessionWrites() {

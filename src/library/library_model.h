@@ -3,11 +3,15 @@
 // LibraryModel: the one model of the opened folder.
 //
 // Thread: every member is used on the main thread only. Background work
-// (scan, capture dates, analysis, enrichment, organizing, thumbnails, session
-// writes) runs on thread pools with values copied in, and its results come
+// (scan, capture dates, analysis, enrichment, organizing, session writes) runs
+// on thread pools the model owns, with values copied in, and its results come
 // back through queued calls that first compare the run's import token (and,
 // for organizing, the organizing generation) with the current one; stale
 // results are dropped. No lock guards the model.
+//
+// Lifetime: the model has one owner (the application, a tool or a test), who
+// calls shutdown() before the application object goes; the destructor calls
+// it too. After shutdown() no worker of the model runs and none is started.
 //
 // Notification: each observed property has a change signal that is emitted
 // only when a setter receives a different value; `items` notifies on every
@@ -52,6 +56,7 @@
 #include "library/photo_order.h"
 #include "library/security_scope.h"
 #include "library/session_writer.h"
+#include "library/task_pool.h"
 
 struct PhotoWork;
 
@@ -99,16 +104,20 @@ class LibraryModel final : public QObject {
         std::int64_t pairCount = 0;
     };
 
-    // The process-wide model, created on first use (thread-safe) and kept for
-    // the life of the process. Must first be used on the main thread.
-    static LibraryModel& shared();
-
-    // A separate model (tests, tools). Reads "autoAdvance" and the recent
-    // folders like the shared one.
+    // Reads the preference "autoAdvance" and the recent folders, and sets the
+    // vision libraries' thread counts for lane-parallel analysis (once per
+    // process). Main thread.
     explicit LibraryModel(QObject* parent = nullptr);
-    // Cancels the running stages and waits for their in-flight photos; pending
-    // deliveries are dropped.
+    // shutdown(), then the model goes.
     ~LibraryModel() override;
+
+    // Writes the open folder's marks synchronously (when they were restored),
+    // cancels the scan, the capture-date reading, the analysis lanes and
+    // organizing, and waits for every pool the model started; photos being
+    // analysed finish first. Afterwards the model starts no work and drops
+    // every delivery. Idempotent; main thread.
+    void shutdown();
+    bool isShutDown() const { return m_isShutDown; }
 
     // ---- stored state (Part of the model's table; main thread) ----
     const std::vector<PhotoItem>& items() const { return m_items; }
@@ -198,9 +207,11 @@ class LibraryModel final : public QObject {
     void openFiles(const std::vector<QUrl>& urls);
     void stopAccessingFolders();
     void resetForNewFolder();
-    // Off the main thread; touch no model state.
-    static ScanResult scanFolder(const QUrl& folder, bool pair);
-    static std::vector<QUrl> enumerateImages(const QUrl& folder);
+    // Off the main thread; touch no model state. A set `cancelled` stops the
+    // walk early (the result is then incomplete).
+    static ScanResult scanFolder(const QUrl& folder, bool pair, const std::atomic<bool>* cancelled = nullptr);
+    static std::vector<QUrl> enumerateImages(const QUrl& folder,
+                                             const std::atomic<bool>* cancelled = nullptr);
     // contentType: a MIME type name, or empty when unknown.
     static bool isSupportedImage(const QUrl& url, const QString& contentType);
     static bool hasSupportedExtension(const QUrl& url);
@@ -208,8 +219,9 @@ class LibraryModel final : public QObject {
 
     // ---- the staged run (library_model_pipeline.cpp) ----
     void startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount);
+    // Off the main thread. With `cancelled` set midway the result is empty.
     static std::vector<std::pair<QUrl, std::optional<QDateTime>>> readCaptureDates(
-        const std::vector<QUrl>& urls);
+        const std::vector<QUrl>& urls, const std::atomic<bool>* cancelled = nullptr);
 
     // ---- results (library_model_results.cpp) ----
     void scheduleFlush();
@@ -335,6 +347,8 @@ class LibraryModel final : public QObject {
     void setPersonAvatars(QHash<QUuid, QImage> avatars);
     void cancelAnalysisTask();
     void cancelPendingSave();
+    // The delivery of a run with this token still belongs to the open folder.
+    bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
 
     // Pipeline steps (library_model_pipeline.cpp).
     void beginRun(std::shared_ptr<Run> run, std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated);
@@ -405,11 +419,18 @@ class LibraryModel final : public QObject {
     std::shared_ptr<std::atomic<bool>> m_analysisTask;  // cancellation flag of the running stage
     std::uint64_t m_organizationGeneration = 0;
 
+    // Set when a folder or file set is opened and by shutdown(): stops the
+    // previous open's scan and capture-date reading.
+    std::shared_ptr<std::atomic<bool>> m_openCancelled = std::make_shared<std::atomic<bool>>(false);
+    bool m_isShutDown = false;
+
     QTimer m_flushTimer;  // 0.2 s after the first pending delivery
     QTimer m_saveTimer;   // 0.4 s after the last session-save request
     QUrl m_pendingSaveFolder;
     SessionWriter m_sessionWriter;
-    QThreadPool m_stagePool;  // the lanes of the analysis stages
+    TaskPool m_lanes;      // the lanes of the analysis stages
+    TaskPool m_tasks;      // the folder scan and the capture-date reading
+    TaskPool m_organizer;  // organizing runs, one at a time
 
     // ---- Browsing and marking ----
     // Marks, counts, navigation, compare and the AI pre-selection. Main thread.

@@ -11,7 +11,6 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/lightroom_handoff.h"
-#include "library/model_async.h"
 #include "settings/analysis_store.h"
 
 namespace {
@@ -34,7 +33,8 @@ bool readPairFlag() {
 // Recursive walk: hidden entries skipped, symlinked folders followed once
 // (a folder already visited, by device and inode, is not entered again).
 void walk(const QString& dirPath, QSet<QPair<quint64, quint64>>& visited, std::vector<QUrl>& out,
-          const QMimeDatabase& mimes) {
+          const QMimeDatabase& mimes, const std::atomic<bool>* cancelled) {
+    if (cancelled && cancelled->load()) return;
     struct stat st {};
     if (::stat(QFile::encodeName(dirPath).constData(), &st) != 0) return;
     const QPair<quint64, quint64> id(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
@@ -47,7 +47,7 @@ void walk(const QString& dirPath, QSet<QPair<quint64, quint64>>& visited, std::v
     for (const QFileInfo& entry : entries) {
         if (entry.fileName().startsWith(QLatin1Char('.'))) continue;
         if (entry.isDir()) {
-            walk(entry.filePath(), visited, out, mimes);
+            walk(entry.filePath(), visited, out, mimes, cancelled);
             continue;
         }
         if (!entry.isFile()) continue;  // sockets, devices, dangling links
@@ -78,13 +78,13 @@ bool LibraryModel::isSupportedImage(const QUrl& url, const QString& contentType)
     return hasSupportedExtension(url);
 }
 
-std::vector<QUrl> LibraryModel::enumerateImages(const QUrl& folder) {
+std::vector<QUrl> LibraryModel::enumerateImages(const QUrl& folder, const std::atomic<bool>* cancelled) {
     std::vector<QUrl> urls;
     const QString root = FileUrl::path(folder);
     if (root.isEmpty() || !QFileInfo(root).isDir()) return urls;
     QSet<QPair<quint64, quint64>> visited;
     const QMimeDatabase mimes;
-    walk(root, visited, urls, mimes);
+    walk(root, visited, urls, mimes, cancelled);
     std::stable_sort(urls.begin(), urls.end(), [](const QUrl& a, const QUrl& b) {
         return compareFileNames(FileUrl::lastPathComponent(a), FileUrl::lastPathComponent(b)) < 0;
     });
@@ -116,9 +116,10 @@ std::pair<std::vector<QUrl>, std::int64_t> LibraryModel::pairRawAndJpeg(const st
     return {std::move(kept), dropped};
 }
 
-LibraryModel::ScanResult LibraryModel::scanFolder(const QUrl& folder, bool pair) {
+LibraryModel::ScanResult LibraryModel::scanFolder(const QUrl& folder, bool pair,
+                                                  const std::atomic<bool>* cancelled) {
     ScanResult result;
-    result.urls = enumerateImages(folder);
+    result.urls = enumerateImages(folder, cancelled);
     if (pair) {
         auto [kept, count] = pairRawAndJpeg(result.urls);
         result.urls = std::move(kept);
@@ -133,6 +134,8 @@ void LibraryModel::stopAccessingFolders() {
 
 void LibraryModel::resetForNewFolder() {
     cancelAnalysisTask();
+    m_openCancelled->store(true);
+    m_openCancelled = std::make_shared<std::atomic<bool>>(false);
     setIsSessionRestored(false);
     setRestoredSessionCount(0);
     setUndoStack({});
@@ -152,6 +155,7 @@ void LibraryModel::resetForNewFolder() {
 }
 
 void LibraryModel::openFolder(const QUrl& folder) {
+    if (m_isShutDown) return;
     flushSession();
     stopAccessingFolders();
     m_scope.start(FileUrl::path(folder));
@@ -179,11 +183,13 @@ void LibraryModel::openFolder(const QUrl& folder) {
     setTotalCount(0);
     const bool pair = readPairFlag();
 
-    ModelAsync::run(
-        this, [folder, pair] { return scanFolder(folder, pair); },
-        [this, token, name](ScanResult result) {
-            if (m_importToken != token) return;  // another folder was opened meanwhile
+    const auto cancelled = m_openCancelled;
+    m_tasks.run(
+        this, [folder, pair, cancelled] { return scanFolder(folder, pair, cancelled.get()); },
+        [this, token, name](std::optional<ScanResult> scanned) {
+            if (!isCurrent(token)) return;  // another folder was opened meanwhile
             setIsReadingFolder(false);
+            ScanResult result = scanned.value_or(ScanResult{});
             if (result.urls.empty()) {
                 setLastError(QStringLiteral("Nenhuma imagem JPEG/RAW encontrada em ") + name +
                              QStringLiteral("."));
@@ -194,6 +200,7 @@ void LibraryModel::openFolder(const QUrl& folder) {
 }
 
 void LibraryModel::openFiles(const std::vector<QUrl>& urls) {
+    if (m_isShutDown) return;
     flushSession();
     stopAccessingFolders();
     for (const QUrl& url : urls) m_scope.start(FileUrl::path(url));

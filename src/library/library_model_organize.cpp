@@ -9,7 +9,6 @@
 #include "analysis/photo_organizer.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
-#include "library/model_async.h"
 #include "library/thumbnail_cache.h"
 
 void LibraryModel::organize(std::function<void()> done) {
@@ -32,10 +31,12 @@ void LibraryModel::organize(std::function<void()> done) {
         input.push_back(std::move(photo));
     }
 
-    ModelAsync::run(
+    if (m_organizer.isShutDown()) return;
+    m_organizer.run(
         this, [input = std::move(input)] { return PhotoOrganizer::organize(input); },
-        [this, generation, token, done = std::move(done)](OrganizationResult result) {
-            if (m_organizationGeneration == generation && m_importToken == token) {
+        [this, generation, token, done = std::move(done)](std::optional<OrganizationResult> organized) {
+            if (organized && m_organizationGeneration == generation && isCurrent(token)) {
+                OrganizationResult& result = *organized;
                 QHash<QUuid, const PhotoGroup*> groupOf;
                 for (const PhotoGroup& group : result.groups)
                     for (const QUuid& id : group.photoIDs) groupOf.insert(id, &group);
@@ -83,10 +84,11 @@ void LibraryModel::loadNextAvatar(std::uint64_t generation,
             continue;
         }
         const PhotoItem item = m_items[static_cast<std::size_t>(*position)];
-        ModelAsync::run(
+        m_tasks.run(
             this, [url = item.url] { return ThumbnailCache::cachedThumbnail(url); },
-            [this, generation, people, index, item](QImage thumb) {
-                if (m_organizationGeneration != generation) return;
+            [this, generation, people, index, item](std::optional<QImage> loaded) {
+                if (m_organizationGeneration != generation || m_isShutDown) return;
+                const QImage thumb = loaded.value_or(QImage());
                 if (!thumb.isNull()) {
                     if (auto face = cropFace((*people)[index], item, thumb)) {
                         m_personAvatars.insert((*people)[index].id, *face);

@@ -11,7 +11,6 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/machine_capacity.h"
-#include "library/model_async.h"
 #include "library/session_store.h"
 
 struct LibraryModel::Run {
@@ -23,9 +22,11 @@ struct LibraryModel::Run {
 };
 
 std::vector<std::pair<QUrl, std::optional<QDateTime>>> LibraryModel::readCaptureDates(
-    const std::vector<QUrl>& urls) {
-    const auto dates = concurrentMap(urls, [](const QUrl& url) { return PhotoAnalyzer::captureDate(url); });
+    const std::vector<QUrl>& urls, const std::atomic<bool>* cancelled) {
+    const auto dates = concurrentMap(
+        urls, [](const QUrl& url) { return PhotoAnalyzer::captureDate(url); }, cancelled);
     std::vector<std::pair<QUrl, std::optional<QDateTime>>> out;
+    if (dates.size() != urls.size()) return out;
     out.reserve(urls.size());
     for (std::size_t i = 0; i < urls.size(); ++i) out.emplace_back(urls[i], dates[i]);
     return out;
@@ -36,11 +37,12 @@ void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::in
     run->token = runToken;
     run->clock.start();
     run->pairCount = pairCount;
-    ModelAsync::run(
-        this, [urls = std::move(urls)] { return readCaptureDates(urls); },
-        [this, run](std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated) {
-            if (m_importToken != run->token) return;
-            beginRun(run, std::move(dated));
+    const auto cancelled = m_openCancelled;
+    m_tasks.run(
+        this, [urls = std::move(urls), cancelled] { return readCaptureDates(urls, cancelled.get()); },
+        [this, run](std::optional<std::vector<std::pair<QUrl, std::optional<QDateTime>>>> dated) {
+            if (!isCurrent(run->token) || !dated) return;
+            beginRun(run, std::move(*dated));
         });
 }
 
@@ -105,6 +107,7 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
 
 void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
                                     std::function<void(std::size_t)> child, std::function<void()> finished) {
+    if (m_lanes.isShutDown()) return;
     const int lanes = std::max(1, MachineCapacity::probe());
     const int width = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(lanes), count));
     if (width == 0) {
@@ -113,7 +116,8 @@ void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std
     }
     // Lanes of an older, cancelled stage may still be finishing their photo;
     // they are not counted against this stage's width.
-    m_stagePool.setMaxThreadCount(std::max(lanes, m_stagePool.activeThreadCount() + width));
+    QThreadPool& pool = m_lanes.threads();
+    pool.setMaxThreadCount(std::max(lanes, pool.activeThreadCount() + width));
 
     struct Window {
         std::atomic<std::size_t> next{0};
@@ -124,7 +128,7 @@ void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std
     auto sharedChild = std::make_shared<std::function<void(std::size_t)>>(std::move(child));
     auto sharedFinished = std::make_shared<std::function<void()>>(std::move(finished));
     for (int lane = 0; lane < width; ++lane) {
-        m_stagePool.start([this, window, cancelled, count, sharedChild, sharedFinished] {
+        pool.start([this, window, cancelled, count, sharedChild, sharedFinished] {
             for (;;) {
                 if (cancelled->load()) break;
                 const std::size_t i = window->next.fetch_add(1);
@@ -169,7 +173,7 @@ void LibraryModel::runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> 
             QMetaObject::invokeMethod(
                 this,
                 [this, token, id = item.id, kind, analysis = std::move(analysis), failure] {
-                    if (m_importToken != token) return;
+                    if (!isCurrent(token)) return;
                     if (kind == Kind::failure) {
                         m_pendingFailures.emplace_back(id, failure);
                     } else {
@@ -184,7 +188,7 @@ void LibraryModel::runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> 
 }
 
 void LibraryModel::afterFacePass(std::shared_ptr<Run> run) {
-    if (m_importToken != run->token) return;
+    if (!isCurrent(run->token)) return;
     flushPending();
     run->stage1EndMs = run->clock.elapsed();
 
@@ -221,21 +225,21 @@ void LibraryModel::runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnal
             QMetaObject::invokeMethod(
                 this,
                 [this, token, enriched = std::move(enriched)] {
-                    if (m_importToken != token) return;
+                    if (!isCurrent(token)) return;
                     m_pendingEnriched.push_back(enriched);
                     scheduleFlush();
                 },
                 Qt::QueuedConnection);
         },
         [this, run] {
-            if (m_importToken != run->token) return;
+            if (!isCurrent(run->token)) return;
             flushPending();
             organize([this, run] { finishRun(run); });
         });
 }
 
 void LibraryModel::finishRun(std::shared_ptr<Run> run) {
-    if (m_importToken != run->token) return;
+    if (!isCurrent(run->token)) return;
     m_analysisTask.reset();
     setAnalysisStage(AnalysisStage::idle);
     reportAnalysisDone(run->photoCount, run->clock, run->stage1EndMs);

@@ -28,15 +28,26 @@ QSet<QString>& inFlight() {
     return set;
 }
 
-QThreadPool& prefetchPool() {
-    static QThreadPool* const pool = [] {
-        auto* p = new QThreadPool();
-        p->setMaxThreadCount(2);
-        p->setThreadPriority(QThread::LowPriority);
-        return p;
-    }();
-    return *pool;
+struct DecodePool : QThreadPool {
+    DecodePool(int threads, QThread::Priority priority) {
+        setMaxThreadCount(threads);
+        setThreadPriority(priority);
+    }
+};
+
+// Previews and thumbnails a view waits for.
+QThreadPool& loadPool() {
+    static DecodePool pool(2, QThread::NormalPriority);
+    return pool;
 }
+
+// Neighbour previews nobody waits for.
+QThreadPool& prefetchPool() {
+    static DecodePool pool(2, QThread::LowPriority);
+    return pool;
+}
+
+std::atomic<bool> g_shutDown{false};
 
 int clampedSide(double value) {
     if (!(value > 0)) return 1;
@@ -132,14 +143,15 @@ QFuture<QImage> load(const QUrl& url, std::optional<std::int64_t> pixelSize) {
         AnalysisStore::read([](const AnalysisSettings& s) { return s.processing.previewMaxPixel; }));
     const QImage hit = previewCache().object(previewKey(url, size));
     if (!hit.isNull()) return QtFuture::makeReadyFuture(hit);
-    return QtConcurrent::run([url, size](QPromise<QImage>& promise) {
+    if (g_shutDown) return QtFuture::makeReadyFuture(QImage());
+    return QtConcurrent::run(&loadPool(), [url, size](QPromise<QImage>& promise) {
         if (promise.isCanceled()) return;
         promise.addResult(cachedPreview(url, size));
     });
 }
 
 void prefetch(const std::vector<QUrl>& urls) {
-    if (urls.empty()) return;
+    if (urls.empty() || g_shutDown) return;
     const std::int64_t size =
         AnalysisStore::read([](const AnalysisSettings& s) { return s.processing.previewMaxPixel; });
     for (const QUrl& url : urls) {
@@ -185,7 +197,16 @@ QImage cachedThumbnail(const QUrl& url) {
 QFuture<QImage> thumbnail(const QUrl& url) {
     const QImage hit = thumbnailCache().object(FileUrl::path(url));
     if (!hit.isNull()) return QtFuture::makeReadyFuture(hit);
-    return QtConcurrent::run([url] { return cachedThumbnail(url); });
+    if (g_shutDown) return QtFuture::makeReadyFuture(QImage());
+    return QtConcurrent::run(&loadPool(), [url] { return cachedThumbnail(url); });
+}
+
+void shutdown() {
+    g_shutDown = true;
+    prefetchPool().clear();
+    loadPool().clear();
+    prefetchPool().waitForDone();
+    loadPool().waitForDone();
 }
 
 int decodeCount() {

@@ -68,6 +68,10 @@ QImage cachedThumbnail(const QUrl& url);
 // Makes a thumbnail without the cache and signals `done` once (null image on failure).
 void makeThumbnail(const std::function<void(QImage)>& done, const QUrl& url);
 
+// Drops the decodes not started yet, waits for the running ones and starts no
+// more (loads then give no image). Call before the application object goes.
+void shutdown();
+
 // Number of preview decodes started so far (prefetch, load and cachedPreview).
 int decodeCount();
 

@@ -64,7 +64,6 @@ TEST(LibraryModelStateTest, InitialValuesAndTheAutoAdvancePreference) {
     EXPECT_TRUE(again.autoAdvance());
     EXPECT_NE(again.importToken(), LibraryModel().importToken());
     again.setAutoAdvance(false);
-    EXPECT_EQ(&LibraryModel::shared(), &LibraryModel::shared());
 }
 
 TEST(LibraryModelStateTest, RecentFoldersKeepTenMostRecentStandardizedAndExisting) {

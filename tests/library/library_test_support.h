@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <QUuid>
 #include <functional>
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/mat.hpp>
 
 #include "analysis/photo_item.h"
+#include "support/synthetic_scenes.h"
 
 namespace library_test {
 
@@ -62,28 +62,9 @@ inline PhotoItem row(const QString& name, std::optional<QDateTime> date = std::n
     return p;
 }
 
-// A colourful synthetic scene (shapes on a gradient), 8-bit BGR, decided by
-// `seed`; `shift` moves the whole scene right by that many pixels, as a frame
-// of the same burst would.
+// A colourful synthetic scene (see test_support::shapesScene).
 inline cv::Mat scene(int seed, int shift = 0, int width = 960, int height = 640) {
-    cv::Mat img(height, width, CV_8UC3);
-    cv::RNG rng(static_cast<std::uint64_t>(seed) * 7919u + 17u);
-    for (int y = 0; y < height; ++y) {
-        auto* px = img.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < width; ++x)
-            px[x] = cv::Vec3b(static_cast<uchar>((x * 255) / width), static_cast<uchar>((y * 255) / height),
-                              static_cast<uchar>((seed * 53) % 255));
-    }
-    for (int i = 0; i < 14; ++i) {
-        const cv::Scalar color(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
-        const cv::Point center(rng.uniform(0, width) + shift, rng.uniform(0, height));
-        if (i % 2 == 0)
-            cv::circle(img, center, rng.uniform(20, 120), color, cv::FILLED);
-        else
-            cv::rectangle(img, center, center + cv::Point(rng.uniform(30, 200), rng.uniform(30, 200)), color,
-                          cv::FILLED);
-    }
-    return img;
+    return test_support::shapesScene(seed, shift, width, height);
 }
 
 }  // namespace library_test

@@ -36,4 +36,25 @@ cv::Mat tiltedLandscape(double degrees, int width, int height, unsigned seed) {
     return out;
 }
 
+cv::Mat shapesScene(int seed, int shift, int width, int height) {
+    cv::Mat img(height, width, CV_8UC3);
+    cv::RNG rng(static_cast<std::uint64_t>(seed) * 7919u + 17u);
+    for (int y = 0; y < height; ++y) {
+        auto* px = img.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < width; ++x)
+            px[x] = cv::Vec3b(static_cast<uchar>((x * 255) / width), static_cast<uchar>((y * 255) / height),
+                              static_cast<uchar>((seed * 53) % 255));
+    }
+    for (int i = 0; i < 14; ++i) {
+        const cv::Scalar color(rng.uniform(0, 255), rng.uniform(0, 255), rng.uniform(0, 255));
+        const cv::Point center(rng.uniform(0, width) + shift, rng.uniform(0, height));
+        if (i % 2 == 0)
+            cv::circle(img, center, rng.uniform(20, 120), color, cv::FILLED);
+        else
+            cv::rectangle(img, center, center + cv::Point(rng.uniform(30, 200), rng.uniform(30, 200)), color,
+                          cv::FILLED);
+    }
+    return img;
+}
+
 }  // namespace test_support

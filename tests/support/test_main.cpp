@@ -2,12 +2,16 @@
 //
 // Before any Qt object reads a standard location, HOME and XDG_* are pointed at
 // a fresh temporary folder, so tests never touch the developer's own data.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <gtest/gtest.h>
+
+#if defined(VANTELIO_TEST_VISION_THREADS)
+#include "platform/vision/vision_threads.h"
+#endif
 
 #if defined(VANTELIO_TEST_WIDGETS)
 #include <QApplication>
@@ -23,7 +27,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vantelio-test-home-XXXXXX"));
     if (!home.isValid()) return 2;
     const QByteArray root = home.path().toUtf8();
-    for (const char* sub : {"data", "config", "cache", "state", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
+    for (const char* sub : {"data", "config", "cache", "state", "runtime"})
+        QDir(home.path()).mkpath(QString::fromLatin1(sub));
     // The model and fixture cache is resolved against the real home, before HOME moves.
     if (qEnvironmentVariableIsEmpty("VANTELIO_ASSETS_DIR")) {
         const QByteArray cache = qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")
@@ -40,6 +45,11 @@ int main(int argc, char** argv) {
     ::chmod(QByteArray(root + "/runtime").constData(), 0700);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+#if defined(VANTELIO_TEST_VISION_THREADS)
+    // As the application does at start: photos run in parallel, the vision
+    // libraries single-threaded.
+    configureVisionThreads();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));

@@ -1,7 +1,6 @@
 #include "platform/vision/face_detector.h"
 
 #include "platform/imaging/image_scaling.h"
-#include "platform/vision/blas_threads.h"
 #include "platform/vision/face_capture_quality.h"
 #include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_locator.h"
@@ -113,9 +112,6 @@ struct ThreadNetworks {
 ThreadNetworks& threadNetworks() {
     thread_local std::unique_ptr<ThreadNetworks> networks;
     if (!networks) {
-        // Photos run in parallel lanes; OpenCV's own threads would only compete.
-        cv::setNumThreads(1);
-        limitBlasThreads();
         networks = std::make_unique<ThreadNetworks>();
         try {
             networks->detector = loadOnnx(kDetectorModel);

@@ -1,6 +1,5 @@
 #include "platform/vision/face_print.h"
 
-#include "platform/vision/blas_threads.h"
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_resnet_blocks.h"
@@ -98,7 +97,6 @@ struct FacePrinter::Impl {
     cv::Mat bgr;
 
     void load(const QString& modelPath, const QString& landmarkPath) {
-        limitBlasThreads();
         predictor = sharedPredictor(landmarkPath);
         if (!predictor) {
             error = loadError(landmarkPath, landmarkName());

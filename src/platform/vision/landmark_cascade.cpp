@@ -24,11 +24,11 @@ constexpr std::size_t kPrefetchAhead = 6;
 
 struct LandmarkCascade::Model {
     dlib::matrix<float, 0, 1> initialShape;
-    std::vector<std::vector<unsigned long>> anchors;            // per level
-    std::vector<std::vector<dlib::vector<float, 2>>> deltas;    // per level
-    std::vector<std::size_t> levelTrees;                        // first tree of each level, plus the end
-    std::vector<std::uint32_t> treeSplits;                      // first split of each tree, plus the end
-    std::vector<std::uint32_t> treeLeaves;                      // first leaf of each tree
+    std::vector<std::vector<unsigned long>> anchors;          // per level
+    std::vector<std::vector<dlib::vector<float, 2>>> deltas;  // per level
+    std::vector<std::size_t> levelTrees;                      // first tree of each level, plus the end
+    std::vector<std::uint32_t> treeSplits;                    // first split of each tree, plus the end
+    std::vector<std::uint32_t> treeLeaves;                    // first leaf of each tree
     std::vector<Split> splits;
     std::vector<float> leaves;  // leaf after leaf, each initialShape.size() floats
 };
@@ -36,7 +36,9 @@ struct LandmarkCascade::Model {
 LandmarkCascade::LandmarkCascade(std::unique_ptr<Model> model) : model_(std::move(model)) {}
 LandmarkCascade::~LandmarkCascade() = default;
 
-int LandmarkCascade::parts() const { return int(model_->initialShape.size() / 2); }
+int LandmarkCascade::parts() const {
+    return int(model_->initialShape.size() / 2);
+}
 
 std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -131,7 +133,8 @@ std::vector<std::vector<cv::Point>> LandmarkCascade::fitAll(const cv::Mat& bgr,
                     const Split& s = m.splits[s0 + i];
                     i = features[s.idx1] - features[s.idx2] > s.thresh ? 2 * i + 1 : 2 * i + 2;
                 }
-                picked[t * n + f] = m.leaves.data() + std::size_t(m.treeLeaves[first + t] + (i - count)) * dim;
+                picked[t * n + f] =
+                    m.leaves.data() + std::size_t(m.treeLeaves[first + t] + (i - count)) * dim;
             }
         }
         // ... then add the leaves in tree order, fetching a few trees ahead.

@@ -1,7 +1,6 @@
 #include "platform/vision/scene_print.h"
 
 #include "platform/imaging/image_scaling.h"
-#include "platform/vision/blas_threads.h"
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_resnet_blocks.h"
@@ -48,7 +47,6 @@ struct ScenePrinter::Impl {
     cv::Mat resized;
 
     void load(const QString& path) {
-        limitBlasThreads();
         net.reset();
         error.clear();
         try {

@@ -1,11 +1,13 @@
-#include "platform/vision/blas_threads.h"
+#include "platform/vision/vision_threads.h"
 
 #include <dlfcn.h>
 #include <mutex>
+#include <opencv2/core/utility.hpp>
 
-void limitBlasThreads() {
+void configureVisionThreads() {
     static std::once_flag once;
     std::call_once(once, [] {
+        cv::setNumThreads(1);
         using SetThreads = void (*)(int);
         if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"))) set(1);
     });

@@ -1,0 +1,22 @@
+#include "library/task_pool.h"
+
+#include <algorithm>
+
+TaskPool::TaskPool(int maxThreads, QThread::Priority priority) {
+    m_pool.setMaxThreadCount(std::max(1, maxThreads));
+    m_pool.setThreadPriority(priority);
+}
+
+TaskPool::~TaskPool() {
+    shutdown();
+}
+
+void TaskPool::shutdown() {
+    m_closed = true;
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void TaskPool::waitForDone() {
+    m_pool.waitForDone();
+}

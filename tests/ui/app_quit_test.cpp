@@ -1,0 +1,84 @@
+// Quitting while a folder is being read and analysed: the real application in
+// a child process, quit after 0, 50, 200 and 1,000 ms, twice each. Every run
+// must end normally with status 0, and a photo marked before the quit must be
+// in the folder's session file afterwards.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "library/session_store.h"
+#include "support/asset_paths.h"
+#include "support/image_fixtures.h"
+#include "support/synthetic_scenes.h"
+
+namespace {
+
+// Twelve generated scenes and, when present, the fixture photos.
+void makeFolder(const QString& path) {
+    QDir().mkpath(path);
+    for (int i = 0; i < 12; ++i) {
+        test_support::ExifFields exif;
+        exif.dateTimeOriginal = QStringLiteral("2024:05:01 10:00:%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(test_support::writeImage(path + QStringLiteral("/IMG_%1.jpg").arg(i),
+                                             test_support::shapesScene(i), exif));
+    }
+    const QString fixtures = test_support::fixturesDir();
+    for (int i = 1; !fixtures.isEmpty() && i <= 6; ++i) {
+        const QString name = QStringLiteral("sample%1.jpg").arg(i);
+        QFile::copy(fixtures + QLatin1Char('/') + name, path + QLatin1Char('/') + name);
+    }
+}
+
+// The marks saved for `folder` in the data folder `dataHome`.
+QHash<QString, PhotoMarks> savedMarks(const QString& dataHome, const QString& folder) {
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    auto marks = SessionStore::load(QUrl::fromLocalFile(folder), {});
+    qputenv("XDG_DATA_HOME", previous);
+    return marks;
+}
+
+}  // namespace
+
+TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + QStringLiteral("/Casamento");
+    makeFolder(folder);
+
+    int run = 0;
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        for (const int delay : {0, 50, 200, 1000}) {
+            SCOPED_TRACE(QStringLiteral("quit after %1 ms, run %2").arg(delay).arg(repeat).toStdString());
+            // A data folder of its own: every run analyses from scratch.
+            const QString home = root.path() + QStringLiteral("/home%1").arg(run++);
+            QDir().mkpath(home + QStringLiteral("/data"));
+            QDir().mkpath(home + QStringLiteral("/config"));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+            QProcess probe;
+            probe.setProcessEnvironment(env);
+            probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QString::number(delay)});
+            ASSERT_TRUE(probe.waitForFinished(120000));
+            const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+            const QString err = QString::fromUtf8(probe.readAllStandardError());
+            ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            EXPECT_EQ(probe.exitCode(), 0) << err.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("quit "))) << out.toStdString();
+
+            const qsizetype at = out.indexOf(QStringLiteral("marked "));
+            if (at < 0) continue;  // quit before the rows were in place
+            const QString path = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0);
+            const auto marks = savedMarks(home + QStringLiteral("/data"), folder);
+            ASSERT_TRUE(marks.contains(path)) << out.toStdString();
+            EXPECT_TRUE(marks.value(path).isPicked);
+        }
+    }
+}
