@@ -23,6 +23,7 @@
 #include <random>
 #include "bench_text.h"
 
+#include "bench_model_access.h"
 #include "commands/library_commands.h"
 #include "library/library_model.h"
 #include "platform/desktop/fake_desktop.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
                 qPrintable(base));
 
     LibraryModel model;
-    model.setItems(items);
+    LibraryModelTestAccess::setItems(model, items);
     FakeDesktop desktop;
     LibraryCommands commands(model, desktop);
 

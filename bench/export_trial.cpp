@@ -27,6 +27,7 @@
 #include <cstdio>
 
 #include "bench_fixtures.h"
+#include "bench_model_access.h"
 #include "commands/library_commands.h"
 #include "commands/xmp_sidecar.h"
 #include "library/library_model.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(QDir(event).entryList(QDir::Files).size()));
 
     LibraryModel model;
-    model.setItems(items);
+    LibraryModelTestAccess::setItems(model, items);
     FakeDesktop desktop;
     LibraryCommands commands(model, desktop);
     AnalysisSettings settings = AnalysisSettings::defaults();

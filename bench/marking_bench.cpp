@@ -1,5 +1,6 @@
 // Cost of one mark on the main thread in a 5,000-photo folder: the mark
-// routine, the counts and the visible list the views read afterwards.
+// routine, the counts and the visible rows the views read afterwards, and of
+// one step of the selection (a key press).
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
@@ -8,17 +9,8 @@
 #include <QUuid>
 #include <vector>
 
+#include "bench_model_access.h"
 #include "library/library_model.h"
-
-// Puts the model into the state of a folder whose saved marks were applied, so
-// that every mark also collects the marks for the debounced session save.
-struct LibraryModelTestAccess {
-    static void restoreSession(LibraryModel& model, const QString& folder) {
-        model.setSessionFolder(QUrl::fromLocalFile(folder));
-        model.setIsSessionRestored(true);
-    }
-    static void cancelPendingSave(LibraryModel& model) { model.cancelPendingSave(); }
-};
 
 namespace {
 
@@ -84,7 +76,8 @@ void markOnePhoto(benchmark::State& state, DetailMode mode, PhotoFilter filter, 
     app();
     std::vector<PhotoGroup> groups;
     LibraryModel model;
-    model.setItems(folderRows(groups));
+    LibraryModelTestAccess::setItems(model, folderRows(groups));
+    LibraryModelTestAccess::setGroups(model, groups);
     QTemporaryDir folder;
     if (restored) LibraryModelTestAccess::restoreSession(model, folder.path());
     model.setViewMode(mode);
@@ -97,7 +90,7 @@ void markOnePhoto(benchmark::State& state, DetailMode mode, PhotoFilter filter, 
         model.togglePick({ids[next]});
         next = (next + 37) % ids.size();
         benchmark::DoNotOptimize(model.filterCounts());
-        benchmark::DoNotOptimize(model.visibleItems());
+        benchmark::DoNotOptimize(model.visibleRows().size());
     }
     LibraryModelTestAccess::cancelPendingSave(model);
 }
@@ -121,7 +114,7 @@ void BM_MarkOnly(benchmark::State& state) {
     app();
     std::vector<PhotoGroup> groups;
     LibraryModel model;
-    model.setItems(folderRows(groups));
+    LibraryModelTestAccess::setItems(model, folderRows(groups));
     (void)model.filterCounts();
     std::vector<QUuid> ids;
     for (const PhotoItem& p : model.items()) ids.push_back(p.id);
@@ -133,12 +126,44 @@ void BM_MarkOnly(benchmark::State& state) {
     }
 }
 
-void BM_VisibleListOnly(benchmark::State& state) {
+// One key press: a step of the selection over the visible rows, in the loupe
+// and in the stacked grid.
+void moveOneStep(benchmark::State& state, DetailMode mode) {
     app();
     std::vector<PhotoGroup> groups;
     LibraryModel model;
-    model.setItems(folderRows(groups));
-    for (auto _ : state) benchmark::DoNotOptimize(model.visibleItems());
+    LibraryModelTestAccess::setItems(model, folderRows(groups));
+    LibraryModelTestAccess::setGroups(model, groups);
+    model.setViewMode(mode);
+    model.setSelection(model.at(model.visibleRows()[model.visibleRows().size() / 2]).id);
+    int step = 1;
+    for (auto _ : state) {
+        model.moveSelection(step);
+        step = -step;
+        benchmark::DoNotOptimize(model.nextAfterMark(true));
+    }
+}
+void BM_StepLoupe(benchmark::State& state) {
+    moveOneStep(state, DetailMode::loupe);
+}
+void BM_StepGrid(benchmark::State& state) {
+    moveOneStep(state, DetailMode::grid);
+}
+
+// Reference: the visible list computed from scratch (a filter change).
+void BM_VisibleListRecompute(benchmark::State& state) {
+    app();
+    std::vector<PhotoGroup> groups;
+    LibraryModel model;
+    LibraryModelTestAccess::setItems(model, folderRows(groups));
+    LibraryModelTestAccess::setGroups(model, groups);
+    model.setViewMode(DetailMode::grid);
+    bool hide = false;
+    for (auto _ : state) {
+        hide = !hide;
+        model.setGridHidesRejected(hide);
+        benchmark::DoNotOptimize(model.visibleRows().size());
+    }
 }
 
 void BM_FullRecount(benchmark::State& state) {
@@ -154,5 +179,7 @@ BENCHMARK(BM_MarkGridAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkLoupeUnmarked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkLoupeAllWithSession)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VisibleListOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepLoupe)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisibleListRecompute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRecount)->Unit(benchmark::kMicrosecond);

@@ -233,6 +233,8 @@ struct DuplicateMatch {
     QUuid otherID;
     QString otherFileName;
     float distance = 0;  // scene feature-print distance
+
+    friend bool operator==(const DuplicateMatch& a, const DuplicateMatch& b) = default;
 };
 
 struct PhotoGroup {

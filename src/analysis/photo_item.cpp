@@ -1,9 +1,8 @@
 #include "analysis/photo_item.h"
 
-#include <QColor>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
+
+#include "analysis/photo_flags.h"
 
 bool PhotoItem::isSmiling() const {
     return expression == PhotoExpression::smiling || expression == PhotoExpression::mixed;
@@ -47,37 +46,33 @@ QString PhotoItem::verdictText() const {
 
 namespace {
 
-QImage makePlaceholder() {
-    QImage image(320, 320, QImage::Format_ARGB32_Premultiplied);
-    QColor fill(142, 142, 147);
-    fill.setAlphaF(0.35f);
-    image.fill(fill);
-
-    // A small picture symbol centred in (136, 140, 48 × 40): frame, sun, hills.
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(99, 99, 102, 200);
-    painter.setPen(QPen(ink, 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(137.5, 141.5, 45, 37), 5, 5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    painter.drawEllipse(QPointF(170, 153), 4, 4);
-    QPainterPath hills;
-    hills.moveTo(141, 175);
-    hills.lineTo(155, 158);
-    hills.lineTo(164, 168);
-    hills.lineTo(169, 163);
-    hills.lineTo(179, 175);
-    hills.closeSubpath();
-    painter.drawPath(hills);
-    painter.end();
-    return image;
+// The fields every result and every re-scoring derive from the analysis.
+void applyDerived(PhotoItem& item, const ImageAnalysis& analysis) {
+    const PhotoFlags flags = PhotoFlags::derive(analysis);
+    item.hasClosedEyes = flags.hasClosedEyes;
+    item.hasUncertainEyes = flags.hasUncertainEyes;
+    item.photoEyeState = flags.photoEyeState;
+    item.isOutOfFocus = flags.isOutOfFocus;
+    item.isTooDark = flags.isTooDark;
+    item.isTooBright = flags.isTooBright;
+    item.hasLookingAway = flags.hasLookingAway;
+    item.hasProfile = flags.hasProfile;
+    item.hasCroppedFace = flags.hasCroppedFace;
+    item.isTilted = flags.isTilted;
+    item.combinedScore = analysis.combinedScore();
 }
 
 }  // namespace
 
-QImage PhotoItem::placeholderImage() {
-    static const QImage shared = makePlaceholder();
-    return shared;
+void PhotoItem::applyAnalysis(const ImageAnalysis& result) {
+    applyDerived(*this, result);
+    isAnalyzing = false;
+    analysisError.reset();
+    analysis = result;
+    capturedAt = result.capturedAt;
+    expression = result.expression;
+}
+
+void PhotoItem::rederive() {
+    if (analysis) applyDerived(*this, *analysis);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 // One row of the library: the file, the flags derived from its analysis, the
-// analysis itself, grouping, people and the user's marks. A plain value; views
-// read rows by value. The row texts are computed on the main thread from the
-// row alone.
+// analysis itself, grouping, people and the user's marks. A plain value that
+// holds no image (views draw the placeholder and thumbnails themselves). The
+// row texts are computed on the main thread from the row alone.
 
 #include <QDateTime>
-#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -20,7 +19,6 @@
 struct PhotoItem {
     QUuid id;
     QUrl url;
-    QImage image;  // the placeholder until a thumbnail is loaded
     bool hasClosedEyes = false;
     bool hasUncertainEyes = false;
     PhotoEyeState photoEyeState = PhotoEyeState::unknown;
@@ -58,7 +56,12 @@ struct PhotoItem {
     // The one-line reason shown under a photo.
     QString verdictText() const;
 
-    // The shared image a row shows before its thumbnail is loaded: a 320 × 320
-    // translucent gray square with a small photo symbol. Built once, any thread.
-    static QImage placeholderImage();
+    // The row as an analysis result makes it: the analysis, its capture date
+    // and expression, the flags, eye state and combined score derived with the
+    // settings in effect; no longer analysing, no error.
+    void applyAnalysis(const ImageAnalysis& analysis);
+    // Derives the flags, eye state and combined score again from the stored
+    // analysis with the settings in effect (the capture date, the expression
+    // and the error stay); nothing without an analysis.
+    void rederive();
 };

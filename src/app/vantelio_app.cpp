@@ -9,8 +9,11 @@
 
 #include "analysis/analysis_cache.h"
 #include "library/library_model.h"
-#include "library/thumbnail_cache.h"
 #include "settings/analysis_store.h"
+#include "ui/kit/person_avatars.h"
+#include "ui/kit/preview_cache.h"
+#include "ui/kit/thumbnail_cache.h"
+#include "ui/kit/thumbnail_source.h"
 #include "ui/main_window/main_window.h"
 
 namespace {
@@ -29,11 +32,27 @@ VantelioApp::VantelioApp() : m_background(1, QThread::LowestPriority) {}
 VantelioApp::~VantelioApp() {
     shutdown();
     m_window.reset();
+    m_personAvatars.reset();
+    m_thumbnailSource.reset();
+    m_thumbnails.reset();
+    m_previews.reset();
     m_library.reset();
 }
 
 LibraryModel& VantelioApp::library() {
     return *m_library;
+}
+PreviewCache& VantelioApp::previews() {
+    return *m_previews;
+}
+ThumbnailCache& VantelioApp::thumbnails() {
+    return *m_thumbnails;
+}
+ThumbnailSource& VantelioApp::thumbnailSource() {
+    return *m_thumbnailSource;
+}
+PersonAvatars& VantelioApp::personAvatars() {
+    return *m_personAvatars;
 }
 
 void VantelioApp::shutdown() {
@@ -41,7 +60,9 @@ void VantelioApp::shutdown() {
     m_isShutDown = true;
     m_cancelled = true;
     m_background.shutdown();
-    ThumbnailCache::shutdown();
+    if (m_personAvatars) m_personAvatars->shutdown();
+    if (m_thumbnailSource) m_thumbnailSource->shutdown();
+    if (m_previews) m_previews->shutdown();
     if (m_library) m_library->shutdown();
 }
 
@@ -50,6 +71,12 @@ void VantelioApp::start() {
     // the configuration is read (seeded when missing) and before any window.
     AnalysisStore& store = AnalysisStore::shared();
     m_library = std::make_unique<LibraryModel>();
+    m_previews = std::make_unique<PreviewCache>();
+    m_thumbnails = std::make_unique<ThumbnailCache>();
+    m_thumbnailSource = std::make_unique<ThumbnailSource>(*m_thumbnails);
+    m_personAvatars = std::make_unique<PersonAvatars>(*m_library, *m_thumbnails);
+    m_library->setPreviewPrefetcher(
+        [previews = m_previews.get()](const std::vector<QUrl>& urls) { previews->prefetch(urls); });
     AnalysisStore::reload();
     store.setSettings(AnalysisStore::currentSettingsCopy());
 

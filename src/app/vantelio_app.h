@@ -8,6 +8,10 @@
 
 class LibraryModel;
 class MainWindow;
+class PersonAvatars;
+class PreviewCache;
+class ThumbnailCache;
+class ThumbnailSource;
 
 // The application: start-up order, the main window, termination.
 //
@@ -28,11 +32,20 @@ class VantelioApp : public QObject {
     // object must still exist.
     void shutdown();
 
-    // The model of the opened folder; exists after start().
+    // The model of the opened folder and the images the windows draw from;
+    // they exist after start().
     LibraryModel& library();
+    PreviewCache& previews();
+    ThumbnailCache& thumbnails();
+    ThumbnailSource& thumbnailSource();
+    PersonAvatars& personAvatars();
 
   private:
     std::unique_ptr<LibraryModel> m_library;
+    std::unique_ptr<PreviewCache> m_previews;
+    std::unique_ptr<ThumbnailCache> m_thumbnails;
+    std::unique_ptr<ThumbnailSource> m_thumbnailSource;
+    std::unique_ptr<PersonAvatars> m_personAvatars;
     std::unique_ptr<MainWindow> m_window;
     TaskPool m_background;  // launch-time cache pruning
     std::atomic<bool> m_cancelled{false};

@@ -5,6 +5,7 @@
 
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/workspace_state.h"
 #include "platform/desktop/desktop.h"
 
 namespace {
@@ -77,11 +78,12 @@ void FolderCommands::resetMarks() {
 }
 
 void FolderCommands::cycleLights() {
-    m_s.model.setLightsLevel((m_s.model.lightsLevel() + 1) % 3);
+    WorkspaceState& workspace = m_s.model.workspace();
+    workspace.setLightsLevel((workspace.lightsLevel() + 1) % 3);
 }
 
 void FolderCommands::togglePanels() {
-    LibraryModel& model = m_s.model;
+    WorkspaceState& model = m_s.model.workspace();
     if (model.columnVisibility() == ColumnVisibility::detailOnly && !model.showsAnalysisPanel()) {
         model.setColumnVisibility(ColumnVisibility::all);
         model.setShowsAnalysisPanel(true);
@@ -93,7 +95,7 @@ void FolderCommands::togglePanels() {
 }
 
 void FolderCommands::toggleAllPanels() {
-    LibraryModel& model = m_s.model;
+    WorkspaceState& model = m_s.model.workspace();
     const bool anyShown = model.columnVisibility() != ColumnVisibility::detailOnly ||
                           model.showsAnalysisPanel() || model.showsFilterBar();
     model.setColumnVisibility(anyShown ? ColumnVisibility::detailOnly : ColumnVisibility::all);

@@ -6,6 +6,7 @@
 #include "commands/csv_report.h"
 #include "commands/file_worker.h"
 #include "library/library_model.h"
+#include "library/photo_order.h"
 #include "platform/desktop/desktop.h"
 #include "settings/atomic_file.h"
 

@@ -37,13 +37,6 @@ constexpr BoolField kBoolFields[] = {
     {"replaceExisting", &AIPreselectOptions::replaceExisting},
 };
 
-bool isUnwantedExpression(PhotoExpression e) {
-    return e == PhotoExpression::mixed || e == PhotoExpression::unwanted;
-}
-bool isSmilingExpression(PhotoExpression e) {
-    return e == PhotoExpression::smiling || e == PhotoExpression::mixed;
-}
-
 }  // namespace
 
 std::optional<QByteArray> AIPreselectOptions::encode() const {
@@ -97,8 +90,8 @@ bool isEligible(const PhotoItem& photo, const AIPreselectOptions& options) {
     };
     for (const auto& [on, flagged] : problems)
         if (on && flagged) return false;
-    if (options.skipUnwanted && isUnwantedExpression(photo.expression)) return false;
-    if (options.requireSmile && !isSmilingExpression(photo.expression)) return false;
+    if (options.skipUnwanted && photo.hasUnwantedExpression()) return false;
+    if (options.requireSmile && !photo.isSmiling()) return false;
     if (options.requirePeople && photo.analysis->faces.empty()) return false;
     return true;
 }

@@ -23,9 +23,9 @@ bool filterPasses(PhotoFilter filter, const PhotoItem& p, const std::optional<QU
         case PhotoFilter::tilted:
             return p.isTilted;
         case PhotoFilter::smiling:
-            return p.expression == PhotoExpression::smiling || p.expression == PhotoExpression::mixed;
+            return p.isSmiling();
         case PhotoFilter::unwanted:
-            return p.expression == PhotoExpression::mixed || p.expression == PhotoExpression::unwanted;
+            return p.hasUnwantedExpression();
         case PhotoFilter::bursts:
             return p.groupKind == PhotoGroupKind::burst;
         case PhotoFilter::duplicates:
@@ -60,8 +60,8 @@ void FilterCounts::add(const PhotoItem& p, std::int64_t sign) {
     bump(lookingAway, p.hasLookingAway);
     bump(cropped, p.hasCroppedFace);
     bump(tilted, p.isTilted);
-    bump(smiling, p.expression == PhotoExpression::smiling || p.expression == PhotoExpression::mixed);
-    bump(unwanted, p.expression == PhotoExpression::mixed || p.expression == PhotoExpression::unwanted);
+    bump(smiling, p.isSmiling());
+    bump(unwanted, p.hasUnwantedExpression());
     bump(duplicates, p.duplicateMatch.has_value() || p.groupKind == PhotoGroupKind::duplicate);
     bump(aiPicked, p.isAIPicked);
     bump(picked, p.isPicked);

@@ -2,10 +2,20 @@
 
 #include <QPointer>
 #include <QSettings>
+#include <algorithm>
 
 #include "analysis/photo_analyzer.h"
+#include "library/pipeline_steps.h"
+#include "library/visible_list.h"
+#include "library/workspace_state.h"
 
-LibraryModel::LibraryModel(QObject* parent) : QObject(parent), m_lanes(2), m_tasks(2), m_organizer(1) {
+LibraryModel::LibraryModel(QObject* parent)
+    : QObject(parent),
+      m_workspace(new WorkspaceState(this)),
+      m_steps(std::make_shared<const PipelineSteps>(PipelineSteps::standard())),
+      m_lanes(2),
+      m_tasks(2),
+      m_organizer(1) {
     PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
@@ -49,19 +59,17 @@ LibraryModel::~LibraryModel() {
 
 void LibraryModel::shutdown() {
     if (m_isShutDown) return;
+    // Nothing new starts from here; the marks are written while the workers
+    // still running finish their photo, then every pool is joined.
+    m_openCancelled->store(true);
+    cancelAnalysisTask();
     flushSession();
     m_isShutDown = true;
     m_flushTimer.stop();
     m_saveTimer.stop();
-    m_openCancelled->store(true);
-    cancelAnalysisTask();
     m_tasks.shutdown();
     m_lanes.shutdown();
     m_organizer.shutdown();
-    m_sessionWriter.waitForDone();
-}
-
-void LibraryModel::waitForSessionWrites() {
     m_sessionWriter.waitForDone();
 }
 
@@ -88,13 +96,96 @@ void LibraryModel::cancelPendingSave() {
     Q_EMIT saveTaskChanged();
 }
 
-// ---- setters: notify only on change (items and the undo stack on every write) ----
+// ---- rows and the visible list ----
 
-void LibraryModel::setItems(std::vector<PhotoItem> items) {
-    m_items = std::move(items);
-    invalidateFilterCounts();
+void LibraryModel::resetRows(std::vector<PhotoItem> rows) {
+    m_table.reset(std::move(rows));
+    m_filterCounts.reset();
+    m_visibleDirty = true;  // the cached list names rows of the old table
+    Q_EMIT rowsReset();
     Q_EMIT itemsChanged();
+    refreshVisibleRows(true);
 }
+
+void LibraryModel::rowsDidChange(std::vector<int> rows, RowChanges what) {
+    if (rows.empty()) return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Marks keep the counts themselves (see applyMarks); anything else is recounted on the next read.
+    if (what != RowChanges(RowChange::marks)) m_filterCounts.reset();
+    Q_EMIT rowsChanged(QList<int>(rows.begin(), rows.end()), what);
+    Q_EMIT itemsChanged();
+    // Marks decide for themselves whether the visible list moved (applyMarks);
+    // the analysis changes nothing while every row shows in library order.
+    const bool everyRowShows = m_browse.filter == PhotoFilter::all && m_browse.viewMode != DetailMode::grid;
+    if (what.testFlag(RowChange::organization) || (what.testFlag(RowChange::analysis) && !everyRowShows))
+        refreshVisibleRows();
+}
+
+void LibraryModel::rowOrderDidChange() {
+    m_filterCounts.reset();
+    m_visibleDirty = true;  // the cached list names rows that moved
+    Q_EMIT rowOrderChanged();
+    Q_EMIT itemsChanged();
+    refreshVisibleRows(true);
+}
+
+const std::vector<int>& LibraryModel::visibleRows() const {
+    if (m_visibleDirty) {
+        m_visibleRows = VisibleList::compute(m_table, m_groups, m_browse);
+        m_visibleOfRow.assign(static_cast<std::size_t>(m_table.size()), -1);
+        for (std::size_t i = 0; i < m_visibleRows.size(); ++i)
+            m_visibleOfRow[static_cast<std::size_t>(m_visibleRows[i])] = static_cast<int>(i);
+        m_visibleDirty = false;
+    }
+    return m_visibleRows;
+}
+
+std::optional<int> LibraryModel::visiblePosition(const QUuid& id) const {
+    const auto r = m_table.row(id);
+    if (!r) return std::nullopt;
+    visibleRows();
+    const int position = m_visibleOfRow[static_cast<std::size_t>(*r)];
+    if (position < 0) return std::nullopt;
+    return position;
+}
+
+void LibraryModel::refreshVisibleRows(bool rowsMoved) {
+    // While rows keep their places, an unchanged list has the same row numbers.
+    const bool comparable = !m_visibleDirty && !rowsMoved;
+    std::vector<int> before;
+    if (comparable) before.swap(m_visibleRows);
+    m_visibleDirty = true;
+    if (comparable && before == visibleRows()) return;
+    Q_EMIT visibleRowsChanged();
+}
+
+std::vector<int> LibraryModel::filteredRows() const {
+    return VisibleList::filteredRows(m_table, m_browse);
+}
+
+std::vector<PhotoItem> LibraryModel::filteredItems() const {
+    std::vector<PhotoItem> out;
+    for (const int r : filteredRows()) out.push_back(m_table.at(r));
+    return out;
+}
+
+void LibraryModel::setBrowse(const BrowseState& next) {
+    const BrowseState previous = m_browse;
+    if (previous == next) return;
+    m_browse = next;
+    if (previous.filter != next.filter) Q_EMIT filterChanged();
+    if (previous.selectedPersonID != next.selectedPersonID) Q_EMIT selectedPersonIDChanged();
+    if (previous.viewMode != next.viewMode) Q_EMIT viewModeChanged();
+    if (previous.gridStacksBursts != next.gridStacksBursts) Q_EMIT gridStacksBurstsChanged();
+    if (previous.gridHidesRejected != next.gridHidesRejected) Q_EMIT gridHidesRejectedChanged();
+    if (previous.gridOnlyIssues != next.gridOnlyIssues) Q_EMIT gridOnlyIssuesChanged();
+    if (previous.gridSortsByScore != next.gridSortsByScore) Q_EMIT gridSortsByScoreChanged();
+    refreshVisibleRows();
+}
+
+// ---- setters: notify only on change (the undo stack on every write) ----
+
 void LibraryModel::setUndoStack(std::vector<UndoEntry> stack) {
     m_undoStack = std::move(stack);
     Q_EMIT undoStackChanged();
@@ -102,20 +193,46 @@ void LibraryModel::setUndoStack(std::vector<UndoEntry> stack) {
 void LibraryModel::setGroups(std::vector<PhotoGroup> groups) {
     m_groups = std::move(groups);
     Q_EMIT groupsChanged();
+    refreshVisibleRows();
 }
 void LibraryModel::setPeople(std::vector<PersonCluster> people) {
     m_people = std::move(people);
     Q_EMIT peopleChanged();
 }
-void LibraryModel::setPersonAvatars(QHash<QUuid, QImage> avatars) {
-    m_personAvatars = std::move(avatars);
-    Q_EMIT personAvatarsChanged();
-}
 void LibraryModel::setFilter(PhotoFilter v) {
-    assign(m_filter, v, &LibraryModel::filterChanged);
+    BrowseState next = m_browse;
+    next.filter = v;
+    setBrowse(next);
 }
 void LibraryModel::setSelectedPersonID(std::optional<QUuid> v) {
-    assign(m_selectedPersonID, v, &LibraryModel::selectedPersonIDChanged);
+    BrowseState next = m_browse;
+    next.selectedPersonID = v;
+    setBrowse(next);
+}
+void LibraryModel::setViewMode(DetailMode v) {
+    BrowseState next = m_browse;
+    next.viewMode = v;
+    setBrowse(next);
+}
+void LibraryModel::setGridStacksBursts(bool v) {
+    BrowseState next = m_browse;
+    next.gridStacksBursts = v;
+    setBrowse(next);
+}
+void LibraryModel::setGridHidesRejected(bool v) {
+    BrowseState next = m_browse;
+    next.gridHidesRejected = v;
+    setBrowse(next);
+}
+void LibraryModel::setGridOnlyIssues(bool v) {
+    BrowseState next = m_browse;
+    next.gridOnlyIssues = v;
+    setBrowse(next);
+}
+void LibraryModel::setGridSortsByScore(bool v) {
+    BrowseState next = m_browse;
+    next.gridSortsByScore = v;
+    setBrowse(next);
 }
 void LibraryModel::setSelection(std::optional<QUuid> v) {
     assign(m_selection, v, &LibraryModel::selectionChanged);
@@ -147,35 +264,8 @@ void LibraryModel::setPreselectStatus(std::optional<QString> v) {
 void LibraryModel::setIsExporting(bool v) {
     assign(m_isExporting, v, &LibraryModel::isExportingChanged);
 }
-void LibraryModel::setViewMode(DetailMode v) {
-    assign(m_viewMode, v, &LibraryModel::viewModeChanged);
-}
-void LibraryModel::setColumnVisibility(ColumnVisibility v) {
-    assign(m_columnVisibility, v, &LibraryModel::columnVisibilityChanged);
-}
-void LibraryModel::setShowsAnalysisPanel(bool v) {
-    assign(m_showsAnalysisPanel, v, &LibraryModel::showsAnalysisPanelChanged);
-}
-void LibraryModel::setShowsFilterBar(bool v) {
-    assign(m_showsFilterBar, v, &LibraryModel::showsFilterBarChanged);
-}
-void LibraryModel::setShowsLoupeInfo(bool v) {
-    assign(m_showsLoupeInfo, v, &LibraryModel::showsLoupeInfoChanged);
-}
-void LibraryModel::setLightsLevel(int v) {
-    assign(m_lightsLevel, v, &LibraryModel::lightsLevelChanged);
-}
-void LibraryModel::setLoupeCommand(std::optional<LoupeCommand> v) {
-    assign(m_loupeCommand, v, &LibraryModel::loupeCommandChanged);
-}
 void LibraryModel::setRecentFolders(QList<QUrl> v) {
     assign(m_recentFolders, std::move(v), &LibraryModel::recentFoldersChanged);
-}
-void LibraryModel::setShowingShortcuts(bool v) {
-    assign(m_showingShortcuts, v, &LibraryModel::showingShortcutsChanged);
-}
-void LibraryModel::setShowingSummary(bool v) {
-    assign(m_showingSummary, v, &LibraryModel::showingSummaryChanged);
 }
 void LibraryModel::setActiveSeconds(double v) {
     assign(m_activeSeconds, v, &LibraryModel::activeSecondsChanged);
@@ -198,18 +288,6 @@ void LibraryModel::setRestoredSessionCount(qint64 v) {
 }
 void LibraryModel::setCompareIDs(std::vector<QUuid> v) {
     assign(m_compareIDs, std::move(v), &LibraryModel::compareIDsChanged);
-}
-void LibraryModel::setGridStacksBursts(bool v) {
-    assign(m_gridStacksBursts, v, &LibraryModel::gridStacksBurstsChanged);
-}
-void LibraryModel::setGridHidesRejected(bool v) {
-    assign(m_gridHidesRejected, v, &LibraryModel::gridHidesRejectedChanged);
-}
-void LibraryModel::setGridOnlyIssues(bool v) {
-    assign(m_gridOnlyIssues, v, &LibraryModel::gridOnlyIssuesChanged);
-}
-void LibraryModel::setGridSortsByScore(bool v) {
-    assign(m_gridSortsByScore, v, &LibraryModel::gridSortsByScoreChanged);
 }
 void LibraryModel::setAnalysisStage(AnalysisStage v) {
     assign(m_analysisStage, v, &LibraryModel::analysisStageChanged);

@@ -1,40 +1,49 @@
 #pragma once
 
-// LibraryModel: the one model of the opened folder.
+// LibraryModel: the one model of the opened folder, the seam the windows bind
+// to.
+//
+// Rows: one row table (photo_table.h), read through at(row) and row(id)
+// without copies. The visible list (visible_list.h) is kept as table rows,
+// computed from the browse state (filter, person, view mode, grid switches),
+// cached and recomputed only when something it depends on changed.
+//
+// Notification: each property has a change signal emitted only when a setter
+// receives a different value. Changes of rows are told by row:
+// rowsChanged(rows, what) names the table rows whose content changed;
+// rowsReset() means the whole table was replaced (another folder, a new run);
+// rowOrderChanged() means rows were removed or moved, so table rows changed
+// while each photo's content did not. itemsChanged() follows every one of
+// them. visibleRowsChanged() is emitted when the visible list's membership or
+// order changed. View-only state lives in WorkspaceState (workspace()).
 //
 // Thread: every member is used on the main thread only. Background work
-// (scan, capture dates, analysis, enrichment, organizing, session writes) runs
-// on thread pools the model owns, with values copied in, and its results come
-// back through queued calls that first compare the run's import token (and,
-// for organizing, the organizing generation) with the current one; stale
-// results are dropped. No lock guards the model.
+// (scan, capture dates, session reads and writes, analysis, enrichment,
+// organizing) runs on thread pools the model owns, with values copied in, and
+// its results come back through queued calls that first compare the run's
+// import token (and, for organizing, the organizing generation) with the
+// current one; stale results are dropped. No lock guards the model.
 //
 // Lifetime: the model has one owner (the application, a tool or a test), who
 // calls shutdown() before the application object goes; the destructor calls
 // it too. After shutdown() no worker of the model runs and none is started.
 //
-// Notification: each observed property has a change signal that is emitted
-// only when a setter receives a different value; `items` notifies on every
-// write, and counters changed in place by the pipeline always notify.
-//
-// The implementation is split by concern: library_model.cpp (state, setters),
-// library_model_open.cpp (opening and scanning), library_model_pipeline.cpp
-// (the staged run), library_model_results.cpp (flushes and the report),
-// library_model_organize.cpp (organizing, avatars, re-scoring),
-// library_model_selection.cpp (selection moves, session saves),
-// library_model_browsing.cpp (filtered and visible lists),
-// library_model_commands.cpp (session flush, undo, export candidates, eye
-// lessons, recent folders).
+// The implementation is split by concern: library_model.cpp (state, setters,
+// the row table and the visible list), library_model_open.cpp (opening),
+// library_model_pipeline.cpp (the staged run), library_model_results.cpp
+// (flushes and the report), library_model_organize.cpp (organizing and
+// re-scoring), library_model_selection.cpp (selection moves, session saves),
+// library_model_navigation.cpp (current photo, groups, jumps), and the
+// browsing and marking files (marking, counts, compare, pre-selection,
+// commands).
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -46,19 +55,21 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/analysis_records.h"
 #include "analysis/photo_filter.h"
 #include "analysis/photo_item.h"
 #include "library/ai_preselection.h"
+#include "library/browse_state.h"
 #include "library/filter_counts.h"
 #include "library/library_model_types.h"
 #include "library/photo_marks.h"
-#include "library/photo_order.h"
+#include "library/photo_table.h"
 #include "library/security_scope.h"
 #include "library/session_writer.h"
 #include "library/task_pool.h"
 
+class WorkspaceState;
 struct PhotoWork;
+struct PipelineSteps;
 
 class LibraryModel final : public QObject {
     Q_OBJECT
@@ -69,20 +80,11 @@ class LibraryModel final : public QObject {
     Q_PROPERTY(qint64 enrichedCount READ enrichedCount NOTIFY enrichedCountChanged)
     Q_PROPERTY(qint64 enrichTotal READ enrichTotal NOTIFY enrichTotalChanged)
     Q_PROPERTY(bool isExporting READ isExporting WRITE setIsExporting NOTIFY isExportingChanged)
-    Q_PROPERTY(bool showsAnalysisPanel READ showsAnalysisPanel WRITE setShowsAnalysisPanel NOTIFY
-                   showsAnalysisPanelChanged)
-    Q_PROPERTY(bool showsFilterBar READ showsFilterBar WRITE setShowsFilterBar NOTIFY showsFilterBarChanged)
-    Q_PROPERTY(bool showsLoupeInfo READ showsLoupeInfo WRITE setShowsLoupeInfo NOTIFY showsLoupeInfoChanged)
-    Q_PROPERTY(int lightsLevel READ lightsLevel WRITE setLightsLevel NOTIFY lightsLevelChanged)
-    Q_PROPERTY(
-        bool showingShortcuts READ showingShortcuts WRITE setShowingShortcuts NOTIFY showingShortcutsChanged)
-    Q_PROPERTY(bool showingSummary READ showingSummary WRITE setShowingSummary NOTIFY showingSummaryChanged)
-    Q_PROPERTY(double activeSeconds READ activeSeconds WRITE setActiveSeconds NOTIFY activeSecondsChanged)
+    Q_PROPERTY(double activeSeconds READ activeSeconds NOTIFY activeSecondsChanged)
     Q_PROPERTY(bool autoAdvance READ autoAdvance WRITE setAutoAdvance NOTIFY autoAdvanceChanged)
-    Q_PROPERTY(bool canUndo READ canUndo WRITE setCanUndo NOTIFY canUndoChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
     Q_PROPERTY(bool isSessionRestored READ isSessionRestored NOTIFY isSessionRestoredChanged)
-    Q_PROPERTY(qint64 restoredSessionCount READ restoredSessionCount WRITE setRestoredSessionCount NOTIFY
-                   restoredSessionCountChanged)
+    Q_PROPERTY(qint64 restoredSessionCount READ restoredSessionCount NOTIFY restoredSessionCountChanged)
     Q_PROPERTY(
         bool gridStacksBursts READ gridStacksBursts WRITE setGridStacksBursts NOTIFY gridStacksBurstsChanged)
     Q_PROPERTY(bool gridHidesRejected READ gridHidesRejected WRITE setGridHidesRejected NOTIFY
@@ -90,19 +92,12 @@ class LibraryModel final : public QObject {
     Q_PROPERTY(bool gridOnlyIssues READ gridOnlyIssues WRITE setGridOnlyIssues NOTIFY gridOnlyIssuesChanged)
     Q_PROPERTY(
         bool gridSortsByScore READ gridSortsByScore WRITE setGridSortsByScore NOTIFY gridSortsByScoreChanged)
-    Q_PROPERTY(bool isFlushScheduled READ isFlushScheduled NOTIFY isFlushScheduledChanged)
     Q_PROPERTY(QUuid importToken READ importToken NOTIFY importTokenChanged)
 
   public:
     using AnalysisStage = ::AnalysisStage;
     using UndoEntry = QHash<QUuid, PhotoMarks>;
-
-    // The folder walk's result: supported files in name order and how many RAW
-    // files were hidden by RAW+JPEG pairing.
-    struct ScanResult {
-        std::vector<QUrl> urls;
-        std::int64_t pairCount = 0;
-    };
+    using FilterCounts = ::FilterCounts;
 
     // Reads the preference "autoAdvance" and the recent folders, and sets the
     // vision libraries' thread counts for lane-parallel analysis (once per
@@ -119,15 +114,30 @@ class LibraryModel final : public QObject {
     void shutdown();
     bool isShutDown() const { return m_isShutDown; }
 
-    // ---- stored state (Part of the model's table; main thread) ----
-    const std::vector<PhotoItem>& items() const { return m_items; }
-    void setItems(std::vector<PhotoItem> items);  // notifies on every write
+    // The window state that does not follow the folder.
+    WorkspaceState& workspace() { return *m_workspace; }
+    const WorkspaceState& workspace() const { return *m_workspace; }
+
+    // ---- rows (no copies; references stay valid until the next change of rows) ----
+    int rowCount() const { return m_table.size(); }
+    const PhotoItem& at(int row) const { return m_table.at(row); }
+    std::optional<int> row(const QUuid& id) const { return m_table.row(id); }
+    std::optional<int> indexOf(const QUuid& id) const { return m_table.row(id); }
+    // Every row in library order.
+    const std::vector<PhotoItem>& items() const { return m_table.rows(); }
+    // The visible list as table rows (see visible_list.h); cached.
+    const std::vector<int>& visibleRows() const;
+    // The position of the photo in visibleRows(), or nothing when it is hidden
+    // or unknown; constant time.
+    std::optional<int> visiblePosition(const QUuid& id) const;
+    const BrowseState& browseState() const { return m_browse; }
+
+    // ---- folder state ----
     const std::vector<PhotoGroup>& groups() const { return m_groups; }
     const std::vector<PersonCluster>& people() const { return m_people; }
-    const QHash<QUuid, QImage>& personAvatars() const { return m_personAvatars; }
-    PhotoFilter filter() const { return m_filter; }
+    PhotoFilter filter() const { return m_browse.filter; }
     void setFilter(PhotoFilter filter);
-    std::optional<QUuid> selectedPersonID() const { return m_selectedPersonID; }
+    std::optional<QUuid> selectedPersonID() const { return m_browse.selectedPersonID; }
     void setSelectedPersonID(std::optional<QUuid> id);
     std::optional<QUuid> selection() const { return m_selection; }
     void setSelection(std::optional<QUuid> id);
@@ -144,47 +154,28 @@ class LibraryModel final : public QObject {
     void setPreselectStatus(std::optional<QString> text);
     bool isExporting() const { return m_isExporting; }
     void setIsExporting(bool value);
-    DetailMode viewMode() const { return m_viewMode; }
+    DetailMode viewMode() const { return m_browse.viewMode; }
     void setViewMode(DetailMode mode);
-    ColumnVisibility columnVisibility() const { return m_columnVisibility; }
-    void setColumnVisibility(ColumnVisibility value);
-    bool showsAnalysisPanel() const { return m_showsAnalysisPanel; }
-    void setShowsAnalysisPanel(bool value);
-    bool showsFilterBar() const { return m_showsFilterBar; }
-    void setShowsFilterBar(bool value);
-    bool showsLoupeInfo() const { return m_showsLoupeInfo; }
-    void setShowsLoupeInfo(bool value);
-    int lightsLevel() const { return m_lightsLevel; }
-    void setLightsLevel(int value);
-    std::optional<LoupeCommand> loupeCommand() const { return m_loupeCommand; }
-    void setLoupeCommand(std::optional<LoupeCommand> command);
     const QList<QUrl>& recentFolders() const { return m_recentFolders; }
     void setRecentFolders(QList<QUrl> folders);
-    bool showingShortcuts() const { return m_showingShortcuts; }
-    void setShowingShortcuts(bool value);
-    bool showingSummary() const { return m_showingSummary; }
-    void setShowingSummary(bool value);
     double activeSeconds() const { return m_activeSeconds; }
-    void setActiveSeconds(double value);
     std::optional<QDateTime> lastMarkAt() const { return m_lastMarkAt; }  // not observed
-    void setLastMarkAt(std::optional<QDateTime> when) { m_lastMarkAt = std::move(when); }
     bool autoAdvance() const { return m_autoAdvance; }
     void setAutoAdvance(bool value);  // also stores the preference "autoAdvance"
     bool canUndo() const { return m_canUndo; }
-    void setCanUndo(bool value);
     std::optional<QUrl> sessionFolder() const { return m_sessionFolder; }
     bool isSessionRestored() const { return m_isSessionRestored; }
     qint64 restoredSessionCount() const { return m_restoredSessionCount; }
+    // Set by the run from the saved marks; the reset of the marks clears it.
     void setRestoredSessionCount(qint64 value);
     const std::vector<QUuid>& compareIDs() const { return m_compareIDs; }
-    void setCompareIDs(std::vector<QUuid> ids);
-    bool gridStacksBursts() const { return m_gridStacksBursts; }
+    bool gridStacksBursts() const { return m_browse.gridStacksBursts; }
     void setGridStacksBursts(bool value);
-    bool gridHidesRejected() const { return m_gridHidesRejected; }
+    bool gridHidesRejected() const { return m_browse.gridHidesRejected; }
     void setGridHidesRejected(bool value);
-    bool gridOnlyIssues() const { return m_gridOnlyIssues; }
+    bool gridOnlyIssues() const { return m_browse.gridOnlyIssues; }
     void setGridOnlyIssues(bool value);
-    bool gridSortsByScore() const { return m_gridSortsByScore; }
+    bool gridSortsByScore() const { return m_browse.gridSortsByScore; }
     void setGridSortsByScore(bool value);
     AnalysisStage analysisStage() const { return m_analysisStage; }
     qint64 enrichedCount() const { return m_enrichedCount; }
@@ -192,12 +183,7 @@ class LibraryModel final : public QObject {
     const QStringList& accessedURLs() const { return m_scope.held(); }  // not observed
     QUuid importToken() const { return m_importToken; }
     const std::vector<UndoEntry>& undoStack() const { return m_undoStack; }
-    void setUndoStack(std::vector<UndoEntry> stack);  // notifies on every write
-    bool hasPendingSave() const;                      // a debounced session save is waiting
-    const std::vector<std::pair<QUuid, ImageAnalysis>>& pendingAnalyses() const { return m_pendingAnalyses; }
-    const std::vector<std::pair<QUuid, QString>>& pendingFailures() const { return m_pendingFailures; }
-    const std::vector<ImageAnalysis>& pendingEnriched() const { return m_pendingEnriched; }
-    bool isFlushScheduled() const { return m_isFlushScheduled; }
+    bool hasPendingSave() const;  // a debounced save waits
     std::uint64_t organizationGeneration() const { return m_organizationGeneration; }  // not observed
 
     // ---- opening (library_model_open.cpp) ----
@@ -206,41 +192,20 @@ class LibraryModel final : public QObject {
     void openFolder(const QUrl& folder);
     void openFiles(const std::vector<QUrl>& urls);
     void stopAccessingFolders();
-    void resetForNewFolder();
-    // Off the main thread; touch no model state. A set `cancelled` stops the
-    // walk early (the result is then incomplete).
-    static ScanResult scanFolder(const QUrl& folder, bool pair, const std::atomic<bool>* cancelled = nullptr);
-    static std::vector<QUrl> enumerateImages(const QUrl& folder,
-                                             const std::atomic<bool>* cancelled = nullptr);
-    // contentType: a MIME type name, or empty when unknown.
-    static bool isSupportedImage(const QUrl& url, const QString& contentType);
-    static bool hasSupportedExtension(const QUrl& url);
-    static std::pair<std::vector<QUrl>, std::int64_t> pairRawAndJpeg(const std::vector<QUrl>& urls);
 
-    // ---- the staged run (library_model_pipeline.cpp) ----
-    void startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount);
     // Off the main thread. With `cancelled` set midway the result is empty.
     static std::vector<std::pair<QUrl, std::optional<QDateTime>>> readCaptureDates(
         const std::vector<QUrl>& urls, const std::atomic<bool>* cancelled = nullptr);
-
-    // ---- results (library_model_results.cpp) ----
-    void scheduleFlush();
-    void flushPending();
-    // stage1End: milliseconds from the start; startMs: a QElapsedTimer started at the run's start.
-    void reportAnalysisDone(std::int64_t photoCount, const QElapsedTimer& start,
-                            std::optional<qint64> stage1EndMs);
     // The report text (without the trailing line feed) for the given figures.
     static QString reportText(std::int64_t photoCount, double elapsedSeconds,
                               std::optional<double> stage1Seconds, int lanes);
-    // Sets the analysis-derived fields of a row from one analysis, with the live settings.
-    static void applyAnalysis(PhotoItem& item, const ImageAnalysis& analysis);
 
     // ---- organizing (library_model_organize.cpp) ----
-    // Asynchronous; `done` runs on the main thread once the result was applied or dropped.
+    // Asynchronous; `done` runs on the main thread once the result was applied
+    // or dropped.
     void organize(std::function<void()> done = {});
-    void loadPersonAvatars(std::uint64_t generation);
-    static std::optional<QImage> cropFace(const PersonCluster& person, const PhotoItem& item,
-                                          const QImage& thumbnail);
+    // Derives every analysed photo's flags, eye state and score again from its
+    // analysis with the live settings.
     void rescoreAll();
 
     // ---- selection and sessions (library_model_selection.cpp) ----
@@ -248,17 +213,18 @@ class LibraryModel final : public QObject {
     QSet<QUuid> selectedIDs() const;
     std::optional<QUuid> nextAfterMark(bool force) const;
     void moveSelection(int step);
+    // Copies of the photos a command takes, in library order.
     std::vector<PhotoItem> transferItems(const std::optional<std::vector<QUuid>>& ids) const;
     void removeItems(const std::vector<QUuid>& ids);
     static QUrl uniqueDestination(const QString& fileName, const QUrl& folder);
     // Marks of every row by standardized path (the first row of a path counts).
     QHash<QString, PhotoMarks> marksMap() const;
 
-    // ---- browsing (library_model_browsing.cpp) ----
+    // ---- browsing ----
+    // The rows the filter lets through, in library order.
+    std::vector<int> filteredRows() const;
+    // Copies of those rows (for commands that take the photos away).
     std::vector<PhotoItem> filteredItems() const;
-    std::vector<PhotoItem> visibleItems() const;
-    std::vector<PhotoItem> gridOrdered(std::vector<PhotoItem> list) const;
-    std::optional<int> indexOf(const QUuid& id) const;
 
     // ---- commands (library_model_commands.cpp) ----
     void flushSession();
@@ -268,14 +234,21 @@ class LibraryModel final : public QObject {
     static QList<QUrl> loadRecentFolders();
     static void saveRecentFolders(const QUrl& folder);
 
-    // Blocks until queued session writes have landed (termination, tests).
-    void waitForSessionWrites();
-
   Q_SIGNALS:
+    // A change of rows: the sorted table rows whose content changed and what
+    // changed in them.
+    void rowsChanged(const QList<int>& rows, RowChanges what);
+    // The whole table was replaced.
+    void rowsReset();
+    // Rows were removed or reordered: table rows changed, contents did not.
+    void rowOrderChanged();
+    // After each of the three above.
     void itemsChanged();
+    // The visible list's membership or order changed.
+    void visibleRowsChanged();
+
     void groupsChanged();
     void peopleChanged();
-    void personAvatarsChanged();
     void filterChanged();
     void selectedPersonIDChanged();
     void selectionChanged();
@@ -289,15 +262,7 @@ class LibraryModel final : public QObject {
     void preselectStatusChanged();
     void isExportingChanged();
     void viewModeChanged();
-    void columnVisibilityChanged();
-    void showsAnalysisPanelChanged();
-    void showsFilterBarChanged();
-    void showsLoupeInfoChanged();
-    void lightsLevelChanged();
-    void loupeCommandChanged();
     void recentFoldersChanged();
-    void showingShortcutsChanged();
-    void showingSummaryChanged();
     void activeSecondsChanged();
     void autoAdvanceChanged();
     void canUndoChanged();
@@ -319,123 +284,9 @@ class LibraryModel final : public QObject {
     // A session file was written (after the write landed); main thread.
     void sessionWritten(const QString& folderPath);
 
-  private:
-    struct Run;
-    struct StageBatch;
-
-    template <class T, class Signal>
-    void assign(T& field, T value, Signal signal) {
-        if (field == value) return;
-        field = std::move(value);
-        Q_EMIT(this->*signal)();
-    }
-
-    void setFolderName(std::optional<QString> name);
-    void setIsReadingFolder(bool value);
-    void setIsProcessing(bool value);
-    void setProcessedCount(qint64 value);
-    void setTotalCount(qint64 value);
-    void setSessionFolder(std::optional<QUrl> folder);
-    void setIsSessionRestored(bool value);
-    void setAnalysisStage(AnalysisStage stage);
-    void setEnrichedCount(qint64 value);
-    void setEnrichTotal(qint64 value);
-    void setImportToken(QUuid token);
-    void setIsFlushScheduled(bool value);
-    void setGroups(std::vector<PhotoGroup> groups);
-    void setPeople(std::vector<PersonCluster> people);
-    void setPersonAvatars(QHash<QUuid, QImage> avatars);
-    void cancelAnalysisTask();
-    void cancelPendingSave();
-    // The delivery of a run with this token still belongs to the open folder.
-    bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
-
-    // Pipeline steps (library_model_pipeline.cpp).
-    void beginRun(std::shared_ptr<Run> run, std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated);
-    void runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> work);
-    void afterFacePass(std::shared_ptr<Run> run);
-    void runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnalysis> list);
-    void finishRun(std::shared_ptr<Run> run);
-    // Feeds `count` elements to at most `lanes` threads of m_stagePool, one at
-    // a time, stopping between elements when `cancelled` is set; `finished`
-    // is queued to the main thread after the last element has finished.
-    void runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
-                          std::function<void(std::size_t)> child, std::function<void()> finished);
-    void loadNextAvatar(std::uint64_t generation, std::shared_ptr<std::vector<PersonCluster>> people,
-                        std::size_t index);
-    void onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error);
-
-    // ---- state ----
-    std::vector<PhotoItem> m_items;
-    std::vector<PhotoGroup> m_groups;
-    std::vector<PersonCluster> m_people;
-    QHash<QUuid, QImage> m_personAvatars;
-    PhotoFilter m_filter = PhotoFilter::all;
-    std::optional<QUuid> m_selectedPersonID;
-    std::optional<QUuid> m_selection;
-    std::optional<QString> m_folderName;
-    bool m_isReadingFolder = false;
-    bool m_isProcessing = false;
-    qint64 m_processedCount = 0;
-    qint64 m_totalCount = 0;
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_exportStatus;
-    std::optional<QString> m_preselectStatus;
-    bool m_isExporting = false;
-    DetailMode m_viewMode = DetailMode::loupe;
-    ColumnVisibility m_columnVisibility = ColumnVisibility::all;
-    bool m_showsAnalysisPanel = true;
-    bool m_showsFilterBar = true;
-    bool m_showsLoupeInfo = false;
-    int m_lightsLevel = 0;
-    std::optional<LoupeCommand> m_loupeCommand;
-    QList<QUrl> m_recentFolders;
-    bool m_showingShortcuts = false;
-    bool m_showingSummary = false;
-    double m_activeSeconds = 0;
-    std::optional<QDateTime> m_lastMarkAt;
-    bool m_autoAdvance = false;
-    bool m_canUndo = false;
-    std::optional<QUrl> m_sessionFolder;
-    bool m_isSessionRestored = false;
-    qint64 m_restoredSessionCount = 0;
-    mutable QHash<QUuid, int> m_indexCache;
-    std::vector<QUuid> m_compareIDs;
-    bool m_gridStacksBursts = true;
-    bool m_gridHidesRejected = false;
-    bool m_gridOnlyIssues = false;
-    bool m_gridSortsByScore = false;
-    AnalysisStage m_analysisStage = AnalysisStage::idle;
-    qint64 m_enrichedCount = 0;
-    qint64 m_enrichTotal = 0;
-    SecurityScope m_scope;
-    QUuid m_importToken = QUuid::createUuid();
-    std::vector<UndoEntry> m_undoStack;
-    std::vector<std::pair<QUuid, ImageAnalysis>> m_pendingAnalyses;
-    std::vector<std::pair<QUuid, QString>> m_pendingFailures;
-    std::vector<ImageAnalysis> m_pendingEnriched;
-    QHash<QUuid, ImageAnalysis> m_needsEnrichment;
-    bool m_isFlushScheduled = false;
-    std::shared_ptr<std::atomic<bool>> m_analysisTask;  // cancellation flag of the running stage
-    std::uint64_t m_organizationGeneration = 0;
-
-    // Set when a folder or file set is opened and by shutdown(): stops the
-    // previous open's scan and capture-date reading.
-    std::shared_ptr<std::atomic<bool>> m_openCancelled = std::make_shared<std::atomic<bool>>(false);
-    bool m_isShutDown = false;
-
-    QTimer m_flushTimer;  // 0.2 s after the first pending delivery
-    QTimer m_saveTimer;   // 0.4 s after the last session-save request
-    QUrl m_pendingSaveFolder;
-    SessionWriter m_sessionWriter;
-    TaskPool m_lanes;      // the lanes of the analysis stages
-    TaskPool m_tasks;      // the folder scan and the capture-date reading
-    TaskPool m_organizer;  // organizing runs, one at a time
-
     // ---- Browsing and marking ----
     // Marks, counts, navigation, compare and the AI pre-selection. Main thread.
   public:
-    using FilterCounts = ::FilterCounts;
     // A change of one photo's marks: reads the photo's id and marks, writes the marks.
     using MarkChange = std::function<void(const QUuid& id, PhotoMarks& marks)>;
     using MarkClock = std::function<QDateTime()>;
@@ -476,23 +327,27 @@ class LibraryModel final : public QObject {
     qint64 pickedCount() const;
     qint64 aiPickedCount() const;
     void selectPerson(const QUuid& personID);
-    std::optional<QImage> avatar(const QUuid& personID) const;
     std::vector<PersonCluster> people(const PhotoItem& in) const;
     std::optional<PersonCluster> person(const QUuid& forFace) const;
 
     // -- navigation (library_model_navigation.cpp) --
-    std::optional<PhotoItem> currentItem() const;
-    std::optional<PhotoGroup> group(const QUuid& containing) const;
-    std::vector<PhotoItem> items(const PhotoGroup& in) const;  // library order
+    // The row of the selection, or nothing; valid until the next change of rows.
+    const PhotoItem* currentItem() const;
+    // The group of the photo, or nothing; valid until groups change.
+    const PhotoGroup* group(const QUuid& containing) const;
+    // The group's photos that are in the table, as rows in library order.
+    std::vector<int> rows(const PhotoGroup& in) const;
     void jumpGroup(int direction);
     void repairSelection();
     void prefetchNeighbours(const QUuid& id);
-    // Where neighbour previews are requested (tests); null restores the preview cache.
+    // Where neighbour previews are requested (the preview cache of the
+    // windows); without one nothing is prefetched.
     void setPreviewPrefetcher(PreviewPrefetcher prefetcher);
 
     // -- compare (library_model_compare.cpp) --
     void startCompare();
-    std::vector<PhotoItem> compareItems() const;
+    // The rows of compareIDs, in that order (ids no longer in the table skipped).
+    std::vector<int> compareRows() const;
     QString compareTitle() const;
     std::optional<QString> compareCaption() const;
     std::optional<QUuid> bestInCompare() const;
@@ -506,10 +361,137 @@ class LibraryModel final : public QObject {
 
   private:
     friend struct LibraryModelTestAccess;
-    QDateTime markNow() const;
-    void invalidateFilterCounts() { m_filterCounts.reset(); }
+    struct Run;
 
-    mutable std::optional<FilterCounts> m_filterCounts;  // cache over m_items; reset by setItems
+    template <class T, class Signal>
+    void assign(T& field, T value, Signal signal) {
+        if (field == value) return;
+        field = std::move(value);
+        Q_EMIT(this->*signal)();
+    }
+
+    // ---- rows and the visible list (library_model.cpp) ----
+    // Replaces the whole table: rowsReset, itemsChanged, then the visible list.
+    void resetRows(std::vector<PhotoItem> rows);
+    // Tells rowsChanged and itemsChanged for these rows (any order, may repeat)
+    // and updates what depends on them.
+    void rowsDidChange(std::vector<int> rows, RowChanges what);
+    // Tells rowOrderChanged and itemsChanged and recomputes the visible list.
+    void rowOrderDidChange();
+    // Something the visible list depends on changed: recompute it and tell
+    // visibleRowsChanged when it differs (always after rows moved).
+    void refreshVisibleRows(bool rowsMoved = false);
+    void setBrowse(const BrowseState& next);
+
+    // ---- setters that can break an invariant (the pipeline's and the mark routine's) ----
+    void setFolderName(std::optional<QString> name);
+    void setIsReadingFolder(bool value);
+    void setIsProcessing(bool value);
+    void setProcessedCount(qint64 value);
+    void setTotalCount(qint64 value);
+    void setSessionFolder(std::optional<QUrl> folder);
+    void setIsSessionRestored(bool value);
+    void setAnalysisStage(AnalysisStage stage);
+    void setEnrichedCount(qint64 value);
+    void setEnrichTotal(qint64 value);
+    void setImportToken(QUuid token);
+    void setIsFlushScheduled(bool value);
+    void setGroups(std::vector<PhotoGroup> groups);
+    void setPeople(std::vector<PersonCluster> people);
+    void setActiveSeconds(double value);
+    void setCanUndo(bool value);
+    void setUndoStack(std::vector<UndoEntry> stack);  // notifies on every write
+    void setCompareIDs(std::vector<QUuid> ids);
+    void cancelAnalysisTask();
+    void cancelPendingSave();
+    // The delivery of a run with this token still belongs to the open folder.
+    bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
+    void onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error);
+
+    // ---- opening and the staged run (library_model_open.cpp, library_model_pipeline.cpp) ----
+    void resetForNewFolder();
+    void startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount);
+    void beginRun(std::shared_ptr<Run> run, std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated,
+                  const QHash<QString, PhotoMarks>& saved);
+    void runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> work);
+    void afterFacePass(std::shared_ptr<Run> run);
+    void runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnalysis> list);
+    void finishRun(std::shared_ptr<Run> run);
+    // Feeds `count` elements to at most `lanes` threads of the lane pool, one
+    // at a time, stopping between elements when `cancelled` is set; `finished`
+    // is queued to the main thread after the last element has finished.
+    void runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
+                          std::function<void(std::size_t)> child, std::function<void()> finished);
+
+    // ---- results (library_model_results.cpp) ----
+    void scheduleFlush();
+    void flushPending();
+    void reportAnalysisDone(std::int64_t photoCount, const QElapsedTimer& start,
+                            std::optional<qint64> stage1EndMs);
+
+    // ---- marking ----
+    QDateTime markNow() const;
+    // Writes the marks into the rows (no limit on the rating), keeping the
+    // counts and the visible list in step; tells rowsChanged once.
+    void writeRowMarks(const std::vector<std::pair<int, PhotoMarks>>& changes);
+
+    // ---- state ----
+    PhotoTable m_table;
+    BrowseState m_browse;
+    mutable std::vector<int> m_visibleRows;
+    mutable std::vector<int> m_visibleOfRow;  // table row → position in m_visibleRows, or −1
+    mutable bool m_visibleDirty = true;
+    std::vector<PhotoGroup> m_groups;
+    std::vector<PersonCluster> m_people;
+    std::optional<QUuid> m_selection;
+    std::optional<QString> m_folderName;
+    bool m_isReadingFolder = false;
+    bool m_isProcessing = false;
+    qint64 m_processedCount = 0;
+    qint64 m_totalCount = 0;
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_exportStatus;
+    std::optional<QString> m_preselectStatus;
+    bool m_isExporting = false;
+    QList<QUrl> m_recentFolders;
+    double m_activeSeconds = 0;
+    std::optional<QDateTime> m_lastMarkAt;
+    bool m_autoAdvance = false;
+    bool m_canUndo = false;
+    std::optional<QUrl> m_sessionFolder;
+    bool m_isSessionRestored = false;
+    qint64 m_restoredSessionCount = 0;
+    std::vector<QUuid> m_compareIDs;
+    AnalysisStage m_analysisStage = AnalysisStage::idle;
+    qint64 m_enrichedCount = 0;
+    qint64 m_enrichTotal = 0;
+    SecurityScope m_scope;
+    QUuid m_importToken = QUuid::createUuid();
+    std::vector<UndoEntry> m_undoStack;
+    std::vector<std::pair<QUuid, ImageAnalysis>> m_pendingAnalyses;
+    std::vector<std::pair<QUuid, QString>> m_pendingFailures;
+    std::vector<ImageAnalysis> m_pendingEnriched;
+    std::vector<std::pair<QUuid, QString>> m_pendingEnrichFailures;  // counted as enriched
+    QHash<QUuid, ImageAnalysis> m_needsEnrichment;
+    bool m_isFlushScheduled = false;
+    std::shared_ptr<std::atomic<bool>> m_analysisTask;  // cancellation flag of the running stage
+    std::uint64_t m_organizationGeneration = 0;
+    mutable std::optional<FilterCounts> m_filterCounts;  // over the table; reset when rows change
     MarkClock m_markClock;
     PreviewPrefetcher m_previewPrefetcher;
+    WorkspaceState* m_workspace;                   // child
+    std::shared_ptr<const PipelineSteps> m_steps;  // shared with the lanes of a running stage
+
+    // Set when a folder or file set is opened and by shutdown(): stops the
+    // previous open's scan and capture-date reading.
+    std::shared_ptr<std::atomic<bool>> m_openCancelled = std::make_shared<std::atomic<bool>>(false);
+    bool m_isShutDown = false;
+
+    QTimer m_flushTimer;  // 0.2 s after the first pending delivery
+    QTimer m_saveTimer;   // 0.4 s after the last session-save request
+    QUrl m_pendingSaveFolder;
+    SessionWriter m_sessionWriter;
+    TaskPool m_lanes;      // the lanes of the analysis stages
+    TaskPool m_tasks;      // the folder scan and the capture-date reading
+    TaskPool m_organizer;  // organizing runs, one at a time
 };

@@ -8,6 +8,7 @@
 #include "analysis/face_metrics.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/photo_order.h"
 #include "settings/analysis_store.h"
 
 void LibraryModel::flushSession() {
@@ -28,12 +29,17 @@ void LibraryModel::undoLastMark() {
     const UndoEntry entry = m_undoStack.back();
     m_undoStack.pop_back();
     Q_EMIT undoStackChanged();
-    std::vector<PhotoItem> rows = m_items;
-    for (PhotoItem& row : rows) {
-        const auto it = entry.constFind(row.id);
-        if (it != entry.cend()) it.value().applyTo(row);
+    std::vector<std::pair<int, PhotoMarks>> restored;
+    for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
+        const auto r = m_table.row(it.key());
+        if (!r) continue;
+        PhotoMarks marks = it.value();
+        marks.rating = std::clamp<std::int64_t>(marks.rating, 0, 5);
+        restored.emplace_back(*r, marks);
     }
-    setItems(std::move(rows));
+    std::sort(restored.begin(), restored.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    writeRowMarks(restored);
     setCanUndo(!m_undoStack.empty());
     if (entry.size() == 1) setSelection(entry.cbegin().key());
     setExportStatus(QStringLiteral("Marca desfeita."));
@@ -42,7 +48,7 @@ void LibraryModel::undoLastMark() {
 
 std::vector<PhotoItem> LibraryModel::exportCandidates() const {
     std::vector<PhotoItem> result;
-    for (const PhotoItem& p : m_items)
+    for (const PhotoItem& p : m_table.rows())
         if (p.isPicked && !p.isRejected) result.push_back(p);
     if (result.empty()) {
         for (PhotoItem& p : filteredItems())

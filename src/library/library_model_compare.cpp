@@ -7,13 +7,6 @@
 
 namespace {
 
-std::vector<PhotoItem> byScore(std::vector<PhotoItem> list) {
-    std::stable_sort(list.begin(), list.end(), [](const PhotoItem& a, const PhotoItem& b) {
-        return a.combinedScore > b.combinedScore;
-    });
-    return list;
-}
-
 bool isChosen(const PhotoItem& p) {
     return p.isPicked && !p.isRejected;
 }
@@ -26,30 +19,36 @@ void LibraryModel::startCompare() {
     if (std::find(m_compareIDs.begin(), m_compareIDs.end(), selected) != m_compareIDs.end()) return;
 
     std::vector<QUuid> ids;
-    if (const auto selectedGroup = group(selected)) {
-        for (const PhotoItem& p : byScore(items(*selectedGroup))) ids.push_back(p.id);
+    if (const PhotoGroup* selectedGroup = group(selected)) {
+        // The group's photos in library order, then best score first (stable).
+        std::vector<int> members = rows(*selectedGroup);
+        std::stable_sort(members.begin(), members.end(), [&](int a, int b) {
+            return m_table.at(a).combinedScore > m_table.at(b).combinedScore;
+        });
+        for (const int r : members) ids.push_back(m_table.at(r).id);
         return setCompareIDs(std::move(ids));
     }
-    const std::vector<PhotoItem> visible = visibleItems();
-    const auto it =
-        std::find_if(visible.begin(), visible.end(), [&](const PhotoItem& p) { return p.id == selected; });
     ids.push_back(selected);
-    if (it != visible.end() && std::next(it) != visible.end()) ids.push_back(std::next(it)->id);
+    if (const auto position = visiblePosition(selected)) {
+        const std::vector<int>& visible = visibleRows();
+        const std::size_t next = static_cast<std::size_t>(*position) + 1;
+        if (next < visible.size()) ids.push_back(m_table.at(visible[next]).id);
+    }
     setCompareIDs(std::move(ids));
 }
 
-std::vector<PhotoItem> LibraryModel::compareItems() const {
-    std::vector<PhotoItem> list;
+std::vector<int> LibraryModel::compareRows() const {
+    std::vector<int> list;
     list.reserve(m_compareIDs.size());
     for (const QUuid& id : m_compareIDs)
-        if (const auto position = indexOf(id)) list.push_back(m_items[static_cast<std::size_t>(*position)]);
+        if (const auto r = m_table.row(id)) list.push_back(*r);
     return list;
 }
 
 QString LibraryModel::compareTitle() const {
-    const auto current = currentItem();
+    const PhotoItem* current = currentItem();
     if (!current) return QStringLiteral("Comparar");
-    const auto currentGroup = group(current->id);
+    const PhotoGroup* currentGroup = group(current->id);
     if (!current->groupID || !currentGroup) return QStringLiteral("Comparar com a próxima");
     const QString kind =
         currentGroup->kind == PhotoGroupKind::burst ? QStringLiteral("Rajada") : QStringLiteral("Duplicata");
@@ -63,7 +62,7 @@ QString LibraryModel::compareTitle() const {
 
 std::optional<QString> LibraryModel::compareCaption() const {
     if (!m_selection) return std::nullopt;
-    const auto selectedGroup = group(*m_selection);
+    const PhotoGroup* selectedGroup = group(*m_selection);
     if (!selectedGroup) return std::nullopt;
     const auto it = std::find_if(m_groups.begin(), m_groups.end(),
                                  [&](const PhotoGroup& g) { return g.id == selectedGroup->id; });
@@ -73,19 +72,19 @@ std::optional<QString> LibraryModel::compareCaption() const {
 }
 
 std::optional<QUuid> LibraryModel::bestInCompare() const {
-    const std::vector<PhotoItem> list = compareItems();
+    const std::vector<int> list = compareRows();
     if (list.empty()) return std::nullopt;
-    const auto key = std::find_if(list.begin(), list.end(), [](const PhotoItem& p) { return p.isKeyPhoto; });
-    if (key != list.end()) return key->id;
-    const PhotoItem* best = &list.front();
-    for (const PhotoItem& p : list)
-        if (p.combinedScore > best->combinedScore) best = &p;
+    for (const int r : list)
+        if (m_table.at(r).isKeyPhoto) return m_table.at(r).id;
+    const PhotoItem* best = &m_table.at(list.front());
+    for (const int r : list)
+        if (m_table.at(r).combinedScore > best->combinedScore) best = &m_table.at(r);
     return best->id;
 }
 
 bool LibraryModel::compareHasChoice() const {
-    const std::vector<PhotoItem> list = compareItems();
-    return std::any_of(list.begin(), list.end(), isChosen);
+    const std::vector<int> list = compareRows();
+    return std::any_of(list.begin(), list.end(), [&](int r) { return isChosen(m_table.at(r)); });
 }
 
 void LibraryModel::toggleCompareChoice(int at) {
@@ -96,11 +95,11 @@ void LibraryModel::toggleCompareChoice(int at) {
 }
 
 void LibraryModel::resolveCompare() {
-    const std::vector<PhotoItem> list = compareItems();
+    const std::vector<int> list = compareRows();
     if (list.empty()) return;
     QSet<QUuid> chosen;
-    for (const PhotoItem& p : list)
-        if (isChosen(p)) chosen.insert(p.id);
+    for (const int r : list)
+        if (isChosen(m_table.at(r))) chosen.insert(m_table.at(r).id);
     if (chosen.isEmpty()) {
         if (const auto best = bestInCompare()) chosen.insert(*best);
     }
@@ -109,14 +108,14 @@ void LibraryModel::resolveCompare() {
     // them must belong to it. A photo in no group compared with its neighbour
     // (which may belong to some group) resolves no group, so nothing is
     // rejected on the neighbour group's behalf.
-    std::optional<PhotoGroup> resolved = group(list.front().id);
+    const PhotoGroup* resolved = group(m_table.at(list.front()).id);
     if (resolved &&
-        !std::all_of(list.begin(), list.end(), [&](const PhotoItem& p) { return p.groupID == resolved->id; }))
-        resolved.reset();
+        !std::all_of(list.begin(), list.end(), [&](int r) { return m_table.at(r).groupID == resolved->id; }))
+        resolved = nullptr;
 
     QSet<QUuid> ids;
-    for (const PhotoItem& p : list) ids.insert(p.id);
-    const bool rejectOthers = resolved.has_value();
+    for (const int r : list) ids.insert(m_table.at(r).id);
+    const bool rejectOthers = resolved != nullptr;
     applyMarks(ids, [&chosen, rejectOthers](const QUuid& id, PhotoMarks& m) {
         if (chosen.contains(id)) {
             m.isPicked = true;

@@ -9,7 +9,7 @@
 #include "library/library_model.h"
 
 LibraryModel::FilterCounts LibraryModel::filterCounts() const {
-    if (!m_filterCounts) m_filterCounts = FilterCounts::of(m_items);
+    if (!m_filterCounts) m_filterCounts = FilterCounts::of(m_table.rows());
     return *m_filterCounts;
 }
 
@@ -27,19 +27,10 @@ void LibraryModel::selectPerson(const QUuid& personID) {
     auto shows = [&](const PhotoItem& p) {
         return std::find(p.personIDs.begin(), p.personIDs.end(), personID) != p.personIDs.end();
     };
-    if (m_selection) {
-        if (const auto position = indexOf(*m_selection);
-            position && shows(m_items[static_cast<std::size_t>(*position)]))
-            return;
-    }
-    const auto first = std::find_if(m_items.begin(), m_items.end(), shows);
-    setSelection(first == m_items.end() ? std::nullopt : std::optional<QUuid>(first->id));
-}
-
-std::optional<QImage> LibraryModel::avatar(const QUuid& personID) const {
-    const auto it = m_personAvatars.constFind(personID);
-    if (it == m_personAvatars.cend()) return std::nullopt;
-    return it.value();
+    if (const PhotoItem* current = currentItem(); current && shows(*current)) return;
+    const auto& rows = m_table.rows();
+    const auto first = std::find_if(rows.begin(), rows.end(), shows);
+    setSelection(first == rows.end() ? std::nullopt : std::optional<QUuid>(first->id));
 }
 
 std::vector<PersonCluster> LibraryModel::people(const PhotoItem& in) const {

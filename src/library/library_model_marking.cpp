@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/library_model.h"
+#include "library/visible_list.h"
 
 namespace {
 
@@ -20,6 +21,25 @@ void writeMarks(PhotoItem& row, const PhotoMarks& marks) {
 
 }  // namespace
 
+void LibraryModel::writeRowMarks(const std::vector<std::pair<int, PhotoMarks>>& changes) {
+    // The rows change in place; the counts and the visible list follow the
+    // changed rows only, and observers are told once.
+    std::vector<int> rows;
+    rows.reserve(changes.size());
+    bool visibilityMoved = false;
+    for (const auto& [position, marks] : changes) {
+        const PhotoItem& row = m_table.at(position);
+        if (m_filterCounts) m_filterCounts->add(row, -1);
+        const bool wasCandidate = VisibleList::isCandidate(row, m_browse);
+        m_table.update(position, [&](PhotoItem& item) { writeMarks(item, marks); });
+        if (m_filterCounts) m_filterCounts->add(row, +1);
+        visibilityMoved = visibilityMoved || VisibleList::isCandidate(row, m_browse) != wasCandidate;
+        rows.push_back(position);
+    }
+    rowsDidChange(std::move(rows), RowChange::marks);
+    if (visibilityMoved) refreshVisibleRows();
+}
+
 QDateTime LibraryModel::markNow() const {
     return m_markClock ? m_markClock() : QDateTime::currentDateTimeUtc();
 }
@@ -33,21 +53,21 @@ void LibraryModel::applyMarks(const QSet<QUuid>& ids, const MarkChange& change) 
 
     // The rows of the id set, in list order. A few ids are found through the
     // index; a large set is tested row by row.
-    std::vector<std::size_t> positions;
-    if (static_cast<std::size_t>(ids.size()) * 8 < m_items.size()) {
+    std::vector<int> positions;
+    if (static_cast<std::size_t>(ids.size()) * 8 < static_cast<std::size_t>(m_table.size())) {
         positions.reserve(static_cast<std::size_t>(ids.size()));
         for (const QUuid& id : ids)
-            if (const auto position = indexOf(id)) positions.push_back(static_cast<std::size_t>(*position));
+            if (const auto r = m_table.row(id)) positions.push_back(*r);
         std::sort(positions.begin(), positions.end());
     } else {
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            if (ids.contains(m_items[i].id)) positions.push_back(i);
+        for (int i = 0; i < m_table.size(); ++i)
+            if (ids.contains(m_table.at(i).id)) positions.push_back(i);
     }
 
     UndoEntry entry;
-    std::vector<std::pair<std::size_t, PhotoMarks>> changed;
-    for (const std::size_t position : positions) {
-        const PhotoItem& row = m_items[position];
+    std::vector<std::pair<int, PhotoMarks>> changed;
+    for (const int position : positions) {
+        const PhotoItem& row = m_table.at(position);
         const PhotoMarks before = PhotoMarks::of(row);
         PhotoMarks after = before;
         change(row.id, after);
@@ -65,15 +85,7 @@ void LibraryModel::applyMarks(const QSet<QUuid>& ids, const MarkChange& change) 
     }
     m_lastMarkAt = now;
 
-    // The rows change in place and observers are told once; the counts follow
-    // the changed rows only.
-    for (const auto& [position, marks] : changed) {
-        PhotoItem& row = m_items[position];
-        if (m_filterCounts) m_filterCounts->add(row, -1);
-        writeMarks(row, marks);
-        if (m_filterCounts) m_filterCounts->add(row, +1);
-    }
-    Q_EMIT itemsChanged();
+    writeRowMarks(changed);
 
     m_undoStack.push_back(std::move(entry));
     if (m_undoStack.size() > kUndoLimit)
@@ -221,14 +233,14 @@ void LibraryModel::toggleCurrent(bool reject) {
 
 void LibraryModel::pickAllInFilter() {
     QSet<QUuid> ids;
-    for (const PhotoItem& p : m_items)
-        if (filterPasses(m_filter, p, m_selectedPersonID) && !p.isRejected) ids.insert(p.id);
+    for (const int r : filteredRows())
+        if (!m_table.at(r).isRejected) ids.insert(m_table.at(r).id);
     setPicked(ids, true);
 }
 
 void LibraryModel::clearPreselection() {
     QSet<QUuid> ids;
-    for (const PhotoItem& p : m_items)
+    for (const PhotoItem& p : m_table.rows())
         if (p.isPicked) ids.insert(p.id);
     setPicked(ids, false);
 }

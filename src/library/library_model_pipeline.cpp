@@ -1,4 +1,4 @@
-// The staged analysis run: capture dates, rows with restored marks, stage 1
+// The staged analysis run: capture dates and saved marks, rows, stage 1
 // (cache or analysis), enrichment with the cache write, organizing, report.
 
 #include <QPointer>
@@ -11,7 +11,28 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/machine_capacity.h"
+#include "library/photo_order.h"
+#include "library/pipeline_steps.h"
 #include "library/session_store.h"
+
+namespace {
+
+QString enrichmentFailureText() {
+    return QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto.");
+}
+
+}  // namespace
+
+PipelineSteps PipelineSteps::standard() {
+    PipelineSteps steps;
+    steps.cacheLoad = [](const QUrl& url, const QUuid& id) { return AnalysisCache::load(url, id); };
+    steps.analyze = [](const PhotoWork& work) { return PhotoAnalyzer::analyze(work); };
+    steps.enrich = [](const ImageAnalysis& analysis) { return PhotoAnalyzer::enrich(analysis); };
+    steps.cacheSave = [](const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
+        AnalysisCache::save(url, id, analysis);
+    };
+    return steps;
+}
 
 struct LibraryModel::Run {
     QUuid token;
@@ -19,12 +40,23 @@ struct LibraryModel::Run {
     std::optional<qint64> stage1EndMs;
     std::int64_t photoCount = 0;
     std::int64_t pairCount = 0;
+    // What the two background reads of the start deliver.
+    std::optional<std::vector<std::pair<QUrl, std::optional<QDateTime>>>> dated;
+    std::optional<QHash<QString, PhotoMarks>> saved;
 };
 
 std::vector<std::pair<QUrl, std::optional<QDateTime>>> LibraryModel::readCaptureDates(
     const std::vector<QUrl>& urls, const std::atomic<bool>* cancelled) {
     const auto dates = concurrentMap(
-        urls, [](const QUrl& url) { return PhotoAnalyzer::captureDate(url); }, cancelled);
+        urls,
+        [](const QUrl& url) -> std::optional<QDateTime> {
+            try {
+                return PhotoAnalyzer::captureDate(url);
+            } catch (...) {
+                return std::nullopt;  // an unreadable date is no date
+            }
+        },
+        cancelled);
     std::vector<std::pair<QUrl, std::optional<QDateTime>>> out;
     if (dates.size() != urls.size()) return out;
     out.reserve(urls.size());
@@ -37,26 +69,41 @@ void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::in
     run->token = runToken;
     run->clock.start();
     run->pairCount = pairCount;
+    // The capture dates and the saved marks are read at the same time, off
+    // the main thread; the rows are built when both have arrived.
+    auto arrived = [this, run] {
+        if (!isCurrent(run->token) || !run->dated || !run->saved) return;
+        beginRun(run, std::move(*run->dated), *run->saved);
+    };
+    if (m_sessionFolder) {
+        QPointer<LibraryModel> self(this);
+        m_sessionWriter.enqueueLoad(*m_sessionFolder, urls,
+                                    [self, run, arrived](QHash<QString, PhotoMarks> marks) {
+                                        // Writer thread: the model outlives it (shutdown joins it).
+                                        QMetaObject::invokeMethod(
+                                            self.data(),
+                                            [run, arrived, marks = std::move(marks)]() mutable {
+                                                run->saved = std::move(marks);
+                                                arrived();
+                                            },
+                                            Qt::QueuedConnection);
+                                    });
+    } else {
+        run->saved.emplace();
+    }
     const auto cancelled = m_openCancelled;
     m_tasks.run(
         this, [urls = std::move(urls), cancelled] { return readCaptureDates(urls, cancelled.get()); },
-        [this, run](std::optional<std::vector<std::pair<QUrl, std::optional<QDateTime>>>> dated) {
-            if (!isCurrent(run->token) || !dated) return;
-            beginRun(run, std::move(*dated));
+        [run, arrived](std::optional<std::vector<std::pair<QUrl, std::optional<QDateTime>>>> dated) {
+            if (!dated) return;
+            run->dated = std::move(*dated);
+            arrived();
         });
 }
 
 void LibraryModel::beginRun(std::shared_ptr<Run> run,
-                            std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated) {
-    QHash<QString, PhotoMarks> saved;
-    if (m_sessionFolder) {
-        std::vector<QUrl> urls;
-        urls.reserve(dated.size());
-        for (const auto& entry : dated) urls.push_back(entry.first);
-        saved = SessionStore::load(*m_sessionFolder, urls);
-    }
-
-    const QImage placeholder = PhotoItem::placeholderImage();
+                            std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated,
+                            const QHash<QString, PhotoMarks>& saved) {
     std::vector<PhotoItem> rows;
     rows.reserve(dated.size());
     qint64 restored = 0;
@@ -64,7 +111,6 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
         PhotoItem item;
         item.id = QUuid::createUuid();
         item.url = url;
-        item.image = placeholder;
         item.capturedAt = date;
         item.isAnalyzing = true;
         if (!saved.isEmpty()) {
@@ -92,7 +138,7 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
         setExportStatus(std::nullopt);
     }
     const std::optional<QUuid> first = rows.empty() ? std::nullopt : std::optional<QUuid>(rows.front().id);
-    setItems(std::move(rows));
+    resetRows(std::move(rows));
     setIsSessionRestored(true);
     setSelection(first);
     setTotalCount(static_cast<qint64>(work.size()));
@@ -133,7 +179,7 @@ void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std
                 if (cancelled->load()) break;
                 const std::size_t i = window->next.fetch_add(1);
                 if (i >= count) break;
-                (*sharedChild)(i);
+                (*sharedChild)(i);  // never throws: each child delivers its own failure
             }
             // The last lane out reports the end; every delivery of the lanes
             // was queued before it, so it reaches the model after them.
@@ -149,27 +195,33 @@ void LibraryModel::runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> 
     m_analysisTask = cancelled;
     auto list = std::make_shared<const std::vector<PhotoWork>>(std::move(work));
     const QUuid token = run->token;
+    const std::shared_ptr<const PipelineSteps> steps = m_steps;
     runSlidingWindow(
         list->size(), cancelled,
-        [this, list, token, cancelled](std::size_t i) {
-            // Off the main thread: one photo, then a queued delivery.
+        [this, list, token, cancelled, steps](std::size_t i) {
+            // Off the main thread: one photo, then a queued delivery. Whatever
+            // escapes a step (the cache, the analysis, a copy) becomes this
+            // photo's failure.
             if (cancelled->load()) return;
             const PhotoWork& item = (*list)[i];
             enum class Kind { result, fresh, failure } kind = Kind::failure;
             ImageAnalysis analysis;
             QString failure;
-            if (auto cached = AnalysisCache::load(item.url, item.id)) {
-                analysis = std::move(*cached);
-                analysis.id = item.id;
-                kind = Kind::result;
-            } else {
-                try {
-                    analysis = PhotoAnalyzer::analyze(item);
+            try {
+                if (auto cached = steps->cacheLoad(item.url, item.id)) {
+                    analysis = std::move(*cached);
+                    analysis.id = item.id;
+                    kind = Kind::result;
+                } else {
+                    analysis = steps->analyze(item);
                     kind = Kind::fresh;
-                } catch (const std::exception& error) {
-                    failure = PhotoAnalyzer::failureText(error);
                 }
+            } catch (const std::exception& error) {
+                failure = PhotoAnalyzer::failureText(error);
+            } catch (...) {
+                failure = PhotoAnalyzer::unexpectedFailureText();
             }
+            if (kind == Kind::failure) analysis = ImageAnalysis{};
             QMetaObject::invokeMethod(
                 this,
                 [this, token, id = item.id, kind, analysis = std::move(analysis), failure] {
@@ -197,7 +249,7 @@ void LibraryModel::afterFacePass(std::shared_ptr<Run> run) {
     for (const ImageAnalysis& a : std::as_const(m_needsEnrichment)) list.push_back(a);
     m_needsEnrichment.clear();
     std::stable_sort(list.begin(), list.end(), [this](const ImageAnalysis& a, const ImageAnalysis& b) {
-        return indexOf(a.id).value_or(0) < indexOf(b.id).value_or(0);
+        return row(a.id).value_or(0) < row(b.id).value_or(0);
     });
     if (list.empty()) {
         organize([this, run] { finishRun(run); });
@@ -214,19 +266,29 @@ void LibraryModel::runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnal
     m_analysisTask = cancelled;
     auto list = std::make_shared<const std::vector<ImageAnalysis>>(std::move(analyses));
     const QUuid token = run->token;
+    const std::shared_ptr<const PipelineSteps> steps = m_steps;
     runSlidingWindow(
         list->size(), cancelled,
-        [this, list, token, cancelled](std::size_t i) {
+        [this, list, token, cancelled, steps](std::size_t i) {
             if (cancelled->load()) return;
-            ImageAnalysis enriched = PhotoAnalyzer::enrich((*list)[i]);
-            // Written before the token check: the record is valid whatever
-            // folder is open by now.
-            AnalysisCache::save(enriched.url, enriched.id, enriched);
+            const ImageAnalysis& source = (*list)[i];
+            std::optional<ImageAnalysis> enriched;
+            try {
+                enriched = steps->enrich(source);
+                // Written before the token check: the record is valid whatever
+                // folder is open by now.
+                steps->cacheSave(enriched->url, enriched->id, *enriched);
+            } catch (...) {
+                enriched.reset();
+            }
             QMetaObject::invokeMethod(
                 this,
-                [this, token, enriched = std::move(enriched)] {
+                [this, token, id = source.id, enriched = std::move(enriched)] {
                     if (!isCurrent(token)) return;
-                    m_pendingEnriched.push_back(enriched);
+                    if (enriched)
+                        m_pendingEnriched.push_back(*enriched);
+                    else
+                        m_pendingEnrichFailures.emplace_back(id, enrichmentFailureText());
                     scheduleFlush();
                 },
                 Qt::QueuedConnection);

@@ -5,16 +5,17 @@
 #include "library/library_model.h"
 
 void LibraryModel::runAIPreselect(const AIPreselectOptions& options) {
-    const QSet<QUuid> picks = AIPreselect::select(m_items, m_groups, options);
+    const QSet<QUuid> picks = AIPreselect::select(m_table.rows(), m_groups, options);
     QSet<QUuid> every;
-    every.reserve(static_cast<qsizetype>(m_items.size()));
-    for (const PhotoItem& p : m_items) every.insert(p.id);
+    every.reserve(static_cast<qsizetype>(m_table.size()));
+    for (const PhotoItem& p : m_table.rows()) every.insert(p.id);
     applyAIPicks(every, picks, options);
     AIPreselectOptions::save(options);
     setFilter(PhotoFilter::aiPicked);
+    const auto& rows = m_table.rows();
     const auto first =
-        std::find_if(m_items.begin(), m_items.end(), [](const PhotoItem& p) { return p.isAIPicked; });
-    if (first != m_items.end()) setSelection(first->id);
+        std::find_if(rows.begin(), rows.end(), [](const PhotoItem& p) { return p.isAIPicked; });
+    if (first != rows.end()) setSelection(first->id);
     if (picks.isEmpty())
         setPreselectStatus(QStringLiteral("A IA não marcou nenhuma foto com esses critérios."));
     else
@@ -25,7 +26,7 @@ void LibraryModel::runAIPreselect(const AIPreselectOptions& options) {
 
 void LibraryModel::promoteAIPicks() {
     QSet<QUuid> ids;
-    for (const PhotoItem& p : m_items)
+    for (const PhotoItem& p : m_table.rows())
         if (p.isAIPicked) ids.insert(p.id);
     setPicked(ids, true);
     setFilter(PhotoFilter::picked);

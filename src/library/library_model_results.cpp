@@ -3,30 +3,9 @@
 #include <QDateTime>
 #include <cstdio>
 
-#include "analysis/photo_flags.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/machine_capacity.h"
-
-void LibraryModel::applyAnalysis(PhotoItem& item, const ImageAnalysis& analysis) {
-    const PhotoFlags flags = PhotoFlags::derive(analysis);
-    item.hasClosedEyes = flags.hasClosedEyes;
-    item.hasUncertainEyes = flags.hasUncertainEyes;
-    item.photoEyeState = flags.photoEyeState;
-    item.isOutOfFocus = flags.isOutOfFocus;
-    item.isTooDark = flags.isTooDark;
-    item.isTooBright = flags.isTooBright;
-    item.hasLookingAway = flags.hasLookingAway;
-    item.hasProfile = flags.hasProfile;
-    item.hasCroppedFace = flags.hasCroppedFace;
-    item.isTilted = flags.isTilted;
-    item.isAnalyzing = false;
-    item.analysisError.reset();
-    item.analysis = analysis;
-    item.capturedAt = analysis.capturedAt;
-    item.expression = analysis.expression;
-    item.combinedScore = analysis.combinedScore();
-}
 
 void LibraryModel::scheduleFlush() {
     if (m_isFlushScheduled) return;
@@ -36,41 +15,51 @@ void LibraryModel::scheduleFlush() {
 
 void LibraryModel::flushPending() {
     setIsFlushScheduled(false);
-    if (m_pendingAnalyses.empty() && m_pendingFailures.empty() && m_pendingEnriched.empty()) return;
+    if (m_pendingAnalyses.empty() && m_pendingFailures.empty() && m_pendingEnriched.empty() &&
+        m_pendingEnrichFailures.empty())
+        return;
     const auto analyses = std::exchange(m_pendingAnalyses, {});
     const auto failures = std::exchange(m_pendingFailures, {});
     const auto enriched = std::exchange(m_pendingEnriched, {});
+    const auto enrichFailures = std::exchange(m_pendingEnrichFailures, {});
 
-    QHash<QUuid, std::size_t> position;
-    position.reserve(static_cast<qsizetype>(m_items.size()));
-    for (std::size_t i = 0; i < m_items.size(); ++i) position.insert(m_items[i].id, i);
-
-    std::vector<PhotoItem> rows = m_items;
+    // The rows change in place, one by one; observers are told once, with the
+    // rows that were filled.
+    std::vector<int> filled;
+    filled.reserve(analyses.size() + failures.size() + enriched.size() + enrichFailures.size());
     qint64 processed = 0;
     qint64 enrichedCount = 0;
     std::optional<QString> notice;
+    auto fail = [&](const QUuid& id, const QString& text) {
+        const auto r = m_table.row(id);
+        if (!r) return false;
+        m_table.update(*r, [&](PhotoItem& row) {
+            row.isAnalyzing = false;
+            row.analysisError = text;
+            notice = FileUrl::lastPathComponent(row.url) + QStringLiteral(": ") + text;
+        });
+        filled.push_back(*r);
+        return true;
+    };
     for (const auto& [id, analysis] : analyses) {
-        const auto it = position.constFind(id);
-        if (it == position.cend()) continue;
-        applyAnalysis(rows[it.value()], analysis);
+        const auto r = m_table.row(id);
+        if (!r) continue;
+        m_table.update(*r, [&](PhotoItem& row) { row.applyAnalysis(analysis); });
+        filled.push_back(*r);
         ++processed;
     }
     for (const ImageAnalysis& analysis : enriched) {
-        const auto it = position.constFind(analysis.id);
-        if (it == position.cend()) continue;
-        applyAnalysis(rows[it.value()], analysis);
+        const auto r = m_table.row(analysis.id);
+        if (!r) continue;
+        m_table.update(*r, [&](PhotoItem& row) { row.applyAnalysis(analysis); });
+        filled.push_back(*r);
         ++enrichedCount;
     }
-    for (const auto& [id, text] : failures) {
-        const auto it = position.constFind(id);
-        if (it == position.cend()) continue;
-        PhotoItem& row = rows[it.value()];
-        row.isAnalyzing = false;
-        row.analysisError = text;
-        notice = FileUrl::lastPathComponent(row.url) + QStringLiteral(": ") + text;
-        ++processed;
-    }
-    setItems(std::move(rows));
+    for (const auto& [id, text] : enrichFailures)
+        if (fail(id, text)) ++enrichedCount;
+    for (const auto& [id, text] : failures)
+        if (fail(id, text)) ++processed;
+    rowsDidChange(std::move(filled), RowChange::analysis);
     m_processedCount += processed;
     Q_EMIT processedCountChanged();
     m_enrichedCount += enrichedCount;

@@ -5,11 +5,12 @@
 
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/photo_order.h"
 
 QHash<QString, PhotoMarks> LibraryModel::marksMap() const {
     QHash<QString, PhotoMarks> map;
-    map.reserve(static_cast<qsizetype>(m_items.size()));
-    for (const PhotoItem& item : m_items) {
+    map.reserve(static_cast<qsizetype>(m_table.size()));
+    for (const PhotoItem& item : m_table.rows()) {
         const QString path = FileUrl::standardizedPath(item.url);
         if (!map.contains(path)) map.insert(path, PhotoMarks::of(item));
     }
@@ -34,65 +35,53 @@ QSet<QUuid> LibraryModel::selectedIDs() const {
 std::optional<QUuid> LibraryModel::nextAfterMark(bool force) const {
     if (!force && !m_autoAdvance) return std::nullopt;
     if (!m_selection) return std::nullopt;
-    const std::vector<PhotoItem> visible = visibleItems();
-    const auto it = std::find_if(visible.begin(), visible.end(),
-                                 [&](const PhotoItem& p) { return p.id == *m_selection; });
-    if (it == visible.end() || std::next(it) == visible.end()) return std::nullopt;
-    return std::next(it)->id;
+    const auto position = visiblePosition(*m_selection);
+    const std::vector<int>& visible = visibleRows();
+    if (!position || static_cast<std::size_t>(*position) + 1 >= visible.size()) return std::nullopt;
+    return m_table.at(visible[static_cast<std::size_t>(*position) + 1]).id;
 }
 
 void LibraryModel::moveSelection(int step) {
-    const std::vector<PhotoItem> visible = visibleItems();
+    const std::vector<int>& visible = visibleRows();
     if (visible.empty()) return;
-    const int last = static_cast<int>(visible.size()) - 1;
-    if (!m_selection) {
-        setSelection(step < 0 ? visible.back().id : visible.front().id);
-        return;
+    auto idAt = [&](std::size_t i) { return m_table.at(visible[i]).id; };
+    const std::size_t last = visible.size() - 1;
+    if (!m_selection) return setSelection(step < 0 ? idAt(last) : idAt(0));
+    if (const auto position = visiblePosition(*m_selection)) {
+        const long long target =
+            std::clamp<long long>(static_cast<long long>(*position) + step, 0, static_cast<long long>(last));
+        return setSelection(idAt(static_cast<std::size_t>(target)));
     }
-    const auto it = std::find_if(visible.begin(), visible.end(),
-                                 [&](const PhotoItem& p) { return p.id == *m_selection; });
-    if (it != visible.end()) {
-        const long long i = static_cast<long long>(it - visible.begin());
-        const long long target = std::clamp<long long>(i + step, 0, last);
-        setSelection(visible[static_cast<std::size_t>(target)].id);
-        return;
-    }
-    const auto position = indexOf(*m_selection);
-    if (!position) {
-        setSelection(step < 0 ? visible.back().id : visible.front().id);
-        return;
-    }
-    const PhotoItem& selected = m_items[static_cast<std::size_t>(*position)];
+    const auto selectedRow = m_table.row(*m_selection);
+    if (!selectedRow) return setSelection(step < 0 ? idAt(last) : idAt(0));
+    // Hidden by the filter: the nearest visible photo in library order, in the
+    // direction of the step.
+    const PhotoItem& selected = m_table.at(*selectedRow);
     if (step >= 0) {
-        for (const PhotoItem& p : visible)
-            if (byCaptureDateThenName(selected, p)) return setSelection(p.id);
-        setSelection(visible.back().id);
-    } else {
-        for (auto r = visible.rbegin(); r != visible.rend(); ++r)
-            if (byCaptureDateThenName(*r, selected)) return setSelection(r->id);
-        setSelection(visible.front().id);
+        for (std::size_t i = 0; i <= last; ++i)
+            if (byCaptureDateThenName(selected, m_table.at(visible[i]))) return setSelection(idAt(i));
+        return setSelection(idAt(last));
     }
+    for (std::size_t i = last + 1; i-- > 0;)
+        if (byCaptureDateThenName(m_table.at(visible[i]), selected)) return setSelection(idAt(i));
+    setSelection(idAt(0));
 }
 
 std::vector<PhotoItem> LibraryModel::transferItems(const std::optional<std::vector<QUuid>>& ids) const {
     if (!ids) return exportCandidates();
     std::vector<PhotoItem> found;
     for (const QUuid& id : *ids)
-        if (const auto position = indexOf(id)) found.push_back(m_items[static_cast<std::size_t>(*position)]);
+        if (const auto r = m_table.row(id)) found.push_back(m_table.at(*r));
     std::stable_sort(found.begin(), found.end(), byCaptureDateThenName);
     return found;
 }
 
 void LibraryModel::removeItems(const std::vector<QUuid>& ids) {
     const QSet<QUuid> removed(ids.begin(), ids.end());
-    std::vector<PhotoItem> remaining;
-    remaining.reserve(m_items.size());
-    for (const PhotoItem& item : m_items)
-        if (!removed.contains(item.id)) remaining.push_back(item);
+    if (m_table.remove(removed)) rowOrderDidChange();
     std::optional<QUuid> selection = m_selection;
     if (!selection || removed.contains(*selection))
-        selection = remaining.empty() ? std::nullopt : std::optional<QUuid>(remaining.front().id);
-    setItems(std::move(remaining));
+        selection = m_table.empty() ? std::nullopt : std::optional<QUuid>(m_table.at(0).id);
     setSelection(selection);
     QMetaObject::invokeMethod(
         this, [this] { organize(); }, Qt::QueuedConnection);

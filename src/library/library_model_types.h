@@ -2,6 +2,7 @@
 
 // Small value types of the library model.
 
+#include <QFlags>
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
@@ -35,3 +36,11 @@ struct LoupeCommand {
 };
 
 Q_DECLARE_METATYPE(LoupeCommand)
+
+// What a change of rows touched: the five marks; the analysis and everything
+// derived from it (flags, eye state, expression, score, capture date, the
+// analysing flag and the error); the organizer's fields (group, key photo,
+// people, duplicate match).
+enum class RowChange : unsigned { marks = 0x1, analysis = 0x2, organization = 0x4 };
+Q_DECLARE_FLAGS(RowChanges, RowChange)
+Q_DECLARE_OPERATORS_FOR_FLAGS(RowChanges)

@@ -41,6 +41,18 @@ void SessionWriter::enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks
     });
 }
 
+void SessionWriter::enqueueLoad(const QUrl& folder, std::vector<QUrl> urls, LoadCompletion done) {
+    m_thread.start([folder, urls = std::move(urls), done = std::move(done)] {
+        QHash<QString, PhotoMarks> marks;
+        try {
+            marks = SessionStore::load(folder, urls);
+        } catch (...) {
+            marks.clear();  // an unreadable session is no session
+        }
+        done(std::move(marks));
+    });
+}
+
 std::optional<QString> SessionWriter::writeNow(const QUrl& folder, const QHash<QString, PhotoMarks>& marks) {
     const std::uint64_t generation = ++m_state->nextGeneration;
     bool written = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one writer of session files.
+// The one writer of session files, and their reader.
 //
 // Every save request takes a generation number on the calling (main) thread
 // at the moment it is made. Writes run one at a time (a single background
@@ -8,6 +8,8 @@
 // generation is older than the last one written for the same folder is
 // skipped. So an older background save can never land after a newer one, even
 // when an immediate save overtakes a queued or running background save.
+// Loads run on the same thread, after every save queued before them: a folder
+// opened again right after it was left reads the marks just written.
 
 #include <QHash>
 #include <QObject>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "library/photo_marks.h"
 
@@ -33,6 +36,12 @@ class SessionWriter {
 
     // Main thread. Queues a write of `marks` for `folder`; returns at once.
     void enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks, Completion done);
+    // Called on the writer thread with the marks read by SessionStore::load.
+    using LoadCompletion = std::function<void(QHash<QString, PhotoMarks> marks)>;
+    // Main thread. Queues SessionStore::load(folder, urls) behind the queued
+    // writes; returns at once.
+    void enqueueLoad(const QUrl& folder, std::vector<QUrl> urls, LoadCompletion done);
+
     // Main thread. Writes now (waits for a running background write first).
     // Returns the error text, nothing on success.
     std::optional<QString> writeNow(const QUrl& folder, const QHash<QString, PhotoMarks>& marks);

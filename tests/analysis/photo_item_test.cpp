@@ -93,16 +93,6 @@ TEST(PhotoItemTexts, ExpressionsAndCaptureTime) {
     EXPECT_EQ(item.captureTimeText(), std::optional<QString>(QStringLiteral("07/03, 21:05:04")));
 }
 
-TEST(PhotoItemTexts, PlaceholderImageIsSharedAndCheap) {
-    const QImage a = PhotoItem::placeholderImage();
-    const QImage b = PhotoItem::placeholderImage();
-    ASSERT_FALSE(a.isNull());
-    EXPECT_EQ(a.size(), QSize(320, 320));
-    EXPECT_EQ(a.cacheKey(), b.cacheKey());                        // one image, shared
-    EXPECT_NEAR(qAlpha(a.pixel(5, 5)), 89, 1);                    // the translucent fill
-    EXPECT_GT(qAlpha(a.pixel(137, 160)), qAlpha(a.pixel(5, 5)));  // the symbol's frame
-}
-
 TEST(PhotoFilters, TitlesAndIdentity) {
     const std::vector<std::pair<PhotoFilter, const char*>> expected = {
         {PhotoFilter::all, "Todas"},

@@ -19,6 +19,7 @@
 #include "analysis/photo_item.h"
 #include "commands/library_commands.h"
 #include "library/library_model.h"
+#include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings/analysis_store.h"
 #include "support/wait_until.h"

@@ -111,7 +111,7 @@ TEST_F(CommandsFixture, SavesTheReportWhereTheUserChose) {
     early.capturedAt = QDateTime(QDate(2024, 1, 1), QTime(10, 0));
     PhotoItem rejected = photoAt(dir.filePath("c.jpg"));
     rejected.isRejected = true;
-    model.setItems({late, early, rejected});
+    LibraryModelTestAccess::setItems(model, {late, early, rejected});
     model.setFilter(PhotoFilter::picked);  // the report ignores the filter
 
     commands->report().saveReport();  // cancelled

@@ -18,7 +18,7 @@ struct ExportCommandsTest : CommandsFixture {
             p.isPicked = i < picked;
             rows.push_back(p);
         }
-        model.setItems(rows);
+        LibraryModelTestAccess::setItems(model, rows);
     }
     bool runUntilIdle() {
         return waitUntil([&] { return !model.isExporting(); });

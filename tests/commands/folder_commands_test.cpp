@@ -1,6 +1,7 @@
 #include <QSettings>
 
 #include "commands_test_support.h"
+#include "library/workspace_state.h"
 
 using namespace commands_test;
 
@@ -20,7 +21,7 @@ TEST_F(CommandsFixture, StartingOverErasesEveryMarkInOneUndoStep) {
     rows[10].colorLabel = ColorLabel::blue;
     rows[20].rating = 2;
     rows[20].isPicked = true;
-    model.setItems(rows);
+    LibraryModelTestAccess::setItems(model, rows);
     model.setFilter(PhotoFilter::rated);
     model.setPreselectStatus(QStringLiteral("IA marcou 1 foto(s)."));
     EXPECT_TRUE(commands->folders().hasAnyMarks());
@@ -66,13 +67,15 @@ TEST_F(CommandsFixture, PanelsAndLightsSwitch) {
         bool filterBar;
         bool operator==(const State&) const = default;
     };
+    WorkspaceState& workspace = model.workspace();
     const auto state = [&] {
-        return State{model.columnVisibility(), model.showsAnalysisPanel(), model.showsFilterBar()};
+        return State{workspace.columnVisibility(), workspace.showsAnalysisPanel(),
+                     workspace.showsFilterBar()};
     };
     const auto set = [&](State s) {
-        model.setColumnVisibility(s.column);
-        model.setShowsAnalysisPanel(s.analysis);
-        model.setShowsFilterBar(s.filterBar);
+        workspace.setColumnVisibility(s.column);
+        workspace.setShowsAnalysisPanel(s.analysis);
+        workspace.setShowsFilterBar(s.filterBar);
     };
     const State all{ColumnVisibility::all, true, true};
     const State none{ColumnVisibility::detailOnly, false, false};
@@ -92,10 +95,10 @@ TEST_F(CommandsFixture, PanelsAndLightsSwitch) {
         c.everything ? commands->folders().toggleAllPanels() : commands->folders().togglePanels();
         EXPECT_TRUE(state() == c.after);
     }
-    model.setLightsLevel(0);
+    workspace.setLightsLevel(0);
     for (int expected : {1, 2, 0}) {
         commands->folders().cycleLights();
-        EXPECT_EQ(model.lightsLevel(), expected);
+        EXPECT_EQ(workspace.lightsLevel(), expected);
     }
 }
 

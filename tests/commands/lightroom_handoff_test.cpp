@@ -63,7 +63,7 @@ struct LightroomHandoffTest : CommandsFixture {
         b.isRejected = true;
         PhotoItem c = photoAt(writeFile(dir.filePath("fotos/C.JPG"), "x"));
         c.isPicked = true;
-        model.setItems({a, b, c});
+        LibraryModelTestAccess::setItems(model, {a, b, c});
     }
     QString sendAndWait(const std::optional<std::vector<QUuid>>& ids = std::nullopt) {
         bool finished = false;
@@ -165,7 +165,7 @@ TEST_F(LightroomHandoffTest, AskBeforeSendingAFilterAndNeverTwiceAtOnce) {
     std::vector<PhotoItem> rows = model.items();
     for (PhotoItem& p : rows) p.isPicked = false;
     rows[0].isOutOfFocus = rows[2].isOutOfFocus = true;
-    model.setItems(rows);
+    LibraryModelTestAccess::setItems(model, rows);
     model.setFilter(PhotoFilter::outOfFocus);
     model.setExportStatus(QStringLiteral("antes"));
     commands->lightroom().sendToLightroom();  // the alert is cancelled
@@ -191,7 +191,7 @@ TEST_F(LightroomHandoffTest, AskBeforeSendingAFilterAndNeverTwiceAtOnce) {
     EXPECT_TRUE(model.exportStatus()->startsWith(QStringLiteral("Adobe Lightroom Classic: 2 foto(s)")));
     EXPECT_EQ(readFile(log).count("start"), 1);
 
-    model.setItems({});
+    LibraryModelTestAccess::setItems(model, {});
     commands->lightroom().sendToLightroom();
     EXPECT_EQ(model.exportStatus(), QStringLiteral("Nenhuma foto na pré-seleção para enviar ao Lightroom."));
 }

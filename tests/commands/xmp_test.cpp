@@ -161,7 +161,7 @@ TEST_F(CommandsFixture, XmpRunReportsThroughTheModel) {
     QTemporaryDir dir;
     PhotoItem jpeg = photoAt(writeFile(dir.filePath("J.JPG"), "x"));
     jpeg.rating = 4;
-    model.setItems({jpeg});
+    LibraryModelTestAccess::setItems(model, {jpeg});
     commands->xmp().writeXMPSidecars();
     ASSERT_TRUE(waitUntil([&] { return !model.isExporting(); }));
     EXPECT_EQ(model.exportStatus(),
@@ -170,7 +170,7 @@ TEST_F(CommandsFixture, XmpRunReportsThroughTheModel) {
 
     PhotoItem dng = photoAt(writeFile(dir.filePath("D.dng"), "x"));
     dng.rating = 2;
-    model.setItems({jpeg, dng});
+    LibraryModelTestAccess::setItems(model, {jpeg, dng});
     commands->xmp().writeXMPSidecars();
     ASSERT_TRUE(waitUntil([&] { return !model.isExporting(); }));
     EXPECT_EQ(model.exportStatus(),
@@ -182,7 +182,7 @@ TEST_F(CommandsFixture, XmpRunReportsThroughTheModel) {
     writeFile(dir.filePath("B.xmp"), "not xmp");
     PhotoItem good = photoAt(writeFile(dir.filePath("G.CR2"), "x"));
     good.rating = 3;
-    model.setItems({bad, good});
+    LibraryModelTestAccess::setItems(model, {bad, good});
     EXPECT_EQ(commands->xmp().ratedCount(), 2);
     model.setIsExporting(true);  // another long command runs: refused
     commands->xmp().writeXMPSidecars();

@@ -197,7 +197,7 @@ TEST(AIPreselectRunTest, RunMarksThePicksShowsThemAndStoresTheOptions) {
     dark.isTooDark = true;
     dark.isPicked = true;  // the user's own pick
     PhotoItem fine = analysed(QStringLiteral("fine.jpg"));
-    model.setItems({dark, good, fine});
+    LibraryModelTestAccess::setItems(model, {dark, good, fine});
     model.setSelection(dark.id);
     model.setExportStatus(QStringLiteral("antes"));
 
@@ -232,7 +232,7 @@ TEST(AIPreselectRunTest, PromoteMovesAIPicksIntoThePreselection) {
     LibraryModel model;
     PhotoItem a = analysed(QStringLiteral("a.jpg"));
     PhotoItem b = analysed(QStringLiteral("b.jpg"));
-    model.setItems({a, b});
+    LibraryModelTestAccess::setItems(model, {a, b});
     model.promoteAIPicks();
     EXPECT_TRUE(model.undoStack().empty());
     EXPECT_EQ(model.filter(), PhotoFilter::picked);
@@ -243,7 +243,7 @@ TEST(AIPreselectRunTest, PromoteMovesAIPicksIntoThePreselection) {
     a.isRejected = true;  // rejected after the run: picked and still rejected
     b.isAIPicked = true;
     b.isPicked = true;
-    model.setItems({a, b});
+    LibraryModelTestAccess::setItems(model, {a, b});
     model.promoteAIPicks();
     EXPECT_TRUE(model.items()[0].isPicked);
     EXPECT_TRUE(model.items()[0].isRejected);

@@ -31,7 +31,7 @@ class CompareTest : public ::testing::Test {
         at("d2").combinedScore = 0.7;
         burst = makeGroup(PhotoGroupKind::burst, {&at("b3"), &at("b1"), &at("b2")});
         duplicate = makeGroup(PhotoGroupKind::duplicate, {&at("d1"), &at("d2")}, &at("d1"));
-        model.setItems(rows);
+        LibraryModelTestAccess::setItems(model, rows);
         LibraryModelTestAccess::setGroups(model, {burst, duplicate});
     }
 
@@ -46,7 +46,7 @@ class CompareTest : public ::testing::Test {
     }
     QStringList compared() {
         QStringList out;
-        for (const PhotoItem& p : model.compareItems()) out << FileUrl::lastPathComponent(p.url);
+        for (const int r : model.compareRows()) out << FileUrl::lastPathComponent(model.at(r).url);
         return out;
     }
     QString selected() { return FileUrl::lastPathComponent(model.currentItem()->url); }
@@ -108,7 +108,8 @@ TEST_F(CompareTest, BestIsTheKeyPhotoElseTheFirstHighestScore) {
     EXPECT_EQ(model.bestInCompare(), id("b2"));
     compareFrom("d2");
     EXPECT_EQ(model.bestInCompare(), id("d1"));  // key photo despite the lower score
-    model.setCompareIDs({});
+    model.setSelection(std::nullopt);
+    model.startCompare();  // nothing selected: nothing compared
     EXPECT_EQ(model.bestInCompare(), std::nullopt);
 }
 

@@ -84,7 +84,7 @@ TEST(FiltersAndCountsTest, EveryFilterListsExactlyItsPhotosAndCountsThem) {
         rows.push_back(row(QString::fromLatin1(r.name) + QStringLiteral(".jpg")));
         r.make(rows.back());
     }
-    model.setItems(rows);
+    LibraryModelTestAccess::setItems(model, rows);
     model.setSelectedPersonID(kPerson);
     const FilterCounts counts = model.filterCounts();
     for (const PhotoFilter filter : allCases<PhotoFilter>()) {
@@ -114,13 +114,13 @@ TEST(FiltersAndCountsTest, CountsDoNotDependOnTheFilterAndStartAtZero) {
     a.isPicked = true;
     a.isAIPicked = true;
     a.isRejected = true;
-    model.setItems({a, row(QStringLiteral("b.jpg"))});
+    LibraryModelTestAccess::setItems(model, {a, row(QStringLiteral("b.jpg"))});
     model.setFilter(PhotoFilter::tooDark);
     EXPECT_EQ(model.filterCounts().picked, 1);
     EXPECT_EQ(model.pickedCount(), 1);  // rejected ones included
     EXPECT_EQ(model.aiPickedCount(), 1);
     EXPECT_EQ(model.filterCounts().unmarked, 1);
-    model.setItems({});  // replacing the rows renews the counts
+    LibraryModelTestAccess::setItems(model, {});  // replacing the rows renews the counts
     EXPECT_EQ(model.filterCounts(), FilterCounts{});
 }
 
@@ -128,7 +128,7 @@ TEST(FiltersAndCountsTest, PeopleFilterWithoutAPersonIsEmpty) {
     LibraryModel model;
     PhotoItem a = row(QStringLiteral("a.jpg"));
     a.personIDs = {kPerson};
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     model.setFilter(PhotoFilter::people);
     EXPECT_TRUE(model.filteredItems().empty());
 }
@@ -142,7 +142,7 @@ TEST(FiltersAndCountsTest, SelectPersonKeepsAShowingSelectionElseTakesTheFirstPh
     PhotoItem c = row(QStringLiteral("c.jpg"));
     b.personIDs = {ana};
     c.personIDs = {bia, ana};
-    model.setItems({a, b, c});
+    LibraryModelTestAccess::setItems(model, {a, b, c});
 
     model.setSelection(c.id);
     model.selectPerson(ana);
@@ -170,8 +170,6 @@ TEST(FiltersAndCountsTest, PeopleQueriesFollowThePeopleOrder) {
                       {},
                       {}};
     LibraryModelTestAccess::setPeople(model, {ana, bia});
-    QImage face(4, 4, QImage::Format_RGB32);
-    LibraryModelTestAccess::setPersonAvatars(model, {{bia.id, face}});
     PhotoItem p = row(QStringLiteral("p.jpg"));
     p.personIDs = {bia.id, QUuid::createUuid(), ana.id};
 
@@ -181,6 +179,4 @@ TEST(FiltersAndCountsTest, PeopleQueriesFollowThePeopleOrder) {
     EXPECT_EQ(found[1].id, bia.id);
     EXPECT_EQ(model.person(bia.faceIDs[1])->id, bia.id);
     EXPECT_EQ(model.person(QUuid::createUuid()), std::nullopt);
-    EXPECT_TRUE(model.avatar(bia.id).has_value());
-    EXPECT_FALSE(model.avatar(ana.id).has_value());
 }

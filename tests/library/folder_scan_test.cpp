@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 
 #include "library/file_url.h"
+#include "library/folder_scan.h"
 #include "library/library_model.h"
 #include "library/lightroom_handoff.h"
 #include "library/machine_capacity.h"
+#include "library/photo_order.h"
 #include "support/image_fixtures.h"
 
 namespace {
@@ -48,7 +50,7 @@ TEST(FolderScanTest, FindsNestedImagesInNaturalOrderAndSkipsHiddenAndUnsupported
     ASSERT_EQ(::symlink(QFile::encodeName(r).constData(),
                         QFile::encodeName(r + QStringLiteral("/sub/loop")).constData()),
               0);
-    const auto urls = LibraryModel::enumerateImages(QUrl::fromLocalFile(r));
+    const auto urls = FolderScan::enumerateImages(QUrl::fromLocalFile(r));
     EXPECT_EQ(names(urls, r),
               (QStringList{QStringLiteral("b.heic"), QStringLiteral("c.webp"), QStringLiteral("d.tif"),
                            QStringLiteral("e.NEF"), QStringLiteral("sub/deeper/IMG_1.png"),
@@ -57,20 +59,19 @@ TEST(FolderScanTest, FindsNestedImagesInNaturalOrderAndSkipsHiddenAndUnsupported
 }
 
 TEST(FolderScanTest, MissingFolderGivesNothing) {
-    EXPECT_TRUE(
-        LibraryModel::enumerateImages(QUrl::fromLocalFile(QStringLiteral("/no/such/folder"))).empty());
+    EXPECT_TRUE(FolderScan::enumerateImages(QUrl::fromLocalFile(QStringLiteral("/no/such/folder"))).empty());
 }
 
 TEST(FolderScanTest, TypeIsDecidedByContentTypeThenExtension) {
     const QUrl jpg = QUrl::fromLocalFile(QStringLiteral("/x/a.jpg"));
     const QUrl txt = QUrl::fromLocalFile(QStringLiteral("/x/a.txt"));
     const QUrl bare = QUrl::fromLocalFile(QStringLiteral("/x/a"));
-    EXPECT_TRUE(LibraryModel::isSupportedImage(jpg, QStringLiteral("application/octet-stream")));
-    EXPECT_TRUE(LibraryModel::isSupportedImage(jpg, QString()));
-    EXPECT_FALSE(LibraryModel::isSupportedImage(txt, QStringLiteral("text/plain")));
-    EXPECT_TRUE(LibraryModel::isSupportedImage(bare, QStringLiteral("image/jpeg")));
-    EXPECT_TRUE(LibraryModel::isSupportedImage(bare, QStringLiteral("image/x-canon-cr2")));
-    EXPECT_FALSE(LibraryModel::isSupportedImage(bare, QString()));
+    EXPECT_TRUE(FolderScan::isSupportedImage(jpg, QStringLiteral("application/octet-stream")));
+    EXPECT_TRUE(FolderScan::isSupportedImage(jpg, QString()));
+    EXPECT_FALSE(FolderScan::isSupportedImage(txt, QStringLiteral("text/plain")));
+    EXPECT_TRUE(FolderScan::isSupportedImage(bare, QStringLiteral("image/jpeg")));
+    EXPECT_TRUE(FolderScan::isSupportedImage(bare, QStringLiteral("image/x-canon-cr2")));
+    EXPECT_FALSE(FolderScan::isSupportedImage(bare, QString()));
 }
 
 TEST(FolderScanTest, ExtensionlessJpegIsFoundByItsContent) {
@@ -78,7 +79,7 @@ TEST(FolderScanTest, ExtensionlessJpegIsFoundByItsContent) {
     ASSERT_TRUE(
         test_support::writeBytes(dir.path() + QStringLiteral("/photo"),
                                  test_support::encodeImage(test_support::quadrantPattern(64, 48), "jpg")));
-    EXPECT_EQ(LibraryModel::enumerateImages(QUrl::fromLocalFile(dir.path())).size(), 1u);
+    EXPECT_EQ(FolderScan::enumerateImages(QUrl::fromLocalFile(dir.path())).size(), 1u);
 }
 
 TEST(FolderScanTest, RawFilesBesideAnImageOfTheSameNameAreHiddenOnlyWhenPairing) {
@@ -88,13 +89,13 @@ TEST(FolderScanTest, RawFilesBesideAnImageOfTheSameNameAreHiddenOnlyWhenPairing)
          {"DSC_1.NEF", "dsc_1.jpg", "DSC_2.NEF", "other/DSC_3.NEF", "DSC_3.jpg", "a.cr2", "a.jpg", "a.heic"})
         touch(r + QLatin1Char('/') + QLatin1String(name));
     const QUrl folder = QUrl::fromLocalFile(r);
-    const auto paired = LibraryModel::scanFolder(folder, true);
+    const auto paired = FolderScan::scanFolder(folder, true);
     EXPECT_EQ(paired.pairCount, 2);
     EXPECT_EQ(names(paired.urls, r),
               (QStringList{QStringLiteral("a.heic"), QStringLiteral("a.jpg"), QStringLiteral("dsc_1.jpg"),
                            QStringLiteral("DSC_2.NEF"), QStringLiteral("DSC_3.jpg"),
                            QStringLiteral("other/DSC_3.NEF")}));
-    const auto unpaired = LibraryModel::scanFolder(folder, false);
+    const auto unpaired = FolderScan::scanFolder(folder, false);
     EXPECT_EQ(unpaired.pairCount, 0);
     EXPECT_EQ(unpaired.urls.size(), 8u);
 }

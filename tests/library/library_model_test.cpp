@@ -8,7 +8,9 @@
 
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/workspace_state.h"
 #include "library_test_support.h"
+#include "model_test_access.h"
 #include "settings/analysis_store.h"
 
 using library_test::row;
@@ -38,14 +40,19 @@ TEST(LibraryModelStateTest, SettersNotifyOnlyOnChange) {
     model.setSelection(id);
     EXPECT_EQ(selection.count(), 1);
 
-    library_test::SignalCounter loupe(&model, &LibraryModel::loupeCommandChanged);
-    model.setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::zoomIn));
-    model.setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::zoomIn));
+    WorkspaceState& workspace = model.workspace();
+    library_test::SignalCounter loupe(&workspace, &WorkspaceState::loupeCommandChanged);
+    workspace.setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::zoomIn));
+    workspace.setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::zoomIn));
     EXPECT_EQ(loupe.count(), 2);
+    library_test::SignalCounter lights(&workspace, &WorkspaceState::lightsLevelChanged);
+    workspace.setLightsLevel(2);
+    workspace.setLightsLevel(2);
+    EXPECT_EQ(lights.count(), 1);
 
     library_test::SignalCounter items(&model, &LibraryModel::itemsChanged);
-    model.setItems({});
-    model.setItems({});
+    LibraryModelTestAccess::setItems(model, {});
+    LibraryModelTestAccess::setItems(model, {});
     EXPECT_EQ(items.count(), 2);
 }
 
@@ -105,7 +112,7 @@ TEST(LibraryModelBrowsingTest, FilteredItemsFollowTheFilterPredicates) {
     const QUuid person = QUuid::createUuid();
     PhotoItem withPerson = row(QStringLiteral("person.jpg"));
     withPerson.personIDs = {person};
-    model.setItems({mixed, aiOnly, rated, dup, profile, withPerson});
+    LibraryModelTestAccess::setItems(model, {mixed, aiOnly, rated, dup, profile, withPerson});
 
     struct Case {
         PhotoFilter filter;
@@ -146,28 +153,28 @@ TEST(LibraryModelBrowsingTest, GridOrderingHidesStacksAndSortsByScore) {
     rejected.isRejected = true;
     PhotoItem solo = row(QStringLiteral("solo.jpg"));
     solo.combinedScore = 0.5;
-    model.setItems({a, key, rejected, solo});
+    LibraryModelTestAccess::setItems(model, {a, key, rejected, solo});
     model.setViewMode(DetailMode::grid);
     model.setGridHidesRejected(true);
-    EXPECT_EQ(fileNames(model.visibleItems()),
+    EXPECT_EQ(library_test::visibleNames(model),
               (QStringList{QStringLiteral("key.jpg"), QStringLiteral("solo.jpg")}));
     model.setGridSortsByScore(true);
-    EXPECT_EQ(fileNames(model.visibleItems()),
+    EXPECT_EQ(library_test::visibleNames(model),
               (QStringList{QStringLiteral("key.jpg"), QStringLiteral("solo.jpg")}));
     model.setGridStacksBursts(false);
-    EXPECT_EQ(fileNames(model.visibleItems()),
+    EXPECT_EQ(library_test::visibleNames(model),
               (QStringList{QStringLiteral("key.jpg"), QStringLiteral("solo.jpg"), QStringLiteral("a.jpg")}));
     model.setViewMode(DetailMode::loupe);
-    EXPECT_EQ(model.visibleItems().size(), 4u);
+    EXPECT_EQ(model.visibleRows().size(), 4u);
 }
 
 TEST(LibraryModelBrowsingTest, IndexOfRepairsItselfAfterReordering) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     const PhotoItem b = row(QStringLiteral("b.jpg"));
-    model.setItems({a, b});
+    LibraryModelTestAccess::setItems(model, {a, b});
     EXPECT_EQ(model.indexOf(b.id), 1);
-    model.setItems({b, a});
+    LibraryModelTestAccess::setItems(model, {b, a});
     EXPECT_EQ(model.indexOf(b.id), 0);
     EXPECT_EQ(model.indexOf(QUuid::createUuid()), std::nullopt);
 }
@@ -178,11 +185,10 @@ TEST(LibraryModelCommandsTest, UndoRestoresTheEntrysMarks) {
     PhotoItem b = row(QStringLiteral("b.jpg"));
     a.isPicked = true;
     b.rating = 4;
-    model.setItems({a, b});
+    LibraryModelTestAccess::setItems(model, {a, b});
     PhotoMarks before;
     before.rating = 9;  // restored clamped
-    model.setUndoStack({LibraryModel::UndoEntry{{a.id, before}}});
-    model.setCanUndo(true);
+    LibraryModelTestAccess::setUndoStack(model, {LibraryModel::UndoEntry{{a.id, before}}});
     model.undoLastMark();
     EXPECT_FALSE(model.items()[0].isPicked);
     EXPECT_EQ(model.items()[0].rating, 5);
@@ -202,13 +208,13 @@ TEST(LibraryModelCommandsTest, ExportCandidatesArePicksElseTheFiltersNonRejected
     PhotoItem early = row(QStringLiteral("early.jpg"), t);
     PhotoItem rejected = row(QStringLiteral("rejected.jpg"), t);
     rejected.isRejected = true;
-    model.setItems({late, early, rejected});
+    LibraryModelTestAccess::setItems(model, {late, early, rejected});
     EXPECT_EQ(fileNames(model.exportCandidates()),
               (QStringList{QStringLiteral("early.jpg"), QStringLiteral("late.jpg")}));
     PhotoItem pickedRejected = rejected;
     pickedRejected.isPicked = true;
     late.isPicked = true;
-    model.setItems({late, early, pickedRejected});
+    LibraryModelTestAccess::setItems(model, {late, early, pickedRejected});
     EXPECT_EQ(fileNames(model.exportCandidates()), QStringList{QStringLiteral("late.jpg")});
     EXPECT_EQ(fileNames(model.transferItems(std::vector<QUuid>{late.id, QUuid::createUuid(), early.id})),
               (QStringList{QStringLiteral("early.jpg"), QStringLiteral("late.jpg")}));
@@ -221,7 +227,7 @@ TEST(LibraryModelSelectionTest, MovesClampAndFollowTheLibraryOrderWhenHidden) {
     PhotoItem b = row(QStringLiteral("b.jpg"), t.addSecs(1));
     PhotoItem c = row(QStringLiteral("c.jpg"), t.addSecs(2));
     b.isRejected = true;
-    model.setItems({a, b, c});
+    LibraryModelTestAccess::setItems(model, {a, b, c});
     model.moveSelection(-1);
     EXPECT_EQ(model.selection(), c.id);
     model.moveSelection(+1);
@@ -245,7 +251,7 @@ TEST(LibraryModelSelectionTest, RemovingTheSelectedPhotoSelectsTheFirstRemaining
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     const PhotoItem b = row(QStringLiteral("b.jpg"));
     const PhotoItem c = row(QStringLiteral("c.jpg"));
-    model.setItems({a, b, c});
+    LibraryModelTestAccess::setItems(model, {a, b, c});
     model.setSelection(c.id);
     model.removeItems({c.id});
     EXPECT_EQ(model.selection(), a.id);
@@ -269,53 +275,28 @@ TEST(LibraryModelSelectionTest, UniqueDestinationCountsUp) {
     EXPECT_EQ(name(QStringLiteral("README")), QStringLiteral("README-2"));
 }
 
-TEST(LibraryModelOrganizeTest, FaceCropIsGrownClippedAndNeverTiny) {
-    PhotoItem item = row(QStringLiteral("a.jpg"));
-    ImageAnalysis analysis;
-    analysis.imageSize = QSizeF(1000, 500);
-    FaceMeasurement face;
-    face.id = QUuid::createUuid();
-    face.pixelBounds = QRectF(0, 100, 200, 200);  // touches the left edge
-    analysis.faces = {face};
-    item.analysis = analysis;
-    PersonCluster person;
-    person.avatarFaceID = face.id;
-    const QImage thumb(500, 250, QImage::Format_RGB32);
-
-    const auto crop = LibraryModel::cropFace(person, item, thumb);
-    ASSERT_TRUE(crop);
-    // 100 × 100 in the thumbnail, grown by 18 on each side, clipped at x = 0.
-    EXPECT_EQ(crop->width(), 118);
-    EXPECT_EQ(crop->height(), 136);
-
-    item.analysis->faces[0].pixelBounds = QRectF(500, 200, 12, 12);  // 6 px, grown to ~8.2 → 9 or 10 px
-    EXPECT_TRUE(LibraryModel::cropFace(person, item, thumb));
-    item.analysis->faces[0].pixelBounds = QRectF(500, 200, 8, 8);  // 4 px: too small
-    EXPECT_FALSE(LibraryModel::cropFace(person, item, thumb));
-    item.analysis->imageSize = QSizeF(0, 500);
-    EXPECT_FALSE(LibraryModel::cropFace(person, item, thumb));
-}
-
 TEST(LibraryModelOrganizeTest, OnlyTheLatestOrganizingRunIsApplied) {
     LibraryModel model;
     PhotoItem a = row(QStringLiteral("a.jpg"));
     a.analysis = ImageAnalysis{};
     a.analysis->id = a.id;
     a.groupID = QUuid::createUuid();  // cleared by an applied (empty) result
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     library_test::SignalCounter items(&model, &LibraryModel::itemsChanged);
     int done = 0;
     model.organize([&] { ++done; });
     model.organize([&] { ++done; });
-    ASSERT_TRUE(library_test::waitUntil([&] { return done == 2; }));
+    LibraryModelTestAccess::drain(model);
+    ASSERT_EQ(done, 2);
     EXPECT_EQ(items.count(), 1);
     EXPECT_FALSE(model.items()[0].groupID.has_value());
 
     // A result that arrives after another folder was opened changes nothing.
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     model.organize([&] { ++done; });
     model.openFiles({});
-    ASSERT_TRUE(library_test::waitUntil([&] { return done == 3; }));
+    LibraryModelTestAccess::drain(model);
+    ASSERT_EQ(done, 3);
     EXPECT_TRUE(model.items().empty());
 }
 
@@ -323,7 +304,7 @@ TEST(LibraryModelCommandsTest, EyeLessonsReplaceThePhotosLessonAndSetItsOverride
     LibraryModel model;
     PhotoItem a = row(QStringLiteral("lesson.jpg"));
     a.analysis = ImageAnalysis{};
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     model.recordEyeLesson(a, true);
     model.recordEyeLesson(a, false);
     const AnalysisSettings settings = AnalysisStore::currentSettingsCopy();
@@ -352,7 +333,7 @@ TEST(LibraryModelCommandsTest, AnEyeLessonThatCannotBeStoredIsReportedAsNotStore
     LibraryModel model;
     PhotoItem a = row(QStringLiteral("unstored.jpg"));
     a.analysis = ImageAnalysis{};
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     model.recordEyeLesson(a, true);
     QDir(AnalysisStore::configPath()).removeRecursively();
 

@@ -1,23 +1,32 @@
 // End-to-end runs of the real model on real files: opening, the staged run,
-// stale runs dropped, session saves and restores, cache hits on reopening.
+// stale runs dropped, session saves and restores, cache hits on reopening,
+// isolation of a failing step, shutdown. Waits follow the model's signals and
+// its pools, never the clock.
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
+#include "analysis/photo_analyzer.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/photo_order.h"
+#include "library/pipeline_steps.h"
 #include "library/session_store.h"
 #include "library_test_support.h"
+#include "model_test_access.h"
 #include "platform/vision/model_locator.h"
 #include "support/image_fixtures.h"
 
 using library_test::scene;
 using library_test::SignalCounter;
-using library_test::spin;
-using library_test::waitUntil;
 
 namespace {
 
@@ -72,6 +81,12 @@ bool idleWithRows(const LibraryModel& model) {
     return isIdle(model) && !model.items().empty();
 }
 
+// Runs the event loop until the run has ended with rows (or `ms` pass).
+bool waitForIdleWithRows(LibraryModel& model, int ms = 240000) {
+    return library_test::waitFor(
+        &model, &LibraryModel::isProcessingChanged, [&] { return idleWithRows(model); }, ms);
+}
+
 }  // namespace
 
 class LibraryPipelineTest : public ::testing::Test {
@@ -92,7 +107,7 @@ TEST_F(LibraryPipelineTest, OpensAFolderAndRunsEveryStageToIdle) {
     testing::internal::CaptureStderr();
     model.openFolder(QUrl::fromLocalFile(folder(QStringLiteral("Casamento"))));
     EXPECT_TRUE(model.isReadingFolder());
-    const bool done = waitUntil([&] { return idleWithRows(model); }, 240000);
+    const bool done = waitForIdleWithRows(model);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(done);
 
@@ -155,7 +170,6 @@ TEST_F(LibraryPipelineTest, OpensAFolderAndRunsEveryStageToIdle) {
             const PhotoItem& p = model.items()[static_cast<std::size_t>(*model.indexOf(id))];
             EXPECT_NE(std::find(p.personIDs.begin(), p.personIDs.end(), first.id), p.personIDs.end());
         }
-        EXPECT_TRUE(waitUntil([&] { return !model.personAvatars().isEmpty(); }, 20000));
     }
 
     // The report: on the status line and on standard error.
@@ -185,15 +199,19 @@ TEST_F(LibraryPipelineTest, OpeningAnotherFolderDropsTheRunningOne) {
         testing::internal::CaptureStderr();
         model.openFolder(QUrl::fromLocalFile(a));
         if (duringStage) {
-            ASSERT_TRUE(waitUntil([&] { return model.analysisStage() == AnalysisStage::faces; }));
+            ASSERT_TRUE(library_test::waitFor(&model, &LibraryModel::analysisStageChanged,
+                                              [&] { return model.analysisStage() == AnalysisStage::faces; }));
         }
         const QUuid aToken = model.importToken();
         model.openFolder(QUrl::fromLocalFile(b));
         EXPECT_NE(model.importToken(), aToken);
-        ASSERT_TRUE(waitUntil([&] { return idleWithRows(model); }, 240000));
-        // Late deliveries of A would land in the next second or so.
+        ASSERT_TRUE(waitForIdleWithRows(model));
+        // Every step of A still running finishes and delivers now: all of it
+        // must be dropped.
         SignalCounter itemsChanged(&model, &LibraryModel::itemsChanged);
-        spin(1500);
+        LibraryModelTestAccess::drain(model);
+        EXPECT_EQ(LibraryModelTestAccess::pendingCount(model), 0u);
+        EXPECT_FALSE(LibraryModelTestAccess::isFlushScheduled(model));
         const std::string err = testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(model.folderName(), QStringLiteral("B%1").arg(duringStage));
@@ -215,23 +233,21 @@ TEST_F(LibraryPipelineTest, SessionSavesAreDebouncedRestoredAndFollowARenamedFol
     const int photos = makeEventFolder(original, 21, false);
     LibraryModel model;
     model.openFolder(QUrl::fromLocalFile(original));
-    ASSERT_TRUE(waitUntil([&] { return idleWithRows(model); }, 240000));
+    ASSERT_TRUE(waitForIdleWithRows(model));
     ASSERT_EQ(static_cast<int>(model.items().size()), photos);
 
-    // Five mark changes, each 50 ms after the previous one: one write, with the last marks.
+    // Five mark changes in a row: one write, 0.4 s after the last, with the last marks.
     SignalCounter writes(&model, &LibraryModel::sessionWritten);
     for (int i = 0; i < 5; ++i) {
-        std::vector<PhotoItem> rows = model.items();
-        rows[static_cast<std::size_t>(i % photos)].rating = i + 1;
-        rows[0].isPicked = true;
-        model.setItems(std::move(rows));
-        model.scheduleSessionSave();
-        spin(50);
+        model.toggleRating({model.items()[static_cast<std::size_t>(i % photos)].id}, i + 1);
+        model.pick({model.items()[0].id});
     }
     EXPECT_EQ(writes.count(), 0);
     EXPECT_TRUE(model.hasPendingSave());
-    ASSERT_TRUE(waitUntil([&] { return writes.count() >= 1; }, 5000));
-    spin(600);
+    ASSERT_TRUE(library_test::waitFor(
+        &model, &LibraryModel::sessionWritten, [&] { return writes.count() >= 1; }, 5000));
+    LibraryModelTestAccess::drain(model);
+    EXPECT_FALSE(model.hasPendingSave());  // nothing left that could write again
     EXPECT_EQ(writes.count(), 1);
     QHash<QString, std::int64_t> expected;
     for (const PhotoItem& p : model.items())
@@ -243,14 +259,14 @@ TEST_F(LibraryPipelineTest, SessionSavesAreDebouncedRestoredAndFollowARenamedFol
     const QString other = folder(QStringLiteral("Outra"));
     makeEventFolder(other, 22, false);
     model.openFolder(QUrl::fromLocalFile(other));
-    ASSERT_TRUE(waitUntil([&] { return idleWithRows(model); }, 240000));
+    ASSERT_TRUE(waitForIdleWithRows(model));
 
     auto reopenAndCheck = [&](const QString& path) {
         std::vector<AnalysisStage> stages;
         auto connection = QObject::connect(&model, &LibraryModel::analysisStageChanged,
                                            [&] { stages.push_back(model.analysisStage()); });
         model.openFolder(QUrl::fromLocalFile(path));
-        ASSERT_TRUE(waitUntil([&] { return idleWithRows(model); }, 240000));
+        ASSERT_TRUE(waitForIdleWithRows(model));
         QObject::disconnect(connection);
         EXPECT_EQ(model.restoredSessionCount(), expected.size());
         for (const PhotoItem& p : model.items())
@@ -271,7 +287,7 @@ TEST_F(LibraryPipelineTest, SessionSavesAreDebouncedRestoredAndFollowARenamedFol
     // Renamed while closed: the session is found by relative names and sizes.
     const QString renamed = folder(QStringLiteral("Festa renomeada"));
     model.openFolder(QUrl::fromLocalFile(other));
-    ASSERT_TRUE(waitUntil([&] { return idleWithRows(model); }, 240000));
+    ASSERT_TRUE(waitForIdleWithRows(model));
     ASSERT_TRUE(QDir().rename(original, renamed));
     reopenAndCheck(renamed);
 }
@@ -280,7 +296,8 @@ TEST_F(LibraryPipelineTest, EmptyFolderAndUnsupportedDropsSayWhy) {
     LibraryModel model;
     QDir().mkpath(folder(QStringLiteral("Vazia")));
     model.openFolder(QUrl::fromLocalFile(folder(QStringLiteral("Vazia"))));
-    ASSERT_TRUE(waitUntil([&] { return !model.isReadingFolder(); }));
+    ASSERT_TRUE(library_test::waitFor(&model, &LibraryModel::isReadingFolderChanged,
+                                      [&] { return !model.isReadingFolder(); }));
     EXPECT_EQ(model.lastError(), QStringLiteral("Nenhuma imagem JPEG/RAW encontrada em Vazia."));
     EXPECT_TRUE(model.items().empty());
 
@@ -294,7 +311,219 @@ TEST_F(LibraryPipelineTest, EmptyFolderAndUnsupportedDropsSayWhy) {
     const QString photo = folder(QStringLiteral("Notas/a.jpg"));
     writeScene(photo, 900, 0, QStringLiteral("2024:01:01 00:00:00"));
     model.openFiles({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(photo)});
-    ASSERT_TRUE(waitUntil([&] { return idleWithRows(model); }, 120000));
+    ASSERT_TRUE(waitForIdleWithRows(model));
     ASSERT_EQ(model.items().size(), 1u);
     EXPECT_EQ(FileUrl::lastPathComponent(model.items()[0].url), QStringLiteral("a.jpg"));
+}
+
+namespace {
+
+// Files the scan accepts (by extension); their contents do not matter to the
+// fake steps below.
+QStringList touchPhotos(const QString& dir, std::initializer_list<const char*> names) {
+    QDir().mkpath(dir);
+    QStringList paths;
+    for (const char* name : names) {
+        const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+        test_support::writeBytes(path, "not decoded by the fake steps");
+        paths << path;
+    }
+    return paths;
+}
+
+// An analysis as the analyzer would return it for `work`, without faces.
+ImageAnalysis fakeAnalysis(const PhotoWork& work) {
+    ImageAnalysis a;
+    a.id = work.id;
+    a.url = work.url;
+    a.fileName = FileUrl::lastPathComponent(work.url);
+    a.imageSize = QSizeF(640, 480);
+    return a;
+}
+
+// Steps without the cache and the vision models: every photo analyses at once.
+PipelineSteps fakeSteps() {
+    PipelineSteps steps;
+    steps.cacheLoad = [](const QUrl&, const QUuid&) { return std::optional<ImageAnalysis>(); };
+    steps.analyze = [](const PhotoWork& work) { return fakeAnalysis(work); };
+    steps.enrich = [](const ImageAnalysis& a) {
+        ImageAnalysis enriched = a;
+        enriched.horizonDegrees = 0.5;
+        return enriched;
+    };
+    steps.cacheSave = [](const QUrl&, const QUuid&, const ImageAnalysis&) {};
+    return steps;
+}
+
+const PhotoItem* rowNamed(const LibraryModel& model, const QString& name) {
+    for (const PhotoItem& p : model.items())
+        if (FileUrl::lastPathComponent(p.url) == name) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LibraryPipelineTest, AnExceptionInAStepFailsOnlyItsPhoto) {
+    const QString dir = folder(QStringLiteral("Falhas"));
+    touchPhotos(dir, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    LibraryModel model;
+    PipelineSteps steps = fakeSteps();
+    steps.cacheLoad = [](const QUrl& url, const QUuid&) -> std::optional<ImageAnalysis> {
+        if (url.fileName() == QLatin1String("e.jpg")) throw std::bad_alloc();
+        return std::nullopt;
+    };
+    steps.analyze = [](const PhotoWork& work) {
+        if (work.url.fileName() == QLatin1String("b.jpg")) throw std::runtime_error("no user text");
+        if (work.url.fileName() == QLatin1String("c.jpg")) throw 42;
+        return fakeAnalysis(work);
+    };
+    const auto enrich = steps.enrich;
+    steps.enrich = [enrich](const ImageAnalysis& a) {
+        if (a.url.fileName() == QLatin1String("d.jpg")) throw std::runtime_error("enrichment");
+        return enrich(a);
+    };
+    LibraryModelTestAccess::setSteps(model, steps);
+
+    testing::internal::CaptureStderr();
+    model.openFolder(QUrl::fromLocalFile(dir));
+    ASSERT_TRUE(waitForIdleWithRows(model));
+    testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(model.items().size(), 5u);
+    EXPECT_EQ(model.processedCount(), 5);
+    EXPECT_EQ(model.enrichTotal(), 2);  // a and d: the failures of stage 1 are not enriched
+    EXPECT_EQ(model.enrichedCount(), 2);
+    const QString unexpected = PhotoAnalyzer::unexpectedFailureText();
+    struct Case {
+        const char* name;
+        std::optional<QString> error;
+        bool analysed;
+    };
+    const Case cases[] = {
+        {"a.jpg", std::nullopt, true},
+        {"b.jpg", unexpected, false},
+        {"c.jpg", unexpected, false},
+        {"d.jpg", QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto."), true},
+        {"e.jpg", unexpected, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PhotoItem* p = rowNamed(model, QLatin1String(c.name));
+        ASSERT_NE(p, nullptr);
+        EXPECT_FALSE(p->isAnalyzing);
+        EXPECT_EQ(p->analysisError, c.error);
+        EXPECT_EQ(p->analysis.has_value(), c.analysed);
+    }
+    // The notice shows the last failure applied: d's, in the enrichment stage.
+    EXPECT_EQ(model.lastError(),
+              QStringLiteral("d.jpg: Erro inesperado ao medir o horizonte e a semelhança da foto."));
+}
+
+TEST_F(LibraryPipelineTest, TwoFoldersOpenedInARowKeepTheirRowsAndMarksApart) {
+    const QString a = folder(QStringLiteral("A"));
+    const QString b = folder(QStringLiteral("B"));
+    touchPhotos(a, {"a1.jpg", "a2.jpg", "a3.jpg"});
+    touchPhotos(b, {"b1.jpg", "b2.jpg"});
+    LibraryModel model;
+    // A's analyses wait until B is open, so they all finish after it.
+    std::promise<void> bOpened;
+    std::shared_future<void> released = bOpened.get_future().share();
+    std::promise<void> aStarted;
+    std::once_flag firstInA;
+    std::atomic<int> analysedInA{0};
+    PipelineSteps steps = fakeSteps();
+    steps.analyze = [&, released](const PhotoWork& work) {
+        if (FileUrl::path(work.url).startsWith(a)) {
+            std::call_once(firstInA, [&] { aStarted.set_value(); });
+            released.wait();
+            ++analysedInA;
+        }
+        return fakeAnalysis(work);
+    };
+    LibraryModelTestAccess::setSteps(model, steps);
+
+    model.openFolder(QUrl::fromLocalFile(a));
+    ASSERT_TRUE(library_test::waitFor(&model, &LibraryModel::isSessionRestoredChanged,
+                                      [&] { return model.isSessionRestored(); }));
+    const QUuid a1 = rowNamed(model, QStringLiteral("a1.jpg"))->id;
+    model.pick({a1});
+    aStarted.get_future().wait();  // A's first stage is under way
+    model.openFolder(QUrl::fromLocalFile(b));
+    bOpened.set_value();
+    ASSERT_TRUE(waitForIdleWithRows(model));
+    LibraryModelTestAccess::drain(model);
+
+    EXPECT_GT(analysedInA.load(), 0);  // A's lanes ran, their results went nowhere
+    ASSERT_EQ(model.items().size(), 2u);
+    for (const PhotoItem& p : model.items()) {
+        EXPECT_TRUE(FileUrl::path(p.url).startsWith(b));
+        EXPECT_FALSE(p.isPicked);
+        ASSERT_TRUE(p.analysis.has_value());
+        EXPECT_EQ(p.analysis->url, p.url);
+    }
+    EXPECT_EQ(model.processedCount(), 2);
+    EXPECT_FALSE(model.canUndo());
+
+    // A's mark was written when B was opened, and comes back with A.
+    model.openFolder(QUrl::fromLocalFile(a));
+    ASSERT_TRUE(waitForIdleWithRows(model));
+    EXPECT_EQ(model.restoredSessionCount(), 1);
+    EXPECT_TRUE(rowNamed(model, QStringLiteral("a1.jpg"))->isPicked);
+    EXPECT_FALSE(rowNamed(model, QStringLiteral("a2.jpg"))->isPicked);
+}
+
+TEST_F(LibraryPipelineTest, ShutdownDuringTheRunJoinsEveryWorkerAndKeepsTheMarks) {
+    const QString dir = folder(QStringLiteral("Saida"));
+    QDir().mkpath(dir);
+    for (int i = 0; i < 20; ++i)  // more photos than lanes on any machine
+        test_support::writeBytes(dir + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), "x");
+    LibraryModel model;
+    // Every analysis waits until shutdown() has cancelled the run and written
+    // the marks, so the run is in stage 1 when it comes.
+    std::promise<void> cancelled;
+    std::shared_future<void> released = cancelled.get_future().share();
+    std::promise<void> firstStarted;
+    std::once_flag first;
+    std::atomic<int> started{0};
+    PipelineSteps steps = fakeSteps();
+    steps.analyze = [&, released](const PhotoWork& work) {
+        ++started;
+        std::call_once(first, [&] { firstStarted.set_value(); });
+        released.wait();
+        return fakeAnalysis(work);
+    };
+    LibraryModelTestAccess::setSteps(model, steps);
+
+    model.openFolder(QUrl::fromLocalFile(dir));
+    ASSERT_TRUE(library_test::waitFor(&model, &LibraryModel::isSessionRestoredChanged,
+                                      [&] { return model.isSessionRestored(); }));
+    const PhotoItem marked = model.items().front();
+    model.pick({marked.id});
+    EXPECT_TRUE(model.hasPendingSave());
+    SignalCounter itemsChanged(&model, &LibraryModel::itemsChanged);
+    bool released_ = false;
+    QObject::connect(&model, &LibraryModel::sessionWritten, [&] {
+        released_ = true;
+        cancelled.set_value();
+    });
+
+    firstStarted.get_future().wait();  // stage 1 is under way
+    model.shutdown();
+    ASSERT_TRUE(released_);
+    const int analysed = started.load();
+    EXPECT_GE(analysed, 1);
+    EXPECT_LT(analysed, 20);  // the lanes stopped after the photo they had
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.load(), analysed);  // nothing ran after shutdown() returned
+    EXPECT_EQ(itemsChanged.count(), 0);   // and nothing was delivered
+    EXPECT_EQ(model.analysisStage(), AnalysisStage::faces);
+
+    // The mark waiting for the debounced save was written by shutdown().
+    const auto saved = SessionStore::load(QUrl::fromLocalFile(dir), {});
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.value(FileUrl::standardizedPath(marked.url)).isPicked);
+
+    model.openFolder(QUrl::fromLocalFile(dir));  // a model that was shut down starts nothing
+    EXPECT_FALSE(model.isReadingFolder());
 }

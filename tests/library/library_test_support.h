@@ -4,10 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <functional>
@@ -17,26 +15,6 @@
 #include "support/synthetic_scenes.h"
 
 namespace library_test {
-
-// Runs the event loop until `done` holds or `ms` pass; returns whether it held.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-// Runs the event loop for `ms`.
-inline void spin(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 // Counts emissions of one signal (a minimal stand-in for QSignalSpy).
 class SignalCounter {

@@ -97,7 +97,9 @@ const MarkCase kMarkCases[] = {
 };
 
 // Keeps the case's name, not its bytes, in test listings.
-void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MarkChangeTest : public ::testing::TestWithParam<MarkCase> {};
 
@@ -110,7 +112,7 @@ TEST_P(MarkChangeTest, AppliesRecordsAndUndoes) {
     PhotoItem other = row(QStringLiteral("other.jpg"));
     c.before.applyTo(target);
     other.isPicked = true;
-    model.setItems({other, target});
+    LibraryModelTestAccess::setItems(model, {other, target});
     model.setSelection(other.id);
     library_test::SignalCounter itemsTold(&model, &LibraryModel::itemsChanged);
 
@@ -139,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, MarkChangeTest, ::testing::ValuesIn(kMarkCases
 TEST(MarkRoutineTest, EmptyOrUnknownIdsLeaveNoTrace) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     library_test::SignalCounter itemsTold(&model, &LibraryModel::itemsChanged);
     model.pick({});
     model.pick({QUuid::createUuid()});
@@ -161,7 +163,7 @@ TEST(MarkRoutineTest, ManyPhotosAreOneStepHoldingOnlyTheChangedOnes) {
         rows.back().isPicked = i % 4 == 0;
         all.insert(rows.back().id);
     }
-    model.setItems(rows);
+    LibraryModelTestAccess::setItems(model, rows);
     model.setSelection(rows[3].id);
     library_test::SignalCounter itemsTold(&model, &LibraryModel::itemsChanged);
     model.pick(all);
@@ -177,7 +179,7 @@ TEST(MarkRoutineTest, ManyPhotosAreOneStepHoldingOnlyTheChangedOnes) {
 TEST(MarkRoutineTest, UndoStackKeepsTheNewest200) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     for (int i = 0; i < 201; ++i) model.toggleAIPick({a.id});  // ends AI-picked
     EXPECT_EQ(model.undoStack().size(), 200u);
     for (int i = 0; i < 200; ++i) model.undoLastMark();
@@ -193,9 +195,9 @@ TEST(MarkRoutineTest, UndoOfPhotosNoLongerInTheLibraryStillPopsTheStep) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     const PhotoItem b = row(QStringLiteral("b.jpg"));
-    model.setItems({a, b});
+    LibraryModelTestAccess::setItems(model, {a, b});
     model.reject({a.id});
-    model.setItems({b});
+    LibraryModelTestAccess::setItems(model, {b});
     model.undoLastMark();
     EXPECT_FALSE(model.canUndo());
     EXPECT_EQ(model.exportStatus(), QStringLiteral("Marca desfeita."));
@@ -205,7 +207,7 @@ TEST(MarkRoutineTest, UndoOfPhotosNoLongerInTheLibraryStillPopsTheStep) {
 TEST(MarkRoutineTest, CullingTimeCountsGapsUpTo90SecondsAndNeverBackwards) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     QDateTime now(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
     model.setMarkClock([&] { return now; });
 
@@ -237,7 +239,7 @@ TEST(MarkRoutineTest, EffectiveMarksAskForTheSessionSaveAndNoOpsDoNot) {
     LibraryModel model;
     PhotoItem a = row(QStringLiteral("a.jpg"));
     a.isPicked = true;
-    model.setItems({a});
+    LibraryModelTestAccess::setItems(model, {a});
     LibraryModelTestAccess::restoreSession(model, folder.path());
     model.pick({a.id});
     EXPECT_FALSE(model.hasPendingSave());
@@ -255,7 +257,7 @@ TEST(MarkRoutineTest, SetRatingClampsAndAdvancesOverTheListBeforeTheChange) {
     const PhotoItem a = row(QStringLiteral("a.jpg"), t);
     const PhotoItem b = row(QStringLiteral("b.jpg"), t.addSecs(1));
     const PhotoItem c = row(QStringLiteral("c.jpg"), t.addSecs(2));
-    model.setItems({a, b, c});
+    LibraryModelTestAccess::setItems(model, {a, b, c});
     model.setSelection(a.id);
     model.setRating(7, false);
     EXPECT_EQ(model.items()[0].rating, 5);
@@ -275,7 +277,7 @@ TEST(MarkRoutineTest, ToggleCurrentFlipsPickOrRejectionWithoutMoving) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     const PhotoItem b = row(QStringLiteral("b.jpg"));
-    model.setItems({a, b});
+    LibraryModelTestAccess::setItems(model, {a, b});
     model.setAutoAdvance(true);
     model.setSelection(a.id);
     model.toggleCurrent(false);
@@ -296,7 +298,7 @@ TEST(MarkRoutineTest, PickAllInFilterAndClearPreselection) {
     dark2.isRejected = true;
     bright.isAIPicked = true;
     bright.isPicked = true;
-    model.setItems({dark1, dark2, bright});
+    LibraryModelTestAccess::setItems(model, {dark1, dark2, bright});
 
     model.setFilter(PhotoFilter::rejected);
     model.pickAllInFilter();  // every photo of the filter is rejected
@@ -327,7 +329,7 @@ TEST(MarkRoutineTest, CountsFollowEveryMarkWithoutARescan) {
         p.expression = i % 5 == 0 ? PhotoExpression::mixed : PhotoExpression::neutral;
         rows.push_back(p);
     }
-    model.setItems(rows);
+    LibraryModelTestAccess::setItems(model, rows);
     std::mt19937 random(7);
     auto some = [&] {
         QSet<QUuid> ids;

@@ -1,27 +1,41 @@
 #pragma once
 
-// Test access to LibraryModel state that only the pipeline sets: groups,
-// people, avatars, and a restored session (so that mark changes ask for a
-// session save). Also small builders of synthetic groups.
+// Test access to LibraryModel state that only the pipeline and the mark
+// routine set: rows, groups, people, the undo stack, a restored session (so
+// that mark changes ask for a session save), the per-photo pipeline steps,
+// and deterministic waits for the model's pools. Also small builders of
+// synthetic groups and readers of the visible list.
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QImage>
+#include <QEventLoop>
+#include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+#include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/pipeline_steps.h"
 
 struct LibraryModelTestAccess {
+    // Replaces the rows, as a new run does (rowsReset).
+    static void setItems(LibraryModel& model, std::vector<PhotoItem> rows) {
+        model.resetRows(std::move(rows));
+    }
     static void setGroups(LibraryModel& model, std::vector<PhotoGroup> groups) {
         model.setGroups(std::move(groups));
     }
     static void setPeople(LibraryModel& model, std::vector<PersonCluster> people) {
         model.setPeople(std::move(people));
     }
-    static void setPersonAvatars(LibraryModel& model, QHash<QUuid, QImage> avatars) {
-        model.setPersonAvatars(std::move(avatars));
+    static void setUndoStack(LibraryModel& model, std::vector<LibraryModel::UndoEntry> stack) {
+        model.setUndoStack(std::move(stack));
+        model.setCanUndo(!model.undoStack().empty());
     }
     // As after a folder's saved marks were applied: saves go to `folder`.
     static void restoreSession(LibraryModel& model, const QString& folder) {
@@ -29,9 +43,68 @@ struct LibraryModelTestAccess {
         model.setIsSessionRestored(true);
     }
     static void cancelPendingSave(LibraryModel& model) { model.cancelPendingSave(); }
+    // The per-photo steps of the next stages (a running stage keeps its own).
+    static void setSteps(LibraryModel& model, PipelineSteps steps) {
+        model.m_steps = std::make_shared<const PipelineSteps>(std::move(steps));
+    }
+    static bool isFlushScheduled(const LibraryModel& model) { return model.m_isFlushScheduled; }
+    static std::size_t pendingCount(const LibraryModel& model) {
+        return model.m_pendingAnalyses.size() + model.m_pendingFailures.size() +
+               model.m_pendingEnriched.size() + model.m_pendingEnrichFailures.size();
+    }
+    static void flushPending(LibraryModel& model) { model.flushPending(); }
+    // As a stage-1 lane delivers a result (the flush applies it).
+    static void deliverAnalysis(LibraryModel& model, const QUuid& id, const ImageAnalysis& analysis) {
+        model.m_pendingAnalyses.emplace_back(id, analysis);
+        model.scheduleFlush();
+    }
+
+    // Waits until the model's pools are idle (every background step has
+    // finished and queued its delivery), then delivers what they queued.
+    // Deterministic: nothing of the model runs afterwards unless a timer
+    // fires (the 0.2 s flush, the 0.4 s save) or a delivery starts new work.
+    static void drain(LibraryModel& model) {
+        for (int round = 0; round < 50; ++round) {
+            model.m_tasks.waitForDone();
+            model.m_lanes.waitForDone();
+            model.m_organizer.waitForDone();
+            model.m_sessionWriter.waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (model.m_tasks.threads().activeThreadCount() == 0 &&
+                model.m_lanes.threads().activeThreadCount() == 0 &&
+                model.m_organizer.threads().activeThreadCount() == 0)
+                return;
+        }
+    }
 };
 
 namespace library_test {
+
+// Runs the event loop until `signal` of `sender` has been emitted and `done`
+// holds (checked after each emission), or `ms` pass; returns whether it held.
+template <class Sender, class Signal>
+bool waitFor(Sender* sender, Signal signal, const std::function<bool()>& done, int ms = 240000) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto connection = QObject::connect(sender, signal, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    limit.start(ms);
+    loop.exec();
+    QObject::disconnect(connection);
+    return done();
+}
+
+// The file names of the visible list.
+inline QStringList visibleNames(const LibraryModel& model) {
+    QStringList out;
+    for (const int r : model.visibleRows()) out << FileUrl::lastPathComponent(model.at(r).url);
+    return out;
+}
 
 // Makes the rows members of one group (groupID, groupKind, key photo) and
 // returns the group, members in the given order.

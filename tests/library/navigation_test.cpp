@@ -13,12 +13,6 @@ using library_test::row;
 
 namespace {
 
-QStringList names(const std::vector<PhotoItem>& rows) {
-    QStringList out;
-    for (const PhotoItem& p : rows) out << FileUrl::lastPathComponent(p.url);
-    return out;
-}
-
 QStringList split(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -34,7 +28,7 @@ class NavigationTest : public ::testing::Test {
         const PhotoGroup a = makeGroup(PhotoGroupKind::burst, {&at("b1"), &at("b2")}, &at("b2"));
         const PhotoGroup d = makeGroup(PhotoGroupKind::duplicate, {&at("d1"), &at("d2")});
         const PhotoGroup b = makeGroup(PhotoGroupKind::burst, {&at("b4"), &at("b3")});
-        model.setItems(rows);
+        LibraryModelTestAccess::setItems(model, rows);
         LibraryModelTestAccess::setGroups(model, {a, d, b});
         model.setPreviewPrefetcher([this](const std::vector<QUrl>& urls) {
             QStringList asked;
@@ -55,7 +49,7 @@ class NavigationTest : public ::testing::Test {
     }
     void markRows(const std::function<void(PhotoItem&)>& change, std::initializer_list<const char*> which) {
         for (const char* name : which) change(at(name));
-        model.setItems(rows);
+        LibraryModelTestAccess::setItems(model, rows);
     }
 
     std::vector<PhotoItem> rows;
@@ -67,17 +61,17 @@ class NavigationTest : public ::testing::Test {
 
 TEST_F(NavigationTest, BurstsFilterShowsBurstGroupsInGroupOrderEachInCaptureOrder) {
     model.setFilter(PhotoFilter::bursts);
-    EXPECT_EQ(names(model.visibleItems()), split("b1 b2 b3 b4"));
+    EXPECT_EQ(library_test::visibleNames(model), split("b1 b2 b3 b4"));
     // The group order wins over the dates.
     const PhotoGroup first = *model.group(id("b1"));
     const PhotoGroup second = *model.group(id("b3"));
     const PhotoGroup duplicate = *model.group(id("d1"));
     LibraryModelTestAccess::setGroups(model, {second, first});
-    EXPECT_EQ(names(model.visibleItems()), split("b3 b4 b1 b2"));
+    EXPECT_EQ(library_test::visibleNames(model), split("b3 b4 b1 b2"));
     model.setViewMode(DetailMode::grid);  // stacked: one per burst
-    EXPECT_EQ(names(model.visibleItems()), split("b3 b2"));
+    EXPECT_EQ(library_test::visibleNames(model), split("b3 b2"));
     LibraryModelTestAccess::setGroups(model, {duplicate});
-    EXPECT_TRUE(model.visibleItems().empty());
+    EXPECT_TRUE(model.visibleRows().empty());
 }
 
 TEST_F(NavigationTest, GridSwitchesApplyInOrder) {
@@ -90,7 +84,7 @@ TEST_F(NavigationTest, GridSwitchesApplyInOrder) {
     at("b1").combinedScore = 0.9;
     at("d1").combinedScore = 0.9;
     at("b3").combinedScore = 0.5;
-    model.setItems(rows);
+    LibraryModelTestAccess::setItems(model, rows);
     model.setViewMode(DetailMode::grid);
 
     struct Case {
@@ -111,26 +105,28 @@ TEST_F(NavigationTest, GridSwitchesApplyInOrder) {
         model.setGridHidesRejected(c.hidesRejected);
         model.setGridOnlyIssues(c.onlyIssues);
         model.setGridSortsByScore(c.byScore);
-        EXPECT_EQ(names(model.visibleItems()), split(c.expected)) << c.expected;
+        EXPECT_EQ(library_test::visibleNames(model), split(c.expected)) << c.expected;
     }
     model.setViewMode(DetailMode::loupe);  // the switches act in the grid only
-    EXPECT_EQ(model.visibleItems().size(), 8u);
+    EXPECT_EQ(model.visibleRows().size(), 8u);
 }
 
 TEST_F(NavigationTest, LookupsOfTheCurrentPhotoAndItsGroup) {
-    EXPECT_EQ(model.currentItem(), std::nullopt);
+    EXPECT_EQ(model.currentItem(), nullptr);
     model.setSelection(QUuid::createUuid());
-    EXPECT_EQ(model.currentItem(), std::nullopt);
+    EXPECT_EQ(model.currentItem(), nullptr);
     model.setSelection(id("b4"));
     EXPECT_EQ(selected(), QStringLiteral("b4"));
-    const auto burst = model.group(id("b4"));
-    ASSERT_TRUE(burst.has_value());
-    EXPECT_EQ(names(model.items(*burst)), split("b3 b4"));  // library order, not the group's
-    EXPECT_EQ(model.group(id("s1")), std::nullopt);
-    EXPECT_EQ(model.group(QUuid::createUuid()), std::nullopt);
+    const PhotoGroup* burst = model.group(id("b4"));
+    ASSERT_NE(burst, nullptr);
+    QStringList members;
+    for (const int r : model.rows(*burst)) members << FileUrl::lastPathComponent(model.at(r).url);
+    EXPECT_EQ(members, split("b3 b4"));  // library order, not the group's
+    EXPECT_EQ(model.group(id("s1")), nullptr);
+    EXPECT_EQ(model.group(QUuid::createUuid()), nullptr);
     PhotoGroup partial = *burst;
     partial.photoIDs.push_back(QUuid::createUuid());
-    EXPECT_EQ(model.items(partial).size(), 2u);
+    EXPECT_EQ(model.rows(partial).size(), 2u);
 }
 
 TEST_F(NavigationTest, JumpGroupWalksToTheFirstPhotoOfTheNextOrPreviousGroup) {

@@ -8,6 +8,7 @@
 
 #include "commands/library_commands.h"
 #include "library/library_model.h"
+#include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
 #include "ui/workspace/photo_action_menu.h"
 #include "workspace_test_support.h"
@@ -16,7 +17,7 @@ namespace workspace_test {
 
 // Replaces the model's photos as a finished run would.
 inline void setRows(LibraryModel& model, std::vector<PhotoItem> rows) {
-    model.setItems(std::move(rows));
+    LibraryModelTestAccess::setItems(model, std::move(rows));
 }
 
 // Photos "A.JPG", "B.JPG"… in a folder that need not exist, analysed.

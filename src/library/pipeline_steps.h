@@ -1,0 +1,25 @@
+#pragma once
+
+// The per-photo steps the staged run calls on its lanes: cache lookup,
+// first-stage analysis, enrichment and cache write. The model holds one set;
+// tests put in their own (for instance a step that throws) through the test
+// access. Every step runs on a lane thread, several at once.
+
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+#include "analysis/analysis_records.h"
+
+struct PhotoWork;
+
+struct PipelineSteps {
+    std::function<std::optional<ImageAnalysis>(const QUrl&, const QUuid&)> cacheLoad;
+    std::function<ImageAnalysis(const PhotoWork&)> analyze;
+    std::function<ImageAnalysis(const ImageAnalysis&)> enrich;
+    std::function<void(const QUrl&, const QUuid&, const ImageAnalysis&)> cacheSave;
+
+    // The analysis cache and the photo analyzer.
+    static PipelineSteps standard();
+};
