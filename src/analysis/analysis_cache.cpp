@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -18,6 +16,8 @@
 
 #include "analysis/feature_print_store.h"
 #include "settings/analysis_store.h"
+#include "settings/atomic_file.h"
+#include "settings/data_folder.h"
 #include "settings/settings_json.h"
 
 namespace AnalysisCache {
@@ -158,9 +158,7 @@ std::optional<Record> Record::decode(const QByteArray& json) {
 }
 
 QString directory() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) base = QDir::tempPath();
-    return base + QStringLiteral("/Vantelio/AnalysisCache");
+    return DataFolder::path() + QStringLiteral("/AnalysisCache");
 }
 
 std::optional<FileIdentity> fileIdentity(const QUrl& url) {
@@ -255,13 +253,7 @@ void save(const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
     if (!bytes) return;
 
     QDir().mkpath(directory());
-    QSaveFile out(fileURL(url, *identity).toLocalFile());
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(*bytes) != bytes->size()) {
-        out.cancelWriting();
-        return;
-    }
-    (void)out.commit();
+    (void)writeFileAtomically(fileURL(url, *identity).toLocalFile(), *bytes);  // a failure is a later miss
 }
 
 void prune(double olderThanDays, const std::atomic<bool>* cancelled) {

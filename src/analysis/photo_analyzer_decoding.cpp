@@ -34,10 +34,6 @@ double rawScaleFactor() {
     return std::min(value, 1.0);
 }
 
-bool isRawFile(const QString& path) {
-    return rawExtensions().contains(QFileInfo(path).suffix().toLower());
-}
-
 }  // namespace
 
 const QSet<QString>& rawExtensions() {
@@ -46,6 +42,10 @@ const QSet<QString>& rawExtensions() {
                                           QStringLiteral("raf"), QStringLiteral("raw"), QStringLiteral("rw2"),
                                           QStringLiteral("srw")};
     return extensions;
+}
+
+bool isRawFile(const QString& path) {
+    return rawExtensions().contains(QFileInfo(path).suffix().toLower());
 }
 
 cv::Mat loadAnalysisImage(const QUrl& url) {

@@ -19,6 +19,8 @@ namespace PhotoAnalyzer {
 // The lower-case extensions of camera RAW files: arw cr2 cr3 dng nef orf raf raw rw2 srw.
 // A file is RAW when its lower-cased extension is in the set (the name decides, never the content).
 const QSet<QString>& rawExtensions();
+// The lower-cased suffix of the path is one of rawExtensions().
+bool isRawFile(const QString& path);
 
 // The analysis image of a photo: 8-bit BGR, orientation applied, long side at most
 // `processing.analysisMaxDimension` (an accepted RAW preview may be smaller). Ordinary images are

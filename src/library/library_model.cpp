@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysis/photo_analyzer.h"
+#include "library/file_url.h"
 #include "library/pipeline_steps.h"
 #include "library/visible_list.h"
 #include "library/workspace_state.h"
@@ -15,7 +16,8 @@ LibraryModel::LibraryModel(QObject* parent)
       m_steps(std::make_shared<const PipelineSteps>(PipelineSteps::standard())),
       m_lanes(2),
       m_tasks(2),
-      m_organizer(1) {
+      m_organizer(1),
+      m_settingsWriter(1) {
     PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
@@ -34,19 +36,7 @@ LibraryModel::LibraryModel(QObject* parent)
         // A folder that is no longer this model's session had its marks written
         // when it was left; nothing of the current rows belongs to it.
         if (!m_isSessionRestored || !m_sessionFolder || *m_sessionFolder != folder) return;
-        QHash<QString, PhotoMarks> marks = marksMap();
-        QPointer<LibraryModel> self(this);
-        m_sessionWriter.enqueue(folder, std::move(marks),
-                                [self](const QString& path, const std::optional<QString>& error) {
-                                    // Writer thread: hop to the model's thread; dropped if it is gone.
-                                    if (!self) return;
-                                    QMetaObject::invokeMethod(
-                                        self.data(),
-                                        [self, path, error] {
-                                            if (self) self->onSessionWriteDone(path, error);
-                                        },
-                                        Qt::QueuedConnection);
-                                });
+        enqueueSessionWrite(folder);
     });
 
     m_lanes.threads().setExpiryTimeout(10000);
@@ -63,19 +53,45 @@ void LibraryModel::shutdown() {
     // still running finish their photo, then every pool is joined.
     m_openCancelled->store(true);
     cancelAnalysisTask();
-    flushSession();
+    writeSessionNow();
     m_isShutDown = true;
     m_flushTimer.stop();
     m_saveTimer.stop();
     m_tasks.shutdown();
     m_lanes.shutdown();
     m_organizer.shutdown();
+    m_settingsWriter.waitForDone();  // a lesson being written is kept
+    m_settingsWriter.shutdown();
     m_sessionWriter.waitForDone();
+}
+
+void LibraryModel::enqueueSessionWrite(const QUrl& folder) {
+    QPointer<LibraryModel> self(this);
+    m_sessionWriter.enqueue(folder, marksMap(),
+                            [self](const QString& path, const std::optional<QString>& error) {
+                                // Writer thread: the model outlives it (shutdown() joins it).
+                                QMetaObject::invokeMethod(
+                                    self.data(),
+                                    [self, path, error] {
+                                        if (self) self->onSessionWriteDone(path, error);
+                                    },
+                                    Qt::QueuedConnection);
+                            });
+}
+
+void LibraryModel::writeSessionNow() {
+    if (!m_isSessionRestored || !m_sessionFolder) return;
+    cancelPendingSave();
+    onSessionWriteDone(FileUrl::standardizedPath(*m_sessionFolder),
+                       m_sessionWriter.writeNow(*m_sessionFolder, marksMap()));
 }
 
 void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error) {
     if (error) {
-        setLastError(QStringLiteral("Não consegui gravar as marcas desta pasta: ") + *error);
+        // The folder may no longer be the open one: it is named.
+        setLastError(QStringLiteral("Não consegui gravar as marcas da pasta ") +
+                     FileUrl::lastPathComponent(QUrl::fromLocalFile(folderPath)) + QStringLiteral(": ") +
+                     *error);
         return;
     }
     Q_EMIT sessionWritten(folderPath);

@@ -66,6 +66,7 @@
 #include "library/security_scope.h"
 #include "library/session_writer.h"
 #include "library/task_pool.h"
+#include "settings/analysis_settings.h"
 
 class WorkspaceState;
 struct PhotoWork;
@@ -107,10 +108,9 @@ class LibraryModel final : public QObject {
     ~LibraryModel() override;
 
     // Writes the open folder's marks synchronously (when they were restored),
-    // cancels the scan, the capture-date reading, the analysis lanes and
-    // organizing, and waits for every pool the model started; photos being
-    // analysed finish first. Afterwards the model starts no work and drops
-    // every delivery. Idempotent; main thread.
+    // the one session write on the main thread; cancels the scan, the capture-date reading, the analysis
+    // lanes and organizing, and waits for every pool the model started; photos being analysed finish first.
+    // Afterwards the model starts no work and drops every delivery. Idempotent; main thread.
     void shutdown();
     bool isShutDown() const { return m_isShutDown; }
 
@@ -227,9 +227,16 @@ class LibraryModel final : public QObject {
     std::vector<PhotoItem> filteredItems() const;
 
     // ---- commands (library_model_commands.cpp) ----
+    // Writes the open folder's marks now, on the session writer's thread (after
+    // the writes asked for before, before any later one), when they were
+    // restored; a pending debounced save is cancelled. Opening another folder
+    // and the reset of the marks call it; shutdown() writes synchronously
+    // instead. A failed write is told through lastError.
     void flushSession();
     void undoLastMark();
     std::vector<PhotoItem> exportCandidates() const;
+    // Asynchronous: the configuration file is written off the main thread; the
+    // photos are re-scored and organized when it is.
     void recordEyeLesson(const PhotoItem& photo, bool isClosed);
     static QList<QUrl> loadRecentFolders();
     static void saveRecentFolders(const QUrl& folder);
@@ -407,6 +414,10 @@ class LibraryModel final : public QObject {
     // The delivery of a run with this token still belongs to the open folder.
     bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
     void onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error);
+    // Queues a write of the rows' marks for `folder` on the session writer.
+    void enqueueSessionWrite(const QUrl& folder);
+    // Writes the open folder's marks before returning (the final write at quit).
+    void writeSessionNow();
 
     // ---- opening and the staged run (library_model_open.cpp, library_model_pipeline.cpp) ----
     void resetForNewFolder();
@@ -491,7 +502,10 @@ class LibraryModel final : public QObject {
     QTimer m_saveTimer;   // 0.4 s after the last session-save request
     QUrl m_pendingSaveFolder;
     SessionWriter m_sessionWriter;
-    TaskPool m_lanes;      // the lanes of the analysis stages
-    TaskPool m_tasks;      // the folder scan and the capture-date reading
-    TaskPool m_organizer;  // organizing runs, one at a time
+    TaskPool m_lanes;                                  // the lanes of the analysis stages
+    TaskPool m_tasks;                                  // the folder scan and the capture-date reading
+    TaskPool m_organizer;                              // organizing runs, one at a time
+    TaskPool m_settingsWriter;                         // eye lessons' configuration writes, one at a time
+    std::optional<AnalysisSettings> m_lessonSettings;  // the settings of the last lesson being written
+    int m_lessonsInFlight = 0;
 };

@@ -14,11 +14,7 @@
 void LibraryModel::flushSession() {
     if (!m_isSessionRestored || !m_sessionFolder) return;
     cancelPendingSave();
-    if (const auto error = m_sessionWriter.writeNow(*m_sessionFolder, marksMap())) {
-        setLastError(QStringLiteral("Não consegui gravar as marcas desta pasta: ") + *error);
-        return;
-    }
-    Q_EMIT sessionWritten(FileUrl::standardizedPath(*m_sessionFolder));
+    enqueueSessionWrite(*m_sessionFolder);
 }
 
 void LibraryModel::undoLastMark() {
@@ -67,7 +63,8 @@ void LibraryModel::recordEyeLesson(const PhotoItem& photo, bool isClosed) {
         return;
     }
     const double ear = FaceMetrics::lessonFaces(photo.analysis->faces).value_or(0.0);
-    AnalysisSettings settings = AnalysisStore::shared().settings();
+    // A lesson taught while the previous one is still being written builds on it.
+    AnalysisSettings settings = m_lessonSettings.value_or(AnalysisStore::shared().settings());
     const QString path = FileUrl::path(photo.url);
     auto& lessons = settings.closedEyes.lessons;
     lessons.erase(
@@ -78,17 +75,33 @@ void LibraryModel::recordEyeLesson(const PhotoItem& photo, bool isClosed) {
     settings.closedEyes.overrides[path] = isClosed;
     settings.closedEyes.learnedClosedEAR =
         FaceMetrics::learnedClosedEAR(lessons, settings.closedEyes.minLessonsPerClass);
-    // A failed write still puts the settings into effect for this run: say that
-    // the lesson was not stored rather than letting it pass as kept.
-    if (const auto failure = AnalysisStore::save(settings, AnalysisStore::shared())) {
-        setLastError(*failure);
-        setExportStatus(
-            QStringLiteral("Não gravei o exemplo no arquivo de configuração: ele vale só até o "
-                           "Vantelio fechar. Veja em Configuração."));
-    }
-    rescoreAll();
-    QMetaObject::invokeMethod(
-        this, [this] { organize(); }, Qt::QueuedConnection);
+    m_lessonSettings = settings;
+    ++m_lessonsInFlight;
+
+    // The file is written and the settings put into effect off the main
+    // thread, one lesson after another; re-scoring and organizing follow on it.
+    m_settingsWriter.run(
+        this,
+        [settings] {
+            const std::optional<QString> failure = AnalysisStore::write(settings);
+            AnalysisStore::apply(settings, failure, false);
+            return failure;
+        },
+        [this](std::optional<std::optional<QString>> written) {
+            if (--m_lessonsInFlight == 0) m_lessonSettings.reset();
+            AnalysisStore::shared().setSettings(AnalysisStore::currentSettingsCopy());
+            // A failed write still puts the settings into effect for this run:
+            // say that the lesson was not stored rather than letting it pass as kept.
+            if (!written || *written) {
+                setLastError(AnalysisStore::writeErrorMessage().value_or(
+                    QStringLiteral("Não foi possível gravar o arquivo de configuração.")));
+                setExportStatus(
+                    QStringLiteral("Não gravei o exemplo no arquivo de configuração: ele vale só até o "
+                                   "Vantelio fechar. Veja em Configuração."));
+            }
+            rescoreAll();
+            organize();
+        });
 }
 
 QList<QUrl> LibraryModel::loadRecentFolders() {

@@ -1,19 +1,15 @@
 #include "library/lightroom_handoff.h"
 
-#include <QFileInfo>
+#include "analysis/photo_analyzer_decoding.h"
 
 namespace LightroomHandoff {
 
 const QSet<QString>& rawExtensions() {
-    static const QSet<QString> set{QStringLiteral("arw"), QStringLiteral("cr2"), QStringLiteral("cr3"),
-                                   QStringLiteral("dng"), QStringLiteral("nef"), QStringLiteral("orf"),
-                                   QStringLiteral("raf"), QStringLiteral("raw"), QStringLiteral("rw2"),
-                                   QStringLiteral("srw")};
-    return set;
+    return PhotoAnalyzer::rawExtensions();
 }
 
 bool isRawFile(const QString& path) {
-    return rawExtensions().contains(QFileInfo(path).suffix().toLower());
+    return PhotoAnalyzer::isRawFile(path);
 }
 
 }  // namespace LightroomHandoff

@@ -9,8 +9,8 @@
 namespace LightroomHandoff {
 
 // The ten lower-case RAW extensions ("arw", "cr2", "cr3", "dng", "nef", "orf",
-// "raf", "raw", "rw2", "srw"). Built once on first use (thread-safe), never
-// changed; readable from any thread.
+// "raf", "raw", "rw2", "srw"): the analysis's one set (PhotoAnalyzer), under
+// the hand-off's name. Built once on first use, never changed; any thread.
 const QSet<QString>& rawExtensions();
 
 // The lower-cased suffix of the path is one of rawExtensions().

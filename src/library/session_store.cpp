@@ -1,17 +1,18 @@
 #include "library/session_store.h"
 
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
-#include <mutex>
 
 #include "library/file_url.h"
 #include "library/json_reader.h"
 #include "library/json_writer.h"
+#include "settings/atomic_file.h"
+#include "settings/data_folder.h"
 
 namespace SessionStore {
 
@@ -19,16 +20,6 @@ namespace {
 
 QString nfc(const QString& s) {
     return s.normalized(QString::NormalizationForm_C);
-}
-
-std::mutex& sizeLock() {
-    static std::mutex m;
-    return m;
-}
-
-QHash<QString, std::int64_t>& sizeCache() {
-    static QHash<QString, std::int64_t> cache;
-    return cache;
 }
 
 }  // namespace
@@ -165,9 +156,7 @@ std::optional<Session> Session::decode(const QByteArray& data) {
 }
 
 QString directory() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) base = QDir::tempPath();
-    return base + QStringLiteral("/Vantelio/Sessions");
+    return DataFolder::path() + QStringLiteral("/Sessions");
 }
 
 QString fileURL(const QUrl& folder) {
@@ -177,17 +166,8 @@ QString fileURL(const QUrl& folder) {
 }
 
 std::optional<QString> write(const Session& session, const QString& path) {
-    const QByteArray data = session.encode();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        return message;
-    }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    return writeFileAtomically(path, session.encode());
 }
 
 std::optional<Session> read(const QString& path) {
@@ -208,17 +188,12 @@ std::optional<QString> relativeKey(const QString& path, const QUrl& folder) {
 }
 
 std::optional<std::int64_t> fileSize(const QString& path) {
-    {
-        std::lock_guard lock(sizeLock());
-        const auto it = sizeCache().constFind(path);
-        if (it != sizeCache().cend()) return it.value();
-    }
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return std::nullopt;
-    const std::int64_t size = info.size();
-    std::lock_guard lock(sizeLock());
-    sizeCache().insert(path, size);
-    return size;
+    // Read every time: a size kept from an earlier read would also have to be
+    // checked against the file's inode and change time, and the one call that
+    // gives those gives the size.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 std::optional<QString> save(const QUrl& folder, const QHash<QString, PhotoMarks>& marks) {

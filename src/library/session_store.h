@@ -8,9 +8,9 @@
 //        "files": {<path relative to the folder>: {"marks": <marks>, "size": <bytes>}}}
 // Paths are compared after Unicode canonical composition (NFC).
 //
-// Thread safety: every function may run on any thread; the only shared state
-// is the file-size cache behind its own mutex. Callers that may save the same
-// folder from several threads serialize the writes themselves (SessionWriter).
+// Thread safety: every function may run on any thread; there is no shared
+// state. Callers that may save the same folder from several threads serialize
+// the writes themselves (SessionWriter).
 
 #include <QHash>
 #include <QString>
@@ -60,6 +60,9 @@ std::optional<Session> read(const QString& path);
 
 std::optional<Session> findMovedSession(const QUrl& folder, const std::vector<QUrl>& urls);
 QHash<QString, PhotoMarks> absoluteMarks(const Session& session, const QUrl& folder);
+// The size of a regular file as it is now (one stat), nothing when it cannot
+// be read: a file rewritten, truncated, replaced or deleted since an earlier
+// call is seen as it is.
 std::optional<std::int64_t> fileSize(const QString& path);
 std::optional<QString> relativeKey(const QString& path, const QUrl& folder);
 

@@ -28,7 +28,11 @@ std::optional<QString> SessionWriter::writeIfNewest(const QString& key, std::uin
     m_state->lastWritten.insert(key, generation);
     written = true;
     ++m_state->writes;
-    return SessionStore::save(folder, marks);
+    try {
+        return SessionStore::save(folder, marks);
+    } catch (...) {
+        return QStringLiteral("erro inesperado ao gravar o arquivo de marcas");
+    }
 }
 
 void SessionWriter::enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks, Completion done) {

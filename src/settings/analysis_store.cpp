@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <cmath>
 
 #include "settings/atomic_file.h"
+#include "settings/data_folder.h"
 #include "settings/settings_json.h"
 
 // The seed file is compiled into this static library; make sure its
@@ -137,9 +137,7 @@ bool migrateDuplicateThresholds(AnalysisSettings& settings) {
 }  // namespace
 
 QString AnalysisStore::configPath() {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) base = QDir::tempPath();
-    return base + QStringLiteral("/Vantelio/AnalysisConfig.json");
+    return DataFolder::path() + QStringLiteral("/AnalysisConfig.json");
 }
 
 void AnalysisStore::reload() {

@@ -305,8 +305,12 @@ TEST(LibraryModelCommandsTest, EyeLessonsReplaceThePhotosLessonAndSetItsOverride
     PhotoItem a = row(QStringLiteral("lesson.jpg"));
     a.analysis = ImageAnalysis{};
     LibraryModelTestAccess::setItems(model, {a});
+    library_test::SignalCounter rows(&model, &LibraryModel::rowsChanged);
     model.recordEyeLesson(a, true);
-    model.recordEyeLesson(a, false);
+    model.recordEyeLesson(a, false);  // taught again before the first was written
+    EXPECT_EQ(rows.count(), 0);       // the file is written off the main thread first
+    LibraryModelTestAccess::drain(model);
+    EXPECT_EQ(rows.count(), 2);  // then each lesson re-scores the photos
     const AnalysisSettings settings = AnalysisStore::currentSettingsCopy();
     int forPhoto = 0;
     for (const EyeLesson& lesson : settings.closedEyes.lessons)
@@ -322,6 +326,7 @@ TEST(LibraryModelCommandsTest, EyeLessonsReplaceThePhotosLessonAndSetItsOverride
     // No analysis: nothing is recorded.
     PhotoItem unanalysed = row(QStringLiteral("none.jpg"));
     model.recordEyeLesson(unanalysed, true);
+    LibraryModelTestAccess::drain(model);
     EXPECT_EQ(
         AnalysisStore::currentSettingsCopy().closedEyes.overrides.count(QStringLiteral("/photos/none.jpg")),
         0u);
@@ -335,6 +340,7 @@ TEST(LibraryModelCommandsTest, AnEyeLessonThatCannotBeStoredIsReportedAsNotStore
     a.analysis = ImageAnalysis{};
     LibraryModelTestAccess::setItems(model, {a});
     model.recordEyeLesson(a, true);
+    LibraryModelTestAccess::drain(model);
     QDir(AnalysisStore::configPath()).removeRecursively();
 
     ASSERT_TRUE(model.exportStatus().has_value());

@@ -15,6 +15,8 @@
 #include "library/photo_marks.h"
 #include "library/session_store.h"
 #include "library/session_writer.h"
+#include "library_test_support.h"
+#include "model_test_access.h"
 
 namespace {
 
@@ -253,4 +255,60 @@ TEST_F(SessionStoreTest, FailedWriteIsReported) {
     writer.waitForDone();
     EXPECT_TRUE(reported.has_value());
     QDir(SessionStore::fileURL(folder)).removeRecursively();
+}
+
+TEST_F(SessionStoreTest, AFailedWriteReachesTheNoticeInPortugueseNamingTheFolder) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    QDir().mkpath(SessionStore::fileURL(folder));  // a directory where the file should be
+    LibraryModel model;
+    PhotoItem item = library_test::row(QStringLiteral("a.jpg"));
+    item.url = QUrl::fromLocalFile(a);
+    LibraryModelTestAccess::setItems(model, {item});
+    LibraryModelTestAccess::restoreSession(model, FileUrl::path(folder));
+    model.pick({item.id});
+    model.flushSession();
+    LibraryModelTestAccess::drain(model);
+    EXPECT_EQ(model.lastError(), QStringLiteral("Não consegui gravar as marcas da pasta Casamento: não foi "
+                                                "possível gravar ") +
+                                     SessionStore::fileURL(folder) +
+                                     QStringLiteral(": já existe uma pasta com esse nome"));
+    QDir(SessionStore::fileURL(folder)).removeRecursively();
+}
+
+TEST_F(SessionStoreTest, FileSizesFollowTheFileOnDisk) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    writeFile(a, QByteArray(100, 'x'));
+    EXPECT_EQ(SessionStore::fileSize(a), 100);
+    writeFile(a, QByteArray(250, 'x'));  // rewritten at once, maybe within the same clock tick
+    EXPECT_EQ(SessionStore::fileSize(a), 250);
+    const QString b = photo(QStringLiteral("b.jpg"));
+    writeFile(b, QByteArray(7, 'x'));
+    ASSERT_TRUE(QFile::remove(a));
+    EXPECT_EQ(SessionStore::fileSize(a), std::nullopt);
+    ASSERT_TRUE(QFile::rename(b, a));  // another file now under the same path
+    EXPECT_EQ(SessionStore::fileSize(a), 7);
+    EXPECT_EQ(SessionStore::fileSize(root.path()), std::nullopt);  // a folder has no size here
+}
+
+TEST_F(SessionStoreTest, APathMeasuredBeforeItHeldAnotherEventsPhotosAdoptsNoMarks) {
+    // A card swapped at the same mount point: the paths measured for the
+    // first card's photos now hold another event's photos of other sizes.
+    clearSessions();
+    QTemporaryDir dir;
+    const QUrl eventFolder = QUrl::fromLocalFile(dir.path() + QStringLiteral("/casamento"));
+    const QUrl cardFolder = QUrl::fromLocalFile(dir.path() + QStringLiteral("/card"));
+    QHash<QString, PhotoMarks> marks;
+    std::vector<QUrl> urls;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(i);
+        writeFile(FileUrl::path(eventFolder) + QLatin1Char('/') + name, QByteArray(100, 'x'));
+        marks.insert(FileUrl::path(eventFolder) + QLatin1Char('/') + name, picked());
+        const QString onCard = FileUrl::path(cardFolder) + QLatin1Char('/') + name;
+        writeFile(onCard, QByteArray(100, 'x'));
+        ASSERT_EQ(SessionStore::fileSize(onCard), 100);
+        urls.push_back(QUrl::fromLocalFile(onCard));
+    }
+    ASSERT_EQ(SessionStore::save(eventFolder, marks), std::nullopt);
+    for (const QUrl& url : urls) writeFile(FileUrl::path(url), QByteArray(150, 'y'));  // the other card
+    EXPECT_TRUE(SessionStore::load(cardFolder, urls).isEmpty());
 }

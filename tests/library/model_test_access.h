@@ -68,12 +68,14 @@ struct LibraryModelTestAccess {
             model.m_tasks.waitForDone();
             model.m_lanes.waitForDone();
             model.m_organizer.waitForDone();
+            model.m_settingsWriter.waitForDone();
             model.m_sessionWriter.waitForDone();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             if (model.m_tasks.threads().activeThreadCount() == 0 &&
                 model.m_lanes.threads().activeThreadCount() == 0 &&
-                model.m_organizer.threads().activeThreadCount() == 0)
+                model.m_organizer.threads().activeThreadCount() == 0 &&
+                model.m_settingsWriter.threads().activeThreadCount() == 0)
                 return;
         }
     }
