@@ -23,9 +23,9 @@
 #include <random>
 #include "bench_text.h"
 
-#include "bench_model_access.h"
 #include "commands/library_commands.h"
 #include "library/library_model.h"
+#include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
 
 namespace {

@@ -27,10 +27,10 @@
 #include <cstdio>
 
 #include "bench_fixtures.h"
-#include "bench_model_access.h"
 #include "commands/library_commands.h"
 #include "commands/xmp_sidecar.h"
 #include "library/library_model.h"
+#include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings/analysis_store.h"
 

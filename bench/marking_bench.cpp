@@ -9,8 +9,8 @@
 #include <QUuid>
 #include <vector>
 
-#include "bench_model_access.h"
 #include "library/library_model.h"
+#include "library/model_test_access.h"
 
 namespace {
 

@@ -216,39 +216,25 @@ void LibraryModel::setPeople(std::vector<PersonCluster> people) {
     Q_EMIT peopleChanged();
 }
 void LibraryModel::setFilter(PhotoFilter v) {
-    BrowseState next = m_browse;
-    next.filter = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::filter, v);
 }
 void LibraryModel::setSelectedPersonID(std::optional<QUuid> v) {
-    BrowseState next = m_browse;
-    next.selectedPersonID = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::selectedPersonID, v);
 }
 void LibraryModel::setViewMode(DetailMode v) {
-    BrowseState next = m_browse;
-    next.viewMode = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::viewMode, v);
 }
 void LibraryModel::setGridStacksBursts(bool v) {
-    BrowseState next = m_browse;
-    next.gridStacksBursts = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::gridStacksBursts, v);
 }
 void LibraryModel::setGridHidesRejected(bool v) {
-    BrowseState next = m_browse;
-    next.gridHidesRejected = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::gridHidesRejected, v);
 }
 void LibraryModel::setGridOnlyIssues(bool v) {
-    BrowseState next = m_browse;
-    next.gridOnlyIssues = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::gridOnlyIssues, v);
 }
 void LibraryModel::setGridSortsByScore(bool v) {
-    BrowseState next = m_browse;
-    next.gridSortsByScore = v;
-    setBrowse(next);
+    setBrowseField(&BrowseState::gridSortsByScore, v);
 }
 void LibraryModel::setSelection(std::optional<QUuid> v) {
     assign(m_selection, v, &LibraryModel::selectionChanged);

@@ -389,6 +389,12 @@ class LibraryModel final : public QObject {
     // visibleRowsChanged when it differs (always after rows moved).
     void refreshVisibleRows(bool rowsMoved = false);
     void setBrowse(const BrowseState& next);
+    template <class T>
+    void setBrowseField(T BrowseState::*field, T value) {
+        BrowseState next = m_browse;
+        next.*field = std::move(value);
+        setBrowse(next);
+    }
 
     // ---- setters that can break an invariant (the pipeline's and the mark routine's) ----
     void setFolderName(std::optional<QString> name);
