@@ -1,14 +1,19 @@
 #include "app/vantelio_app.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTimer>
+#include <QMenuBar>
+#include <QSessionManager>
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_cache.h"
+#include "app/app_updater.h"
+#include "app/menu_bar.h"
+#include "app/settings_scene.h"
+#include "app/termination_signals.h"
+#include "commands/library_commands.h"
 #include "library/library_model.h"
+#include "platform/desktop/system_desktop.h"
 #include "settings/analysis_store.h"
 #include "ui/kit/person_avatars.h"
 #include "ui/kit/preview_cache.h"
@@ -31,7 +36,10 @@ VantelioApp::VantelioApp() : m_background(1, QThread::LowestPriority) {}
 
 VantelioApp::~VantelioApp() {
     shutdown();
+    m_signals.reset();
     m_window.reset();
+    m_commands.reset();
+    m_desktop.reset();
     m_personAvatars.reset();
     m_thumbnailSource.reset();
     m_thumbnails.reset();
@@ -41,6 +49,15 @@ VantelioApp::~VantelioApp() {
 
 LibraryModel& VantelioApp::library() {
     return *m_library;
+}
+LibraryCommands& VantelioApp::commands() {
+    return *m_commands;
+}
+MainWindow& VantelioApp::window() {
+    return *m_window;
+}
+MenuBar& VantelioApp::menuBar() {
+    return *m_menuBar;
 }
 PreviewCache& VantelioApp::previews() {
     return *m_previews;
@@ -60,6 +77,7 @@ void VantelioApp::shutdown() {
     m_isShutDown = true;
     m_cancelled = true;
     m_background.shutdown();
+    if (m_commands) m_commands->shutdown();
     if (m_personAvatars) m_personAvatars->shutdown();
     if (m_thumbnailSource) m_thumbnailSource->shutdown();
     if (m_previews) m_previews->shutdown();
@@ -67,16 +85,11 @@ void VantelioApp::shutdown() {
 }
 
 void VantelioApp::start() {
-    // The store exists before anything reads it; the model is created before
-    // the configuration is read (seeded when missing) and before any window.
+    // The settings holder, then the model, then the updater, before the
+    // configuration is read (seeded when missing) and before any window.
     AnalysisStore& store = AnalysisStore::shared();
     m_library = std::make_unique<LibraryModel>();
-    m_previews = std::make_unique<PreviewCache>();
-    m_thumbnails = std::make_unique<ThumbnailCache>();
-    m_thumbnailSource = std::make_unique<ThumbnailSource>(*m_thumbnails);
-    m_personAvatars = std::make_unique<PersonAvatars>(*m_library, *m_thumbnails);
-    m_library->setPreviewPrefetcher(
-        [previews = m_previews.get()](const std::vector<QUrl>& urls) { previews->prefetch(urls); });
+    AppUpdater& updater = AppUpdater::shared();
     AnalysisStore::reload();
     store.setSettings(AnalysisStore::currentSettingsCopy());
 
@@ -85,27 +98,44 @@ void VantelioApp::start() {
     m_background.start([this] { AnalysisCache::prune(120, &m_cancelled); });
 
     // The marks are written and every worker joined while the application
-    // object still exists.
+    // object still exists: on quit, on a termination signal (which quits), and
+    // when the session manager asks the application to save (logout).
     connect(qApp, &QCoreApplication::aboutToQuit, this, &VantelioApp::shutdown);
-
-    const UISettings defaults = AnalysisSettings::defaults().ui;
-    const auto [width, height] = AnalysisStore::read([](const AnalysisSettings& s) {
-        return std::pair<double, double>(s.ui.windowWidth, s.ui.windowHeight);
+    m_signals = std::make_unique<TerminationSignals>();
+    connect(m_signals.get(), &TerminationSignals::received, qApp, &QCoreApplication::quit);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (m_library && !m_isShutDown) m_library->flushSession();
+    });
+    connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager&) {
+        if (m_library && !m_isShutDown) m_library->flushSession();
     });
 
-    m_window = std::make_unique<MainWindow>();
-    m_window->resize(windowMeasure(width, defaults.windowWidth),
-                     windowMeasure(height, defaults.windowHeight));
-    m_window->show();
+    m_previews = std::make_unique<PreviewCache>();
+    m_thumbnails = std::make_unique<ThumbnailCache>();
+    m_thumbnailSource = std::make_unique<ThumbnailSource>(*m_thumbnails);
+    m_personAvatars = std::make_unique<PersonAvatars>(*m_library, *m_thumbnails);
+    m_library->setPreviewPrefetcher(
+        [previews = m_previews.get()](const std::vector<QUrl>& urls) { previews->prefetch(urls); });
+    m_desktop = std::make_unique<SystemDesktop>();
+    m_commands = std::make_unique<LibraryCommands>(*m_library, *m_desktop);
 
-    // A broken file, or a configuration that could not be written, is told once
-    // the window is on screen.
+    const UISettings defaults = AnalysisSettings::defaults().ui;
+    const double width = AnalysisStore::read([](const AnalysisSettings& s) { return s.ui.windowWidth; });
+    const double height = AnalysisStore::read([](const AnalysisSettings& s) { return s.ui.windowHeight; });
+
+    m_window = std::make_unique<MainWindow>(*m_library, *m_commands, m_personAvatars.get(),
+                                            ContentView::Hooks{&SettingsScene::open});
+    m_desktop->setWindow(m_window.get());
+    m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,
+                            {&SettingsScene::open, [] { QCoreApplication::quit(); }}, m_window->menuBar());
+    m_window->resize(windowMeasure(width, defaults.windowWidth), windowMeasure(height, defaults.windowHeight));
+    m_window->show();
+    m_window->activateWindow();
+    m_window->raise();
+
+    // A broken configuration file, or one that could not be written, is told
+    // in place of the welcome text of the empty window.
     std::optional<QString> notice = AnalysisStore::configErrorMessage();
     if (!notice) notice = AnalysisStore::writeErrorMessage();
-    if (notice) {
-        QPointer<QWidget> window = m_window.get();
-        QTimer::singleShot(0, this, [window, text = *notice] {
-            QMessageBox::warning(window, QStringLiteral("Vantelio"), text);
-        });
-    }
+    if (notice) m_library->setLastError(*notice);
 }

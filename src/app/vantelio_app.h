@@ -6,16 +6,25 @@
 
 #include "library/task_pool.h"
 
+class LibraryCommands;
 class LibraryModel;
 class MainWindow;
+class MenuBar;
 class PersonAvatars;
 class PreviewCache;
+class SystemDesktop;
+class TerminationSignals;
 class ThumbnailCache;
 class ThumbnailSource;
 
-// The application: start-up order, the main window, termination.
+// The application: start-up order, the main window and its menu bar,
+// termination.
 //
-// Owns the library model and every pool the shell starts. Main thread.
+// Owns the library model, the commands and every pool the shell starts. The
+// marks of the opened folder are written when the application quits, whatever
+// asks for it: the window closed, the menu, SIGTERM, SIGINT or SIGHUP (each
+// quits through the event loop), or the session manager asking the
+// application to save its data (the marks are written then too). Main thread.
 class VantelioApp : public QObject {
     Q_OBJECT
   public:
@@ -23,18 +32,22 @@ class VantelioApp : public QObject {
     // shutdown(), then the window and the model go.
     ~VantelioApp() override;
 
-    // Reloads the configuration (seeding it when missing), creates the library
-    // model and shows the main window. Quitting the application runs shutdown().
+    // Creates the library model, reloads the configuration (seeding it when
+    // missing), starts pruning the analysis cache, and shows the main window at
+    // the configured size with its menu bar. A configuration error goes to
+    // the model's lastError, which the empty window shows.
     void start();
 
     // Writes the open folder's marks, cancels and joins every background task
-    // of the application (the model's included). Idempotent; the application
-    // object must still exist.
+    // of the application (the model's and the commands' included). Idempotent;
+    // the application object must still exist.
     void shutdown();
 
-    // The model of the opened folder and the images the windows draw from;
-    // they exist after start().
+    // They exist after start().
     LibraryModel& library();
+    LibraryCommands& commands();
+    MainWindow& window();
+    MenuBar& menuBar();
     PreviewCache& previews();
     ThumbnailCache& thumbnails();
     ThumbnailSource& thumbnailSource();
@@ -46,7 +59,11 @@ class VantelioApp : public QObject {
     std::unique_ptr<ThumbnailCache> m_thumbnails;
     std::unique_ptr<ThumbnailSource> m_thumbnailSource;
     std::unique_ptr<PersonAvatars> m_personAvatars;
+    std::unique_ptr<SystemDesktop> m_desktop;
+    std::unique_ptr<LibraryCommands> m_commands;
     std::unique_ptr<MainWindow> m_window;
+    MenuBar* m_menuBar = nullptr;  // child of the window's menu bar
+    std::unique_ptr<TerminationSignals> m_signals;
     TaskPool m_background;  // launch-time cache pruning
     std::atomic<bool> m_cancelled{false};
     bool m_isShutDown = false;

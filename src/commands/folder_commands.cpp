@@ -62,7 +62,7 @@ void FolderCommands::resetMarks() {
                             QStringLiteral(
                                 " foto(s) desta pasta: pré-seleção, pré-seleção da IA, estrelas, "
                                 "rejeitadas e cores. As fotos não são alteradas. Dá para desfazer "
-                                "com ⌘Z enquanto a pasta estiver aberta.");
+                                "com Ctrl+Z enquanto a pasta estiver aberta.");
     alert.firstButton = QStringLiteral("Apagar marcas");
     alert.secondButton = QStringLiteral("Cancelar");
     if (!m_s.desktop.confirm(alert)) return;
@@ -74,7 +74,7 @@ void FolderCommands::resetMarks() {
         filter == PhotoFilter::rejected)
         model.setFilter(PhotoFilter::all);
     model.flushSession();
-    model.setExportStatus(QStringLiteral("Marcas apagadas (") + n + QStringLiteral(" foto(s)). ⌘Z desfaz."));
+    model.setExportStatus(QStringLiteral("Marcas apagadas (") + n + QStringLiteral(" foto(s)). Ctrl+Z desfaz."));
 }
 
 void FolderCommands::cycleLights() {

@@ -1,6 +1,8 @@
 // quit_probe FOLDER DELAY_MS: starts the application as the desktop does,
 // opens FOLDER, picks the first photo as soon as its rows are in place and
 // quits DELAY_MS after the open, whatever the analysis is doing by then.
+// With "signal" for DELAY_MS it does not quit by itself: it waits for a
+// termination signal.
 //
 // Prints "marked <path>" when it picked a photo and "quit <stage>" when the
 // application quits; the exit status is the application's.
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
         model.openFolder(QUrl::fromLocalFile(folder));
-        QTimer::singleShot(delay, &qtApp, &QCoreApplication::quit);
+        if (args[2] != QStringLiteral("signal")) QTimer::singleShot(delay, &qtApp, &QCoreApplication::quit);
         status = QApplication::exec();
     }
     return status;

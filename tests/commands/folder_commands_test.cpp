@@ -38,7 +38,7 @@ TEST_F(CommandsFixture, StartingOverErasesEveryMarkInOneUndoStep) {
     desktop.confirmAnswers.push_back(true);
     commands->folders().resetMarks();
     EXPECT_FALSE(commands->folders().hasAnyMarks());
-    EXPECT_EQ(model.exportStatus(), QStringLiteral("Marcas apagadas (3 foto(s)). ⌘Z desfaz."));
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Marcas apagadas (3 foto(s)). Ctrl+Z desfaz."));
     EXPECT_EQ(model.filter(), PhotoFilter::all);
     EXPECT_FALSE(model.preselectStatus());
     EXPECT_EQ(model.undoStack().size(), 1u);

@@ -43,6 +43,20 @@ struct LibraryModelTestAccess {
         model.setIsSessionRestored(true);
     }
     static void cancelPendingSave(LibraryModel& model) { model.cancelPendingSave(); }
+    // As the staged run reports its progress.
+    static void setProgress(LibraryModel& model, bool isProcessing, AnalysisStage stage, qint64 processed,
+                            qint64 total, qint64 enriched = 0, qint64 enrichTotal = 0) {
+        model.setIsProcessing(isProcessing);
+        model.setAnalysisStage(stage);
+        model.setProcessedCount(processed);
+        model.setTotalCount(total);
+        model.setEnrichedCount(enriched);
+        model.setEnrichTotal(enrichTotal);
+    }
+    static void setFolderName(LibraryModel& model, std::optional<QString> name) {
+        model.setFolderName(std::move(name));
+    }
+    static void setIsReadingFolder(LibraryModel& model, bool value) { model.setIsReadingFolder(value); }
     // The per-photo steps of the next stages (a running stage keeps its own).
     static void setSteps(LibraryModel& model, PipelineSteps steps) {
         model.m_steps = std::make_shared<const PipelineSteps>(std::move(steps));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "library/session_store.h"
 #include "support/asset_paths.h"
@@ -80,5 +81,48 @@ TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
             ASSERT_TRUE(marks.contains(path)) << out.toStdString();
             EXPECT_TRUE(marks.value(path).isPicked);
         }
+    }
+}
+
+// A termination signal right after a mark (before its debounced save) quits
+// the application normally, and the mark is in the session file.
+TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + QStringLiteral("/Festa");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
+                                             test_support::shapesScene(i)));
+
+    int run = 0;
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        const QString home = root.path() + QStringLiteral("/signal%1").arg(run++);
+        QDir().mkpath(home + QStringLiteral("/data"));
+        QDir().mkpath(home + QStringLiteral("/config"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        QProcess probe;
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QStringLiteral("signal")});
+        QString out;
+        while (!out.contains(QStringLiteral("marked ")) && probe.waitForReadyRead(60000))
+            out += QString::fromUtf8(probe.readAllStandardOutput());
+        ASSERT_TRUE(out.contains(QStringLiteral("marked "))) << probe.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(probe.processId()), signalNumber);
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        out += QString::fromUtf8(probe.readAllStandardOutput());
+        ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_TRUE(out.contains(QStringLiteral("quit "))) << out.toStdString();
+
+        const QString path = out.mid(out.indexOf(QStringLiteral("marked ")) + 7).section(QLatin1Char('\n'), 0, 0);
+        const auto marks = savedMarks(home + QStringLiteral("/data"), folder);
+        ASSERT_TRUE(marks.contains(path)) << out.toStdString();
+        EXPECT_TRUE(marks.value(path).isPicked);
     }
 }

@@ -329,7 +329,10 @@ void setTextStyle(QWidget* widget, TextStyle style, FontWeight weight) {
 }
 
 void setTone(QWidget* widget, TextTone tone) {
-    widget->setProperty(kToneProperty, QLatin1String(toneName(tone)));
+    const QLatin1String name(toneName(tone));
+    // Views set their tones on every refresh: an unchanged tone costs no restyle.
+    if (widget->property(kToneProperty).toString() == name) return;
+    widget->setProperty(kToneProperty, name);
     repolish(widget);
 }
 

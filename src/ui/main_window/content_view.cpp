@@ -1,0 +1,202 @@
+#include "ui/main_window/content_view.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "commands/library_commands.h"
+#include "library/library_model.h"
+#include "library/workspace_state.h"
+#include "ui/kit/theme.h"
+#include "ui/main_window/ai_preselect_sheet.h"
+#include "ui/main_window/content_presenter.h"
+#include "ui/main_window/detail_host.h"
+#include "ui/main_window/drop_import.h"
+#include "ui/main_window/filter_sidebar.h"
+#include "ui/main_window/hairline.h"
+#include "ui/main_window/lights_overlay.h"
+#include "ui/main_window/main_toolbar.h"
+#include "ui/main_window/notice_strip.h"
+#include "ui/main_window/progress_strip.h"
+
+namespace {
+
+constexpr int kSidebarWidth = 236;
+
+// Stands in for the shortcuts help sheet until the keyboard layer brings its own.
+QDialog* placeholderShortcutsSheet(QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Atalhos de teclado"));
+    Theme::setSurface(dialog, Surface::panel);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Atalhos de teclado"));
+    Theme::setTextStyle(title, TextStyle::title2, FontWeight::semibold);
+    auto* text = new QLabel(QStringLiteral("A lista de atalhos do teclado vai aparecer aqui."));
+    Theme::setTone(text, TextTone::secondary);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* done = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    Theme::setButtonRole(done, ButtonRole::prominent);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    column->addWidget(title);
+    column->addWidget(text);
+    column->addWidget(buttons);
+    return dialog;
+}
+
+}  // namespace
+
+ContentView::ContentView(LibraryModel& model, LibraryCommands& commands, PersonAvatars* avatars, Hooks hooks,
+                         QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    Theme::setSurface(this, Surface::canvas);
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_toolbar = new MainToolbar(model, commands, {[this] { openAIPreselect(); }, hooks.openSettings});
+    column->addWidget(m_toolbar);
+
+    m_body = new QWidget;
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_strips = new QWidget;
+    auto* strips = new QVBoxLayout(m_strips);
+    strips->setContentsMargins(0, 0, 0, 0);
+    strips->setSpacing(0);
+    m_progress = new ProgressStrip(model);
+    m_notices = new NoticeStrip(model, commands.folders());
+    strips->addWidget(m_progress);
+    strips->addWidget(m_notices);
+    strips->addWidget(new Hairline(Qt::Horizontal));
+    body->addWidget(m_strips);
+
+    auto* workspaceRow = new QHBoxLayout;
+    workspaceRow->setContentsMargins(0, 0, 0, 0);
+    workspaceRow->setSpacing(0);
+    m_sidebarColumn = new QWidget;
+    auto* sidebarRow = new QHBoxLayout(m_sidebarColumn);
+    sidebarRow->setContentsMargins(0, 0, 0, 0);
+    sidebarRow->setSpacing(0);
+    m_sidebar = new FilterSidebar(model, avatars);
+    m_sidebar->setFixedWidth(kSidebarWidth);
+    sidebarRow->addWidget(m_sidebar);
+    sidebarRow->addWidget(new Hairline(Qt::Vertical));
+    workspaceRow->addWidget(m_sidebarColumn);
+    m_detail = new DetailHost(model, [&commands] { commands.folders().chooseFolder(); });
+    workspaceRow->addWidget(m_detail, 1);
+    body->addLayout(workspaceRow, 1);
+    column->addWidget(m_body, 1);
+
+    m_lights = new LightsOverlay(this);
+
+    for (auto signal : {&LibraryModel::itemsChanged})
+        connect(&model, signal, this, &ContentView::refresh);
+    WorkspaceState& workspace = model.workspace();
+    connect(&workspace, &WorkspaceState::showsFilterBarChanged, this, &ContentView::refresh);
+    connect(&workspace, &WorkspaceState::columnVisibilityChanged, this, &ContentView::refresh);
+    connect(&workspace, &WorkspaceState::lightsLevelChanged, this, &ContentView::refreshLights);
+    connect(&workspace, &WorkspaceState::showingShortcutsChanged, this, &ContentView::refreshShortcuts);
+    refresh();
+    refreshLights();
+}
+
+ContentView::~ContentView() {
+    if (m_keyMonitor) qApp->removeEventFilter(m_keyMonitor);
+}
+
+void ContentView::refresh() {
+    const bool hasPhotos = !m_model.items().empty();
+    const WorkspaceState& workspace = m_model.workspace();
+    m_strips->setVisible(ContentPresenter::showsTopStrips(workspace.showsFilterBar(), hasPhotos));
+    m_sidebarColumn->setVisible(ContentPresenter::showsSidebar(workspace.columnVisibility(), hasPhotos));
+}
+
+bool ContentView::showsTopStrips() const {
+    return !m_strips->isHidden();
+}
+
+bool ContentView::showsSidebar() const {
+    return !m_sidebarColumn->isHidden();
+}
+
+bool ContentView::showsLightsOut() const {
+    return m_lights->level() > 0;
+}
+
+void ContentView::refreshLights() {
+    m_lights->setGeometry(m_body->geometry());
+    m_lights->setLevel(m_model.workspace().lightsLevel());
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_lights->setGeometry(m_body->geometry());
+}
+
+void ContentView::setLightsOutView(QWidget* view) {
+    m_lights->setView(view);
+}
+
+void ContentView::setShortcutsSheetFactory(std::function<QDialog*(QWidget*)> factory) {
+    m_shortcutsFactory = std::move(factory);
+}
+
+void ContentView::setKeyMonitor(QObject* monitor) {
+    if (m_keyMonitor) {
+        qApp->removeEventFilter(m_keyMonitor);
+        delete m_keyMonitor;
+    }
+    m_keyMonitor = monitor;
+    monitor->setParent(this);
+    qApp->installEventFilter(monitor);
+}
+
+void ContentView::openAIPreselect() {
+    if (m_aiSheet) return;
+    m_aiSheet = new AIPreselectSheet(m_model, window());
+    m_aiSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_aiSheet->open();
+}
+
+void ContentView::refreshShortcuts() {
+    WorkspaceState& workspace = m_model.workspace();
+    if (!workspace.showingShortcuts()) {
+        if (m_shortcutsSheet) m_shortcutsSheet->close();
+        return;
+    }
+    if (m_shortcutsSheet) return;
+    m_shortcutsSheet = m_shortcutsFactory ? m_shortcutsFactory(window()) : placeholderShortcutsSheet(window());
+    m_shortcutsSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_shortcutsSheet->setWindowModality(Qt::WindowModal);
+    connect(m_shortcutsSheet, &QDialog::finished, this,
+            [this] { m_model.workspace().setShowingShortcuts(false); });
+    m_shortcutsSheet->open();
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() && DropImport::accepts(*event->mimeData())) event->acceptProposedAction();
+}
+
+void ContentView::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData() && DropImport::accepts(*event->mimeData())) event->acceptProposedAction();
+}
+
+void ContentView::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()) return;
+    std::vector<QUrl> urls = DropImport::localFiles(*event->mimeData());
+    if (urls.empty()) return;
+    event->acceptProposedAction();
+    // The drop returns at once; the folder or the files open from the event loop.
+    QMetaObject::invokeMethod(
+        this, [this, urls = std::move(urls)] { DropImport::openDropped(m_model, urls); }, Qt::QueuedConnection);
+}

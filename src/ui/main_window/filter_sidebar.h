@@ -1,0 +1,48 @@
+#pragma once
+
+// The filter sidebar: "VER", "PRECISA DE ATENÇÃO" and "AGRUPADAS" with a count
+// per filter, the people under "Pessoas" while the people filter is current,
+// and "Sugestão da IA" pinned at the foot. Rows are made once and updated in
+// place by refresh(), which reads the cached filter counts once; person rows
+// are made again only when the people or the filter change. Main thread; the
+// model (and the avatars, when given) outlive the sidebar.
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+#include <vector>
+
+#include "analysis/photo_filter.h"
+
+class FilterRow;
+class LibraryModel;
+class PersonAvatars;
+class PersonRow;
+class QVBoxLayout;
+
+class FilterSidebar : public QWidget {
+    Q_OBJECT
+  public:
+    FilterSidebar(LibraryModel& model, PersonAvatars* avatars, QWidget* parent = nullptr);
+
+    // Makes `filter` current and keeps a sensible photo selected: a selection
+    // that the visible list shows stays, otherwise its first photo is chosen
+    // (none when it is empty: the selection is left alone).
+    static void select(LibraryModel& model, PhotoFilter filter);
+
+    void refresh();
+
+    FilterRow* row(PhotoFilter filter) const { return m_rows.value(filter); }
+    const std::vector<PersonRow*>& personRows() const { return m_personRows; }
+
+  private:
+    void rebuildPeople();
+    void refreshPeopleSelection();
+    void refreshAvatars();
+
+    LibraryModel& m_model;
+    PersonAvatars* m_avatars;
+    QHash<PhotoFilter, FilterRow*> m_rows;
+    QVBoxLayout* m_peopleColumn = nullptr;
+    std::vector<PersonRow*> m_personRows;
+};

@@ -1,0 +1,416 @@
+// The main window against a real model: strips, notices, the sidebar and the
+// toolbar follow the model as it changes; drops; the AI pre-selection sheet.
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "commands/library_commands.h"
+#include "library/model_test_access.h"
+#include "library/workspace_state.h"
+#include "platform/desktop/fake_desktop.h"
+#include "settings/analysis_store.h"
+#include "ui/kit/brand_welcome.h"
+#include "ui/kit/empty_state.h"
+#include "ui/main_window/ai_preselect_sheet.h"
+#include "ui/main_window/content_view.h"
+#include "ui/main_window/detail_host.h"
+#include "ui/main_window/filter_row.h"
+#include "ui/main_window/filter_sidebar.h"
+#include "ui/main_window/framed_button.h"
+#include "ui/main_window/legend_dot.h"
+#include "ui/main_window/main_toolbar.h"
+#include "ui/main_window/mode_switch.h"
+#include "ui/main_window/notice_strip.h"
+#include "ui/main_window/person_face.h"
+#include "ui/main_window/person_row.h"
+#include "ui/main_window/progress_strip.h"
+#include "ui/main_window/progress_track.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using Access = LibraryModelTestAccess;
+using StripPresenter::NoticeKind;
+
+PhotoItem photo(int i, bool analysed = true, double score = 0.9) {
+    PhotoItem p;
+    p.id = QUuid::createUuid();
+    p.url = QUrl::fromLocalFile(QStringLiteral("/fotos/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    p.capturedAt = QDateTime(QDate(2024, 5, 12), QTime(10, 0).addSecs(i));
+    p.isAnalyzing = !analysed;
+    if (analysed) p.analysis = ImageAnalysis{};
+    p.combinedScore = score;
+    return p;
+}
+
+std::vector<PhotoItem> photos(int n) {
+    std::vector<PhotoItem> rows;
+    for (int i = 0; i < n; ++i) rows.push_back(photo(i));
+    return rows;
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui_test::applyTheme();
+        AIPreselectOptions::save(AIPreselectOptions::defaults());
+        view = std::make_unique<ContentView>(model, commands, nullptr, ContentView::Hooks{});
+        view->resize(1280, 800);
+    }
+    void TearDown() override {
+        view.reset();
+        commands.shutdown();
+        model.shutdown();
+    }
+
+    LibraryModel model;
+    FakeDesktop desktop;
+    LibraryCommands commands{model, desktop};
+    std::unique_ptr<ContentView> view;
+};
+
+TEST_F(MainWindowTest, AnEmptyLibraryShowsTheWelcomeAloneWithItsControlsOff) {
+    EXPECT_FALSE(view->showsTopStrips());
+    EXPECT_FALSE(view->showsSidebar());
+    EXPECT_EQ(view->toolbar()->title(), QStringLiteral("Vantelio"));
+    EXPECT_EQ(view->toolbar()->subtitle(), QStringLiteral("Triagem para casamento e evento"));
+    EXPECT_FALSE(view->toolbar()->modeSwitch()->isEnabled());
+    EXPECT_FALSE(view->toolbar()->aiButton()->isEnabled());
+    EXPECT_FALSE(view->toolbar()->lightroomButton()->isEnabled());
+    EXPECT_TRUE(view->toolbar()->lightroomCountText().isEmpty());
+
+    DetailHost* detail = view->detailHost();
+    EXPECT_EQ(detail->content(), DetailPresenter::Content::welcome);
+    EXPECT_EQ(detail->welcome()->message(),
+              QStringLiteral("Triagem para casamento e evento. Abra uma pasta de JPEG ou RAW para começar."));
+    ASSERT_NE(detail->welcome()->button(), nullptr);
+    EXPECT_EQ(detail->welcome()->button()->text(), QStringLiteral("Abrir pasta…"));
+    detail->welcome()->button()->click();
+    EXPECT_EQ(desktop.folderPanels.size(), 1);  // the folder panel, cancelled
+
+    model.setLastError(QStringLiteral("O arquivo de configuração está com erro."));
+    EXPECT_EQ(detail->welcome()->message(), QStringLiteral("O arquivo de configuração está com erro."));
+}
+
+TEST_F(MainWindowTest, StripsAndSidebarFollowMarksAndTheRun) {
+    std::vector<PhotoItem> rows = photos(12);
+    rows[3].hasClosedEyes = true;
+    Access::setItems(model, rows);
+    Access::setFolderName(model, QStringLiteral("Casamento"));
+    model.setSelection(rows[0].id);
+
+    EXPECT_TRUE(view->showsTopStrips());
+    EXPECT_TRUE(view->showsSidebar());
+    EXPECT_EQ(view->toolbar()->title(), QStringLiteral("Casamento"));
+    EXPECT_TRUE(view->toolbar()->subtitle().startsWith(QStringLiteral("12 fotos · 12 de mai. de 2024")));
+    ProgressStrip* strip = view->progressStrip();
+    FilterSidebar* sidebar = view->sidebar();
+    EXPECT_EQ(strip->seenText(), QStringLiteral("0"));
+    EXPECT_EQ(strip->seenSuffixText(), QStringLiteral("de 12 vistas"));
+    EXPECT_EQ(sidebar->row(PhotoFilter::all)->countText(), QStringLiteral("12"));
+    EXPECT_EQ(sidebar->row(PhotoFilter::closedEyes)->countText(), QStringLiteral("1"));
+    EXPECT_EQ(sidebar->row(PhotoFilter::closedEyes)->rowState().accent, true);
+
+    // Marks.
+    model.pick({rows[0].id, rows[1].id, rows[2].id});
+    model.reject({rows[4].id});
+    EXPECT_EQ(strip->seenText(), QStringLiteral("4"));
+    EXPECT_EQ(strip->legend(0)->valueText(), QStringLiteral("3"));
+    EXPECT_EQ(strip->legend(1)->valueText(), QStringLiteral("1"));
+    EXPECT_EQ(strip->legend(2)->valueText(), QStringLiteral("8"));
+    EXPECT_DOUBLE_EQ(strip->track()->picked(), 0.25);
+    EXPECT_EQ(sidebar->row(PhotoFilter::picked)->countText(), QStringLiteral("3"));
+    EXPECT_EQ(sidebar->row(PhotoFilter::unmarked)->countText(), QStringLiteral("8"));
+    EXPECT_EQ(view->toolbar()->lightroomCountText(), QStringLiteral("3"));
+    EXPECT_TRUE(view->toolbar()->lightroomButton()->isEnabled());
+    model.clearPreselection();
+    EXPECT_TRUE(view->toolbar()->lightroomCountText().isEmpty());
+    EXPECT_FALSE(view->toolbar()->lightroomButton()->isEnabled());
+
+    // The analysis stages.
+    EXPECT_FALSE(strip->showsStage());
+    Access::setProgress(model, true, AnalysisStage::faces, 3, 12);
+    EXPECT_TRUE(strip->showsStage());
+    EXPECT_EQ(strip->stageText(), QStringLiteral("Olhos e foco 3/12"));
+    EXPECT_DOUBLE_EQ(strip->stageValue(), 0.25);
+    EXPECT_TRUE(view->toolbar()->aiButton()->isEnabled());
+    EXPECT_TRUE(view->toolbar()->aiButton()->toolTip().startsWith(QStringLiteral("Pode escolher")));
+    Access::setProgress(model, true, AnalysisStage::grouping, 12, 12, 6, 8);
+    EXPECT_EQ(strip->stageText(), QStringLiteral("Rajadas e pessoas 6/8"));
+    Access::setProgress(model, false, AnalysisStage::idle, 12, 12, 8, 8);
+    EXPECT_FALSE(strip->showsStage());
+
+    // The filter bar and the column.
+    model.workspace().setShowsFilterBar(false);
+    EXPECT_FALSE(view->showsTopStrips());
+    EXPECT_TRUE(view->showsSidebar());
+    model.workspace().setColumnVisibility(ColumnVisibility::detailOnly);
+    EXPECT_FALSE(view->showsSidebar());
+}
+
+TEST_F(MainWindowTest, NoticesAppearInOrderAndTheirControlsAct) {
+    std::vector<PhotoItem> rows = photos(4);
+    rows[1].isAIPicked = true;
+    Access::setItems(model, rows);
+    NoticeStrip* notices = view->noticeStrip();
+    EXPECT_TRUE(notices->shownKinds().empty());
+
+    model.setRestoredSessionCount(1234);
+    model.setPreselectStatus(QStringLiteral("A IA marcou 1 foto(s)."));
+    model.setExportStatus(QStringLiteral("Copiadas 2 foto(s)."));
+    EXPECT_EQ(notices->shownKinds(),
+              (std::vector<NoticeKind>{NoticeKind::restored, NoticeKind::preselect, NoticeKind::exportStatus}));
+    EXPECT_EQ(notices->text(NoticeKind::restored), QStringLiteral("Marcas da última vez restauradas: 1234 foto(s)."));
+    EXPECT_TRUE(notices->promoteButton()->isHidden());
+    model.setFilter(PhotoFilter::aiPicked);
+    EXPECT_FALSE(notices->promoteButton()->isHidden());
+    notices->promoteButton()->click();
+    EXPECT_TRUE(model.items()[1].isPicked);
+
+    notices->closeButton(NoticeKind::exportStatus)->click();
+    EXPECT_EQ(model.exportStatus(), std::nullopt);
+    notices->closeButton(NoticeKind::restored)->click();
+    EXPECT_EQ(model.restoredSessionCount(), 0);
+    EXPECT_EQ(notices->shownKinds(), (std::vector<NoticeKind>{NoticeKind::preselect}));
+
+    // "Começar do zero…" asks first; cancelled, nothing changes.
+    model.setRestoredSessionCount(2);
+    notices->resetButton()->click();
+    EXPECT_EQ(desktop.alerts.size(), 1);
+    EXPECT_TRUE(model.items()[1].isPicked);
+    desktop.confirmAnswers.push_back(true);
+    notices->resetButton()->click();
+    EXPECT_FALSE(model.items()[1].isPicked);
+    EXPECT_EQ(model.restoredSessionCount(), 0);
+}
+
+TEST_F(MainWindowTest, ModeSwitchAndSummaryButton) {
+    Access::setItems(model, photos(3));
+    ModeSwitch* modes = view->toolbar()->modeSwitch();
+    EXPECT_TRUE(modes->isEnabled());
+    modes->segment(DetailMode::grid)->click();
+    EXPECT_EQ(model.viewMode(), DetailMode::grid);
+    EXPECT_EQ(view->detailHost()->content(), DetailPresenter::Content::grid);
+
+    ProgressStrip* strip = view->progressStrip();
+    strip->summaryButton()->click();
+    EXPECT_TRUE(model.workspace().showingSummary());
+    EXPECT_EQ(strip->summaryTitle(), QStringLiteral("Voltar"));
+    EXPECT_EQ(view->detailHost()->content(), DetailPresenter::Content::summary);
+    // The current mode again: the summary closes, the mode stays.
+    modes->segment(DetailMode::grid)->click();
+    EXPECT_FALSE(model.workspace().showingSummary());
+    EXPECT_EQ(model.viewMode(), DetailMode::grid);
+    EXPECT_EQ(strip->summaryTitle(), QStringLiteral("Resumo"));
+}
+
+TEST_F(MainWindowTest, ChoosingAFilterKeepsASensibleSelection) {
+    std::vector<PhotoItem> rows = photos(5);
+    rows[2].isRejected = true;
+    rows[4].isRejected = true;
+    Access::setItems(model, rows);
+
+    model.setSelection(rows[0].id);
+    FilterSidebar::select(model, PhotoFilter::rejected);  // the selection is hidden: first visible photo
+    EXPECT_EQ(model.selection(), rows[2].id);
+    FilterSidebar::select(model, PhotoFilter::rejected);  // again: kept
+    EXPECT_EQ(model.selection(), rows[2].id);
+    FilterSidebar::select(model, PhotoFilter::picked);  // nothing visible: the selection stays
+    EXPECT_EQ(model.filter(), PhotoFilter::picked);
+    EXPECT_EQ(model.selection(), rows[2].id);
+    // A zero-count row stays listed while it is current.
+    FilterRow* cropped = view->sidebar()->row(PhotoFilter::cropped);
+    EXPECT_TRUE(cropped->isHidden());
+    FilterSidebar::select(model, PhotoFilter::cropped);
+    EXPECT_FALSE(cropped->isHidden());
+    EXPECT_TRUE(cropped->rowState().isSelected);
+    view->sidebar()->row(PhotoFilter::all)->click();
+    EXPECT_TRUE(cropped->isHidden());
+    EXPECT_EQ(model.filter(), PhotoFilter::all);
+}
+
+TEST_F(MainWindowTest, PeopleAreListedUnderThePeopleFilter) {
+    std::vector<PhotoItem> rows = photos(4);
+    PersonCluster ana;
+    ana.id = QUuid::createUuid();
+    ana.name = QStringLiteral("Pessoa 1");
+    ana.photoIDs = {rows[1].id, rows[3].id};
+    ana.faceCount = 3;
+    rows[1].personIDs = {ana.id};
+    rows[3].personIDs = {ana.id};
+    Access::setItems(model, rows);
+    Access::setPeople(model, {ana});
+    FilterSidebar* sidebar = view->sidebar();
+    EXPECT_EQ(sidebar->row(PhotoFilter::people)->countText(), QStringLiteral("1"));
+    EXPECT_TRUE(sidebar->personRows().empty());
+
+    sidebar->row(PhotoFilter::people)->click();
+    ASSERT_EQ(sidebar->personRows().size(), 1u);
+    PersonRow* row = sidebar->personRows()[0];
+    EXPECT_EQ(row->detailText(), QStringLiteral("2 fotos · 3 rostos"));
+    EXPECT_FALSE(row->face()->hasImage());
+    row->click();
+    EXPECT_EQ(model.selectedPersonID(), ana.id);
+    EXPECT_EQ(model.selection(), rows[1].id);
+
+    sidebar->row(PhotoFilter::all)->click();
+    EXPECT_TRUE(sidebar->personRows().empty());
+}
+
+// Sends a drag and a drop of `data` to the view; returns whether the drag was accepted.
+bool drop(QWidget& target, QMimeData* data) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &dropEvent);
+    QApplication::processEvents();
+    return enter.isAccepted();
+}
+
+TEST_F(MainWindowTest, DropsOpenOneFolderAsAFolderAndAnythingElseAsFiles) {
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/Casamento");
+    QDir().mkpath(folder);
+    const QString text = root.path() + QStringLiteral("/notas.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+
+    // Text only, and a web address: refused, nothing changes.
+    auto* plain = new QMimeData;
+    plain->setText(QStringLiteral("/tmp"));
+    EXPECT_FALSE(drop(*view, plain));
+    auto* web = new QMimeData;
+    web->setUrls({QUrl(QStringLiteral("https://example.com/a.jpg"))});
+    EXPECT_FALSE(drop(*view, web));
+    EXPECT_EQ(model.folderName(), std::nullopt);
+    delete plain;
+    delete web;
+
+    // One folder: opened as a folder (its listing starts).
+    QMimeData folderDrop;
+    folderDrop.setUrls({QUrl::fromLocalFile(folder)});
+    EXPECT_TRUE(drop(*view, &folderDrop));
+    EXPECT_EQ(model.folderName(), QStringLiteral("Casamento"));
+    library_test::waitFor(&model, &LibraryModel::lastErrorChanged, [&] { return model.lastError().has_value(); });
+    EXPECT_EQ(model.lastError(), QStringLiteral("Nenhuma imagem JPEG/RAW encontrada em Casamento."));
+
+    // A folder with a file, and a web address among local files: files, the folder not scanned.
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(folder), QUrl(QStringLiteral("https://example.com/x.jpg")),
+                   QUrl::fromLocalFile(text)});
+    EXPECT_TRUE(drop(*view, &mixed));
+    EXPECT_EQ(model.lastError(), QStringLiteral("Nenhuma imagem suportada no envio."));
+    EXPECT_FALSE(model.isReadingFolder());
+
+    // One file: a set of files, named after its folder.
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(text)});
+    EXPECT_TRUE(drop(*view, &file));
+    EXPECT_EQ(model.folderName(), QFileInfo(root.path()).fileName());
+    EXPECT_EQ(model.lastError(), QStringLiteral("Nenhuma imagem suportada no envio."));
+}
+
+TEST_F(MainWindowTest, AISheetCountsLiveEscapeStoresNothingReturnRunsAndStores) {
+    std::vector<PhotoItem> rows = photos(5);
+    rows[0].hasClosedEyes = true;
+    rows[1].combinedScore = 0.2;
+    rows[4].isAnalyzing = true;  // not analysed yet
+    rows[4].analysis.reset();
+    Access::setItems(model, rows);
+    const AIPreselectOptions stored = AIPreselectOptions::load();
+
+    view->toolbar()->aiButton()->click();
+    AIPreselectSheet* sheet = view->aiPreselectSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Vai marcar 2 de 4 fotos analisadas. Nada vai para pasta."));
+    EXPECT_EQ(sheet->minScoreText(), QStringLiteral("35"));
+    sheet->checkBox(QStringLiteral("Olhos fechados"))->click();
+    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Vai marcar 3 de 4 fotos analisadas. Nada vai para pasta."));
+    sheet->slider()->setValue(2);
+    EXPECT_EQ(sheet->minScoreText(), QStringLiteral("10"));
+    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Vai marcar 4 de 4 fotos analisadas. Nada vai para pasta."));
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(AIPreselectOptions::load(), stored);
+    EXPECT_EQ(model.filterCounts().aiPicked, 0);
+
+    // Reopened: the stored switches again. Changed and run with Return: stored and applied.
+    view->openAIPreselect();
+    sheet = view->aiPreselectSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->checkBox(QStringLiteral("Olhos fechados"))->isChecked());
+    sheet->checkBox(QStringLiteral("Olhos fechados"))->click();
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(AIPreselectOptions::load().skipClosedEyes);
+    EXPECT_EQ(model.filterCounts().aiPicked, 3);
+    EXPECT_EQ(model.filter(), PhotoFilter::aiPicked);
+}
+
+TEST_F(MainWindowTest, AISheetWaitsForTheAnalysis) {
+    Access::setItems(model, photos(3));
+    Access::setProgress(model, true, AnalysisStage::faces, 1, 3);
+    view->openAIPreselect();
+    AIPreselectSheet* sheet = view->aiPreselectSheet();
+    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Espere a análise terminar para pré-selecionar."));
+    EXPECT_FALSE(sheet->runButton()->isEnabled());
+    QTest::keyClick(sheet, Qt::Key_Return);  // ignored by the disabled button
+    QApplication::processEvents();
+    EXPECT_EQ(model.filterCounts().aiPicked, 0);
+    EXPECT_TRUE(sheet->isVisible());
+    Access::setProgress(model, false, AnalysisStage::idle, 3, 3);
+    EXPECT_TRUE(sheet->runButton()->isEnabled());
+    sheet->reject();
+}
+
+TEST_F(MainWindowTest, ToolbarMenuFollowsTheModelAndTheExportMode) {
+    Access::setItems(model, photos(3));
+    AnalysisSettings settings = AnalysisStore::currentSettingsCopy();
+    settings.export_.mode = ExportMode::move;
+    AnalysisStore::shared().setSettings(settings);
+    MainToolbar* toolbar = view->toolbar();
+    toolbar->rebuildMenu();
+    QStringList titles;
+    QList<bool> enabled;
+    for (QAction* action : toolbar->menu()->actions()) {
+        if (action->isSeparator()) continue;
+        titles << action->text();
+        enabled << action->isEnabled();
+    }
+    EXPECT_EQ(titles, (QStringList{"Abrir pasta…", "Selecionar todos deste filtro", "Limpar seleção",
+                                   "Mover pré-seleção…", "Gravar estrelas e rejeitadas em XMP (RAW)",
+                                   "Copiar nomes da pré-seleção", "Exportar relatório CSV…", "Resumo da triagem",
+                                   "Atalhos de teclado", "Configuração…"}));
+    EXPECT_EQ(enabled, (QList<bool>{true, true, false, true, false, true, true, true, true, true}));
+    settings.export_.mode = ExportMode::copy;
+    AnalysisStore::shared().setSettings(settings);
+
+    toolbar->trigger(ToolbarPresenter::Entry::pickAllInFilter);
+    EXPECT_EQ(model.filterCounts().picked, 3);
+    toolbar->trigger(ToolbarPresenter::Entry::shortcuts);
+    EXPECT_TRUE(model.workspace().showingShortcuts());
+    ASSERT_NE(view->shortcutsSheet(), nullptr);
+    view->shortcutsSheet()->reject();
+    QApplication::processEvents();
+    EXPECT_FALSE(model.workspace().showingShortcuts());
+}
+
+TEST_F(MainWindowTest, LightsCoverTheContentWhileLowOrOut) {
+    Access::setItems(model, photos(2));
+    EXPECT_FALSE(view->showsLightsOut());
+    model.workspace().setLightsLevel(1);
+    EXPECT_TRUE(view->showsLightsOut());
+    model.workspace().setLightsLevel(0);
+    EXPECT_FALSE(view->showsLightsOut());
+}
+
+}  // namespace
