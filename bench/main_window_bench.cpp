@@ -16,9 +16,9 @@
 #include "library/model_test_access.h"
 #include "commands/library_commands.h"
 #include "platform/desktop/fake_desktop.h"
+#include "platform/update/update_settings_store.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/main_window.h"
-#include "platform/update/update_settings_store.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ std::vector<PhotoItem> folderOf(int n) {
     for (int i = 0; i < n; ++i) {
         PhotoItem p;
         p.id = QUuid::createUuid();
-        p.url = QUrl::fromLocalFile(QStringLiteral("/fotos/Casamento/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        p.url = QUrl::fromLocalFile(
+            QStringLiteral("/fotos/Casamento/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
         p.capturedAt = QDateTime(QDate(2024, 5, 12), QTime(10, 0)).addSecs(i);
         p.isAnalyzing = false;
         p.analysis = ImageAnalysis{};

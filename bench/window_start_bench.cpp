@@ -78,17 +78,19 @@ int main(int argc, char** argv) {
         clock.start();
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
         QByteArray out;
-        while (!out.contains("shown") && process.waitForReadyRead(30000)) out += process.readAllStandardOutput();
+        while (!out.contains("shown") && process.waitForReadyRead(30000))
+            out += process.readAllStandardOutput();
         const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         process.waitForFinished(30000);
         if (!out.contains("shown")) {
-            std::fprintf(stderr, "the window was not shown: %s\n", process.readAllStandardError().constData());
+            std::fprintf(stderr, "the window was not shown: %s\n",
+                         process.readAllStandardError().constData());
             return 1;
         }
         if (run > 0) ms.push_back(elapsed);  // the first run warms the caches
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("window shown after launch: min %.0f ms, median %.0f ms, max %.0f ms (%zu runs)\n", ms.front(),
-                ms[ms.size() / 2], ms.back(), ms.size());
+    std::printf("window shown after launch: min %.0f ms, median %.0f ms, max %.0f ms (%zu runs)\n",
+                ms.front(), ms[ms.size() / 2], ms.back(), ms.size());
     return 0;
 }

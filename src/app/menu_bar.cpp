@@ -47,10 +47,10 @@ MenuBar::MenuBar(QMenuBar& bar, LibraryModel& model, LibraryCommands& commands, 
         build(qmenu, menu.items);
     }
 
-    for (auto signal : {&LibraryModel::itemsChanged, &LibraryModel::isExportingChanged,
-                        &LibraryModel::canUndoChanged, &LibraryModel::selectionChanged,
-                        &LibraryModel::filterChanged, &LibraryModel::selectedPersonIDChanged,
-                        &LibraryModel::autoAdvanceChanged})
+    for (auto signal :
+         {&LibraryModel::itemsChanged, &LibraryModel::isExportingChanged, &LibraryModel::canUndoChanged,
+          &LibraryModel::selectionChanged, &LibraryModel::filterChanged,
+          &LibraryModel::selectedPersonIDChanged, &LibraryModel::autoAdvanceChanged})
         connect(&model, signal, this, &MenuBar::scheduleRefresh);
     connect(&model, &LibraryModel::recentFoldersChanged, this, &MenuBar::rebuildRecent);
     connect(&updater, &AppUpdater::canCheckForUpdatesChanged, this, &MenuBar::refresh);
@@ -73,7 +73,8 @@ void MenuBar::build(QMenu* into, const std::vector<MenuItem>& items) {
             build(sub, item.submenu);
         } else {
             action = into->addAction(item.title);
-            if (!item.keys.isEmpty()) action->setShortcut(QKeySequence(item.keys, QKeySequence::PortableText));
+            if (!item.keys.isEmpty())
+                action->setShortcut(QKeySequence(item.keys, QKeySequence::PortableText));
             action->setCheckable(item.isToggle());
             connect(action, &QAction::triggered, this, [this, item](bool checked) { run(item, checked); });
         }
@@ -211,7 +212,8 @@ void MenuBar::run(const MenuItem& item, bool checked) {
             model.setAutoAdvance(checked);
             break;
         case C::revealCurrentPhoto:
-            if (const PhotoItem* current = model.currentItem()) m_desktop.revealItems({FileUrl::path(current->url)});
+            if (const PhotoItem* current = model.currentItem())
+                m_desktop.revealItems({FileUrl::path(current->url)});
             break;
         case C::gridMode:
             model.setViewMode(DetailMode::grid);

@@ -80,9 +80,9 @@ std::vector<Menu> menuBar(const QString& updateHelp) {
     labels.submenu = colorLabelRows();
     return {
         {QStringLiteral("Vantelio"),
-         {item(C::checkForUpdates, AppUpdater::menuTitle(), {}, updateHelp),
-          separator(), item(C::settings, QStringLiteral("Configuração…"), QStringLiteral("Ctrl+,")),
-          separator(), item(C::quit, QStringLiteral("Sair"), QStringLiteral("Ctrl+Q"))}},
+         {item(C::checkForUpdates, AppUpdater::menuTitle(), {}, updateHelp), separator(),
+          item(C::settings, QStringLiteral("Configuração…"), QStringLiteral("Ctrl+,")), separator(),
+          item(C::quit, QStringLiteral("Sair"), QStringLiteral("Ctrl+Q"))}},
         {QStringLiteral("Arquivo"),
          {item(C::openFolder, QStringLiteral("Abrir pasta…"), QStringLiteral("Ctrl+O")),
           item(C::importFolder, QStringLiteral("Importar pasta…"), QStringLiteral("Ctrl+Shift+I")),
@@ -90,7 +90,8 @@ std::vector<Menu> menuBar(const QString& updateHelp) {
           item(C::resetMarks, QStringLiteral("Começar a triagem do zero…"), {},
                QStringLiteral("Apaga as marcas desta pasta (as fotos não são alteradas)")),
           separator(),
-          item(C::exportPreselection, QStringLiteral("Exportar pré-seleção…"), QStringLiteral("Ctrl+Shift+E")),
+          item(C::exportPreselection, QStringLiteral("Exportar pré-seleção…"),
+               QStringLiteral("Ctrl+Shift+E")),
           item(C::sendToLightroom, QStringLiteral("Enviar pré-seleção para o Lightroom")), separator(),
           item(C::saveReport, QStringLiteral("Exportar relatório CSV…")),
           item(C::writeXMP, QStringLiteral("Gravar estrelas e rejeitadas em XMP (RAW)")),

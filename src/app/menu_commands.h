@@ -37,7 +37,7 @@ enum class MenuCommand {
     setRating,   // argument: the stars
     increaseRating,
     decreaseRating,
-    colorLabelMenu,  // submenu
+    colorLabelMenu,    // submenu
     toggleColorLabel,  // argument: the label; none removes it
     clearMarks,
     undo,

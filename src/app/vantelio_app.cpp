@@ -128,7 +128,8 @@ void VantelioApp::start() {
     m_desktop->setWindow(m_window.get());
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,
                             {&SettingsScene::open, [] { QCoreApplication::quit(); }}, m_window->menuBar());
-    m_window->resize(windowMeasure(width, defaults.windowWidth), windowMeasure(height, defaults.windowHeight));
+    m_window->resize(windowMeasure(width, defaults.windowWidth),
+                     windowMeasure(height, defaults.windowHeight));
     m_window->show();
     m_window->activateWindow();
     m_window->raise();

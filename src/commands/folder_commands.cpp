@@ -74,7 +74,8 @@ void FolderCommands::resetMarks() {
         filter == PhotoFilter::rejected)
         model.setFilter(PhotoFilter::all);
     model.flushSession();
-    model.setExportStatus(QStringLiteral("Marcas apagadas (") + n + QStringLiteral(" foto(s)). Ctrl+Z desfaz."));
+    model.setExportStatus(QStringLiteral("Marcas apagadas (") + n +
+                          QStringLiteral(" foto(s)). Ctrl+Z desfaz."));
 }
 
 void FolderCommands::cycleLights() {

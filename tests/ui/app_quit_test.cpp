@@ -43,6 +43,17 @@ QHash<QString, PhotoMarks> savedMarks(const QString& dataHome, const QString& fo
     return marks;
 }
 
+// The probe's environment: data and configuration folders of its own under `home`.
+QProcessEnvironment probeEnvironment(const QString& home) {
+    QDir().mkpath(home + QStringLiteral("/data"));
+    QDir().mkpath(home + QStringLiteral("/config"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 }  // namespace
 
 TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
@@ -57,15 +68,8 @@ TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
             SCOPED_TRACE(QStringLiteral("quit after %1 ms, run %2").arg(delay).arg(repeat).toStdString());
             // A data folder of its own: every run analyses from scratch.
             const QString home = root.path() + QStringLiteral("/home%1").arg(run++);
-            QDir().mkpath(home + QStringLiteral("/data"));
-            QDir().mkpath(home + QStringLiteral("/config"));
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
             QProcess probe;
-            probe.setProcessEnvironment(env);
+            probe.setProcessEnvironment(probeEnvironment(home));
             probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QString::number(delay)});
             ASSERT_TRUE(probe.waitForFinished(120000));
             const QString out = QString::fromUtf8(probe.readAllStandardOutput());
@@ -99,15 +103,8 @@ TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         const QString home = root.path() + QStringLiteral("/signal%1").arg(run++);
-        QDir().mkpath(home + QStringLiteral("/data"));
-        QDir().mkpath(home + QStringLiteral("/config"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
         QProcess probe;
-        probe.setProcessEnvironment(env);
+        probe.setProcessEnvironment(probeEnvironment(home));
         probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QStringLiteral("signal")});
         QString out;
         while (!out.contains(QStringLiteral("marked ")) && probe.waitForReadyRead(60000))
@@ -120,7 +117,8 @@ TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
         EXPECT_EQ(probe.exitCode(), 0);
         EXPECT_TRUE(out.contains(QStringLiteral("quit "))) << out.toStdString();
 
-        const QString path = out.mid(out.indexOf(QStringLiteral("marked ")) + 7).section(QLatin1Char('\n'), 0, 0);
+        const QString path =
+            out.mid(out.indexOf(QStringLiteral("marked ")) + 7).section(QLatin1Char('\n'), 0, 0);
         const auto marks = savedMarks(home + QStringLiteral("/data"), folder);
         ASSERT_TRUE(marks.contains(path)) << out.toStdString();
         EXPECT_TRUE(marks.value(path).isPicked);

@@ -49,7 +49,8 @@ TEST(MainWindowOnScreen, ShowsTheToolbarStripsSidebarAndDetailArea) {
         // The sidebar's panel at its left, the detail area's canvas to its right.
         FilterSidebar* sidebar = window.content()->sidebar();
         const QPoint inSidebar = sidebar->mapTo(&window, QPoint(4, sidebar->height() - 80));
-        const QPoint inDetail = sidebar->mapTo(&window, QPoint(sidebar->width() + 40, sidebar->height() - 40));
+        const QPoint inDetail =
+            sidebar->mapTo(&window, QPoint(sidebar->width() + 40, sidebar->height() - 40));
         EXPECT_LE(ui_test::colorDistance(shot.pixelColor(inSidebar), Color::panel()), 4);
         EXPECT_LE(ui_test::colorDistance(shot.pixelColor(inDetail), Color::canvas()), 4);
         EXPECT_EQ(sidebar->width(), 236);

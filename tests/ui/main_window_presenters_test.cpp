@@ -20,7 +20,8 @@ TEST(ContentPresenter, TitleAndSubtitleFollowTheFolderAndItsFirstPhoto) {
     EXPECT_EQ(ContentPresenter::title(QStringLiteral("Casamento Ana")), QStringLiteral("Casamento Ana"));
     EXPECT_EQ(ContentPresenter::title(QString()), QString());  // an empty name stays empty
 
-    EXPECT_EQ(ContentPresenter::toolbarSubtitle(0, std::nullopt), QStringLiteral("Triagem para casamento e evento"));
+    EXPECT_EQ(ContentPresenter::toolbarSubtitle(0, std::nullopt),
+              QStringLiteral("Triagem para casamento e evento"));
     EXPECT_EQ(ContentPresenter::toolbarSubtitle(1234, std::nullopt), QStringLiteral("1.234 fotos"));
     const QDateTime noon(QDate(2024, 5, 12), QTime(12, 0), QTimeZone::systemTimeZone());
     EXPECT_EQ(ContentPresenter::toolbarSubtitle(3, noon), QStringLiteral("3 fotos · 12 de mai. de 2024"));
@@ -91,8 +92,8 @@ TEST(StripPresenter, TrackPartsNeverOverflow) {
         double picked, rejected, drawnPicked, drawnRejected;
     };
     const Case cases[] = {
-        {0.3, 0.2, 0.3, 0.2},   {0.7, 0.6, 0.7, 0.3}, {1.4, 0.5, 1.0, 0.0},
-        {-0.2, 0.5, 0.0, 0.5},  {0.5, -1, 0.5, 0.0},  {nan, nan, 0.0, 0.0},
+        {0.3, 0.2, 0.3, 0.2},  {0.7, 0.6, 0.7, 0.3}, {1.4, 0.5, 1.0, 0.0},
+        {-0.2, 0.5, 0.0, 0.5}, {0.5, -1, 0.5, 0.0},  {nan, nan, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         const auto t = StripPresenter::trackSegments(c.picked, c.rejected);
@@ -118,9 +119,10 @@ TEST(StripPresenter, NoticesStackRestoredThenAIThenExport) {
     EXPECT_EQ(all[2].symbol, QStringLiteral("square.and.arrow.up"));
 
     // The promote link needs the AI filter and an AI pick.
-    EXPECT_FALSE(StripPresenter::notices(0, QStringLiteral("x"), std::nullopt, PhotoFilter::all, 3)[0].offersPromote);
     EXPECT_FALSE(
-        StripPresenter::notices(0, QStringLiteral("x"), std::nullopt, PhotoFilter::aiPicked, 0)[0].offersPromote);
+        StripPresenter::notices(0, QStringLiteral("x"), std::nullopt, PhotoFilter::all, 3)[0].offersPromote);
+    EXPECT_FALSE(StripPresenter::notices(0, QStringLiteral("x"), std::nullopt, PhotoFilter::aiPicked, 0)[0]
+                     .offersPromote);
 }
 
 SidebarPresenter::Row findRow(const std::vector<SidebarPresenter::Section>& sections, PhotoFilter filter) {
@@ -142,7 +144,8 @@ TEST(SidebarPresenter, EveryFilterHasOneRowInItsSection) {
         for (const auto& r : s.rows) seen << r.filter;
     seen << SidebarPresenter::aiRow({}, PhotoFilter::all).filter;
     EXPECT_EQ(seen.size(), 19);
-    for (const PhotoFilter f : allCases<PhotoFilter>()) EXPECT_EQ(seen.count(f), 1) << qPrintable(rawValue(f));
+    for (const PhotoFilter f : allCases<PhotoFilter>())
+        EXPECT_EQ(seen.count(f), 1) << qPrintable(rawValue(f));
 }
 
 TEST(SidebarPresenter, ListingAccentAndSelectionFollowCountsAndTheCurrentFilter) {
@@ -251,11 +254,12 @@ TEST(AIPreselectPresenter, EveryOptionHasExactlyOneSwitchOrTheSlider) {
     AIPreselectOptions flipped = AIPreselectOptions::defaults();
     for (bool AIPreselectOptions::*f :
          {&AIPreselectOptions::skipClosedEyes, &AIPreselectOptions::skipUncertainEyes,
-          &AIPreselectOptions::skipOutOfFocus, &AIPreselectOptions::skipTooDark, &AIPreselectOptions::skipTooBright,
-          &AIPreselectOptions::skipLookingAway, &AIPreselectOptions::skipCropped, &AIPreselectOptions::skipTilted,
-          &AIPreselectOptions::skipUnwanted, &AIPreselectOptions::requireSmile, &AIPreselectOptions::requirePeople,
-          &AIPreselectOptions::keepBestBurst, &AIPreselectOptions::keepBestDuplicate,
-          &AIPreselectOptions::replaceExisting})
+          &AIPreselectOptions::skipOutOfFocus, &AIPreselectOptions::skipTooDark,
+          &AIPreselectOptions::skipTooBright, &AIPreselectOptions::skipLookingAway,
+          &AIPreselectOptions::skipCropped, &AIPreselectOptions::skipTilted,
+          &AIPreselectOptions::skipUnwanted, &AIPreselectOptions::requireSmile,
+          &AIPreselectOptions::requirePeople, &AIPreselectOptions::keepBestBurst,
+          &AIPreselectOptions::keepBestDuplicate, &AIPreselectOptions::replaceExisting})
         flipped.*f = !(flipped.*f);
     EXPECT_EQ(all, flipped);
     EXPECT_EQ(switches, 14);
@@ -266,8 +270,9 @@ TEST(ToolbarPresenter, ButtonsFollowPhotosReadingAnalysisAndExports) {
     EXPECT_FALSE(ToolbarPresenter::aiButton(true, true, false).enabled);
     const auto running = ToolbarPresenter::aiButton(true, false, true);
     EXPECT_TRUE(running.enabled);
-    EXPECT_EQ(running.help, QStringLiteral("Pode escolher os critérios agora; a pré-seleção só roda quando a análise "
-                                           "terminar."));
+    EXPECT_EQ(running.help,
+              QStringLiteral("Pode escolher os critérios agora; a pré-seleção só roda quando a análise "
+                             "terminar."));
     EXPECT_EQ(ToolbarPresenter::aiButton(true, false, false).help,
               QStringLiteral("Marca as melhores fotos neste app, sem copiar para pasta."));
 
@@ -293,15 +298,15 @@ TEST(ToolbarPresenter, MainMenuEntriesAndTheirRules) {
     loaded.hasPhotos = loaded.hasFilteredPhotos = loaded.hasExportCandidates = true;
     loaded.pickedCount = 2;
     loaded.ratedCount = 1;
-    EXPECT_EQ(enabledOf(loaded), (QList<E>{E::openFolder, E::pickAllInFilter, E::clearPreselection,
-                                           E::exportPreselection, E::writeXMP, E::copyNames, E::saveReport,
-                                           E::summary, E::shortcuts, E::settings}));
+    EXPECT_EQ(enabledOf(loaded),
+              (QList<E>{E::openFolder, E::pickAllInFilter, E::clearPreselection, E::exportPreselection,
+                        E::writeXMP, E::copyNames, E::saveReport, E::summary, E::shortcuts, E::settings}));
 
     CommandState exporting = loaded;
     exporting.isExporting = true;
     exporting.filter = PhotoFilter::picked;
-    EXPECT_EQ(enabledOf(exporting), (QList<E>{E::openFolder, E::clearPreselection, E::copyNames, E::saveReport,
-                                              E::summary, E::shortcuts, E::settings}));
+    EXPECT_EQ(enabledOf(exporting), (QList<E>{E::openFolder, E::clearPreselection, E::copyNames,
+                                              E::saveReport, E::summary, E::shortcuts, E::settings}));
 
     const auto menu = ToolbarPresenter::mainMenu(loaded);
     ASSERT_EQ(menu.size(), 13u);

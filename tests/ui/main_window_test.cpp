@@ -167,9 +167,10 @@ TEST_F(MainWindowTest, NoticesAppearInOrderAndTheirControlsAct) {
     model.setRestoredSessionCount(1234);
     model.setPreselectStatus(QStringLiteral("A IA marcou 1 foto(s)."));
     model.setExportStatus(QStringLiteral("Copiadas 2 foto(s)."));
-    EXPECT_EQ(notices->shownKinds(),
-              (std::vector<NoticeKind>{NoticeKind::restored, NoticeKind::preselect, NoticeKind::exportStatus}));
-    EXPECT_EQ(notices->text(NoticeKind::restored), QStringLiteral("Marcas da última vez restauradas: 1234 foto(s)."));
+    EXPECT_EQ(notices->shownKinds(), (std::vector<NoticeKind>{NoticeKind::restored, NoticeKind::preselect,
+                                                              NoticeKind::exportStatus}));
+    EXPECT_EQ(notices->text(NoticeKind::restored),
+              QStringLiteral("Marcas da última vez restauradas: 1234 foto(s)."));
     EXPECT_TRUE(notices->promoteButton()->isHidden());
     model.setFilter(PhotoFilter::aiPicked);
     EXPECT_FALSE(notices->promoteButton()->isHidden());
@@ -299,7 +300,8 @@ TEST_F(MainWindowTest, DropsOpenOneFolderAsAFolderAndAnythingElseAsFiles) {
     folderDrop.setUrls({QUrl::fromLocalFile(folder)});
     EXPECT_TRUE(drop(*view, &folderDrop));
     EXPECT_EQ(model.folderName(), QStringLiteral("Casamento"));
-    library_test::waitFor(&model, &LibraryModel::lastErrorChanged, [&] { return model.lastError().has_value(); });
+    library_test::waitFor(&model, &LibraryModel::lastErrorChanged,
+                          [&] { return model.lastError().has_value(); });
     EXPECT_EQ(model.lastError(), QStringLiteral("Nenhuma imagem JPEG/RAW encontrada em Casamento."));
 
     // A folder with a file, and a web address among local files: files, the folder not scanned.
@@ -330,13 +332,16 @@ TEST_F(MainWindowTest, AISheetCountsLiveEscapeStoresNothingReturnRunsAndStores) 
     view->toolbar()->aiButton()->click();
     AIPreselectSheet* sheet = view->aiPreselectSheet();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Vai marcar 2 de 4 fotos analisadas. Nada vai para pasta."));
+    EXPECT_EQ(sheet->statusLine(),
+              QStringLiteral("Vai marcar 2 de 4 fotos analisadas. Nada vai para pasta."));
     EXPECT_EQ(sheet->minScoreText(), QStringLiteral("35"));
     sheet->checkBox(QStringLiteral("Olhos fechados"))->click();
-    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Vai marcar 3 de 4 fotos analisadas. Nada vai para pasta."));
+    EXPECT_EQ(sheet->statusLine(),
+              QStringLiteral("Vai marcar 3 de 4 fotos analisadas. Nada vai para pasta."));
     sheet->slider()->setValue(2);
     EXPECT_EQ(sheet->minScoreText(), QStringLiteral("10"));
-    EXPECT_EQ(sheet->statusLine(), QStringLiteral("Vai marcar 4 de 4 fotos analisadas. Nada vai para pasta."));
+    EXPECT_EQ(sheet->statusLine(),
+              QStringLiteral("Vai marcar 4 de 4 fotos analisadas. Nada vai para pasta."));
 
     QTest::keyClick(sheet, Qt::Key_Escape);
     QApplication::processEvents();
@@ -388,8 +393,8 @@ TEST_F(MainWindowTest, ToolbarMenuFollowsTheModelAndTheExportMode) {
     }
     EXPECT_EQ(titles, (QStringList{"Abrir pasta…", "Selecionar todos deste filtro", "Limpar seleção",
                                    "Mover pré-seleção…", "Gravar estrelas e rejeitadas em XMP (RAW)",
-                                   "Copiar nomes da pré-seleção", "Exportar relatório CSV…", "Resumo da triagem",
-                                   "Atalhos de teclado", "Configuração…"}));
+                                   "Copiar nomes da pré-seleção", "Exportar relatório CSV…",
+                                   "Resumo da triagem", "Atalhos de teclado", "Configuração…"}));
     EXPECT_EQ(enabled, (QList<bool>{true, true, false, true, false, true, true, true, true, true}));
     settings.export_.mode = ExportMode::copy;
     AnalysisStore::shared().setSettings(settings);

@@ -37,7 +37,8 @@ QStringList describe(const QMenuBar& bar) {
                 continue;
             }
             QString line = indent + a->text();
-            if (!a->shortcut().isEmpty()) line += QStringLiteral(" [") + a->shortcut().toString() + QStringLiteral("]");
+            if (!a->shortcut().isEmpty())
+                line += QStringLiteral(" [") + a->shortcut().toString() + QStringLiteral("]");
             out << line;
             if (a->menu()) walk(a->menu(), indent + QStringLiteral("> "));
         }
@@ -66,23 +67,75 @@ class MenuBarTest : public ::testing::Test {
 };
 
 TEST_F(MenuBarTest, EveryItemHasItsTitleAndOnlySevenHaveKeys) {
-    const QStringList expected = {
-        "# Vantelio", "Procurar atualizações…", "-", "Configuração… [Ctrl+,]", "-", "Sair [Ctrl+Q]",
-        "# Arquivo", "Abrir pasta… [Ctrl+O]", "Importar pasta… [Ctrl+Shift+I]", "Abrir recente",
-        "Começar a triagem do zero…", "-", "Exportar pré-seleção… [Ctrl+Shift+E]",
-        "Enviar pré-seleção para o Lightroom", "-", "Exportar relatório CSV…",
-        "Gravar estrelas e rejeitadas em XMP (RAW)", "Copiar nomes da pré-seleção",
-        "# Foto", "Sinalizar   P", "Rejeitar   X", "Sem bandeira   U", "Alternar bandeira   `", "-", "Estrelas",
-        "> Sem estrelas   0", "> ★   1", "> ★★   2", "> ★★★   3", "> ★★★★   4", "> ★★★★★   5", "> -",
-        "> Uma a mais   ]", "> Uma a menos   [", "Rótulo de cor", "> Vermelho   6", "> Amarelo   7",
-        "> Verde   8", "> Azul   9", "> Roxo", "> -", "> Nenhum", "Limpar todas as marcas",
-        "Desfazer marca   Ctrl+Z", "-", "Avançar automaticamente (ou Caps Lock / Shift)", "-",
-        "Mostrar no gerenciador de arquivos [Ctrl+R]",
-        "# Visualizar", "Grade   G", "Lupa   E", "Comparar   C", "-", "Mais zoom [Ctrl+=]", "Menos zoom [Ctrl+-]",
-        "Alternar zoom   Espaço / Z", "Informações na foto   I", "-", "Luzes baixas / apagadas   L",
-        "Tela cheia   F", "Esconder painéis   Tab", "Esconder tudo   Shift+Tab", "-",
-        "Atalhos de teclado [Ctrl+/]",
-        "# Regras", "Abrir AnalysisConfig.json", "Recarregar configuração", "-", "Restaurar configuração padrão"};
+    const QStringList expected = {"# Vantelio",
+                                  "Procurar atualizações…",
+                                  "-",
+                                  "Configuração… [Ctrl+,]",
+                                  "-",
+                                  "Sair [Ctrl+Q]",
+                                  "# Arquivo",
+                                  "Abrir pasta… [Ctrl+O]",
+                                  "Importar pasta… [Ctrl+Shift+I]",
+                                  "Abrir recente",
+                                  "Começar a triagem do zero…",
+                                  "-",
+                                  "Exportar pré-seleção… [Ctrl+Shift+E]",
+                                  "Enviar pré-seleção para o Lightroom",
+                                  "-",
+                                  "Exportar relatório CSV…",
+                                  "Gravar estrelas e rejeitadas em XMP (RAW)",
+                                  "Copiar nomes da pré-seleção",
+                                  "# Foto",
+                                  "Sinalizar   P",
+                                  "Rejeitar   X",
+                                  "Sem bandeira   U",
+                                  "Alternar bandeira   `",
+                                  "-",
+                                  "Estrelas",
+                                  "> Sem estrelas   0",
+                                  "> ★   1",
+                                  "> ★★   2",
+                                  "> ★★★   3",
+                                  "> ★★★★   4",
+                                  "> ★★★★★   5",
+                                  "> -",
+                                  "> Uma a mais   ]",
+                                  "> Uma a menos   [",
+                                  "Rótulo de cor",
+                                  "> Vermelho   6",
+                                  "> Amarelo   7",
+                                  "> Verde   8",
+                                  "> Azul   9",
+                                  "> Roxo",
+                                  "> -",
+                                  "> Nenhum",
+                                  "Limpar todas as marcas",
+                                  "Desfazer marca   Ctrl+Z",
+                                  "-",
+                                  "Avançar automaticamente (ou Caps Lock / Shift)",
+                                  "-",
+                                  "Mostrar no gerenciador de arquivos [Ctrl+R]",
+                                  "# Visualizar",
+                                  "Grade   G",
+                                  "Lupa   E",
+                                  "Comparar   C",
+                                  "-",
+                                  "Mais zoom [Ctrl+=]",
+                                  "Menos zoom [Ctrl+-]",
+                                  "Alternar zoom   Espaço / Z",
+                                  "Informações na foto   I",
+                                  "-",
+                                  "Luzes baixas / apagadas   L",
+                                  "Tela cheia   F",
+                                  "Esconder painéis   Tab",
+                                  "Esconder tudo   Shift+Tab",
+                                  "-",
+                                  "Atalhos de teclado [Ctrl+/]",
+                                  "# Regras",
+                                  "Abrir AnalysisConfig.json",
+                                  "Recarregar configuração",
+                                  "-",
+                                  "Restaurar configuração padrão"};
     EXPECT_EQ(describe(bar), expected);
     // No item answers to a single key.
     for (QAction* a : menus.actions()) {
@@ -99,10 +152,10 @@ TEST_F(MenuBarTest, EnabledStatesFollowTheModel) {
         return menus.action(c)->isEnabled();
     };
     // Nothing open.
-    for (MenuCommand c : {MenuCommand::recentFolders, MenuCommand::resetMarks, MenuCommand::exportPreselection,
-                          MenuCommand::sendToLightroom, MenuCommand::saveReport, MenuCommand::writeXMP,
-                          MenuCommand::copyNames, MenuCommand::undo, MenuCommand::revealCurrentPhoto,
-                          MenuCommand::checkForUpdates})
+    for (MenuCommand c : {MenuCommand::recentFolders, MenuCommand::resetMarks,
+                          MenuCommand::exportPreselection, MenuCommand::sendToLightroom,
+                          MenuCommand::saveReport, MenuCommand::writeXMP, MenuCommand::copyNames,
+                          MenuCommand::undo, MenuCommand::revealCurrentPhoto, MenuCommand::checkForUpdates})
         EXPECT_FALSE(enabled(c)) << static_cast<int>(c);
     EXPECT_TRUE(enabled(MenuCommand::openFolder));
     EXPECT_TRUE(enabled(MenuCommand::pick));
@@ -224,7 +277,8 @@ TEST_F(MenuBarTest, RestoringTheDefaultsTakesEffectAtOnce) {
     changed.ui.windowWidth = 2000;
     ASSERT_EQ(AnalysisStore::save(changed, AnalysisStore::shared()), std::nullopt);
     menus.action(MenuCommand::restoreDefaultConfig)->trigger();
-    EXPECT_EQ(AnalysisStore::currentSettingsCopy().ui.windowWidth, AnalysisSettings::defaults().ui.windowWidth);
+    EXPECT_EQ(AnalysisStore::currentSettingsCopy().ui.windowWidth,
+              AnalysisSettings::defaults().ui.windowWidth);
     EXPECT_EQ(AnalysisStore::shared().settings().ui.windowWidth, AnalysisSettings::defaults().ui.windowWidth);
 }
 

@@ -51,9 +51,10 @@ AIPreselectSheet::AIPreselectSheet(LibraryModel& model, QWidget* parent)
     auto* title = text(QStringLiteral("Pré-selecionar com IA"), TextStyle::title2);
     Theme::setTextStyle(title, TextStyle::title2, FontWeight::semibold);
     titles->addWidget(title);
-    titles->addWidget(text(QStringLiteral("A IA marca as melhores fotos aqui no app. Nada é copiado nem movido "
-                                          "para pasta."),
-                           TextStyle::body, TextTone::secondary));
+    titles->addWidget(
+        text(QStringLiteral("A IA marca as melhores fotos aqui no app. Nada é copiado nem movido "
+                            "para pasta."),
+             TextStyle::body, TextTone::secondary));
     header->addLayout(titles, 1);
     column->addLayout(header);
 
@@ -108,8 +109,8 @@ AIPreselectSheet::AIPreselectSheet(LibraryModel& model, QWidget* parent)
     scoreRow->addWidget(m_slider, 1);
     scoreRow->addWidget(m_minScore);
     scoreBlock->addLayout(scoreRow);
-    scoreBlock->addWidget(
-        text(QStringLiteral("Fotos com score abaixo disso ficam de fora."), TextStyle::caption, TextTone::secondary));
+    scoreBlock->addWidget(text(QStringLiteral("Fotos com score abaixo disso ficam de fora."),
+                               TextStyle::caption, TextTone::secondary));
     formColumn->addLayout(scoreBlock);
     for (const P::SwitchSection& section : sections)
         if (section.heading.isEmpty()) addSwitches(formColumn, section);
@@ -120,7 +121,8 @@ AIPreselectSheet::AIPreselectSheet(LibraryModel& model, QWidget* parent)
     // Footer.
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
-    footer->addWidget(new SymbolView(StripPresenter::aiSymbol(), 14, Color::brandGold()), 0, Qt::AlignVCenter);
+    footer->addWidget(new SymbolView(StripPresenter::aiSymbol(), 14, Color::brandGold()), 0,
+                      Qt::AlignVCenter);
     m_status = text({}, TextStyle::callout);
     footer->addWidget(m_status, 1);
     m_cancel = new QPushButton(QStringLiteral("Cancelar"));
@@ -134,7 +136,8 @@ AIPreselectSheet::AIPreselectSheet(LibraryModel& model, QWidget* parent)
     footer->addWidget(m_run);
     column->addLayout(footer);
 
-    for (auto signal : {&LibraryModel::itemsChanged, &LibraryModel::groupsChanged, &LibraryModel::isProcessingChanged})
+    for (auto signal :
+         {&LibraryModel::itemsChanged, &LibraryModel::groupsChanged, &LibraryModel::isProcessingChanged})
         connect(&model, signal, this, &AIPreselectSheet::refresh);
     refresh();
 }

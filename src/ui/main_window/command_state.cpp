@@ -27,9 +27,8 @@ CommandState CommandState::of(const LibraryModel& model, ExportMode exportMode) 
     s.filter = model.filter();
     s.exportMode = exportMode;
     const std::optional<QUuid> person = model.selectedPersonID();
-    s.hasFilteredPhotos = std::any_of(rows.begin(), rows.end(), [&](const PhotoItem& p) {
-        return filterPasses(s.filter, p, person);
-    });
+    s.hasFilteredPhotos = std::any_of(rows.begin(), rows.end(),
+                                      [&](const PhotoItem& p) { return filterPasses(s.filter, p, person); });
     // The export candidates: the picked photos that are not rejected, or else
     // the current filter's photos that are not rejected.
     const bool hasPicks =

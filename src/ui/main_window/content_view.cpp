@@ -99,8 +99,7 @@ ContentView::ContentView(LibraryModel& model, LibraryCommands& commands, PersonA
 
     m_lights = new LightsOverlay(this);
 
-    for (auto signal : {&LibraryModel::itemsChanged})
-        connect(&model, signal, this, &ContentView::refresh);
+    for (auto signal : {&LibraryModel::itemsChanged}) connect(&model, signal, this, &ContentView::refresh);
     WorkspaceState& workspace = model.workspace();
     connect(&workspace, &WorkspaceState::showsFilterBarChanged, this, &ContentView::refresh);
     connect(&workspace, &WorkspaceState::columnVisibilityChanged, this, &ContentView::refresh);
@@ -175,7 +174,8 @@ void ContentView::refreshShortcuts() {
         return;
     }
     if (m_shortcutsSheet) return;
-    m_shortcutsSheet = m_shortcutsFactory ? m_shortcutsFactory(window()) : placeholderShortcutsSheet(window());
+    m_shortcutsSheet =
+        m_shortcutsFactory ? m_shortcutsFactory(window()) : placeholderShortcutsSheet(window());
     m_shortcutsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_shortcutsSheet->setWindowModality(Qt::WindowModal);
     connect(m_shortcutsSheet, &QDialog::finished, this,
@@ -198,5 +198,6 @@ void ContentView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The drop returns at once; the folder or the files open from the event loop.
     QMetaObject::invokeMethod(
-        this, [this, urls = std::move(urls)] { DropImport::openDropped(m_model, urls); }, Qt::QueuedConnection);
+        this, [this, urls = std::move(urls)] { DropImport::openDropped(m_model, urls); },
+        Qt::QueuedConnection);
 }

@@ -28,11 +28,13 @@ Placeholder placeholder(Content content) {
             return {QStringLiteral("folder"), QStringLiteral("Lendo a pasta…"),
                     QStringLiteral("As fotos aparecem assim que a pasta for lida.")};
         case Content::grid:
-            return {QStringLiteral("square.grid.3x3"), QStringLiteral("Grade"),
-                    QStringLiteral("As fotos do filtro em grade, com as marcas de cada uma, vão aparecer aqui.")};
+            return {
+                QStringLiteral("square.grid.3x3"), QStringLiteral("Grade"),
+                QStringLiteral("As fotos do filtro em grade, com as marcas de cada uma, vão aparecer aqui.")};
         case Content::compare:
-            return {QStringLiteral("rectangle.split.2x1"), QStringLiteral("Comparar"),
-                    QStringLiteral("As fotos do grupo lado a lado, com os rostos ampliados, vão aparecer aqui.")};
+            return {
+                QStringLiteral("rectangle.split.2x1"), QStringLiteral("Comparar"),
+                QStringLiteral("As fotos do grupo lado a lado, com os rostos ampliados, vão aparecer aqui.")};
         case Content::summary:
             return {QStringLiteral("checkmark.circle.fill"), QStringLiteral("Resumo da triagem"),
                     QStringLiteral("Quantas fotos ficaram e quantas saíram vão aparecer aqui.")};
@@ -40,8 +42,9 @@ Placeholder placeholder(Content content) {
         case Content::loupe:
             break;
     }
-    return {QStringLiteral("photo"), QStringLiteral("Lupa"),
-            QStringLiteral("A foto atual em tamanho grande, com zoom, rostos e o veredito, vai aparecer aqui.")};
+    return {
+        QStringLiteral("photo"), QStringLiteral("Lupa"),
+        QStringLiteral("A foto atual em tamanho grande, com zoom, rostos e o veredito, vai aparecer aqui.")};
 }
 
 }  // namespace DetailPresenter

@@ -47,7 +47,8 @@ FilterSidebar::FilterSidebar(LibraryModel& model, PersonAvatars* avatars, QWidge
         column->addWidget(heading);
         for (const auto& r : section.rows) {
             auto* row = new FilterRow(r);
-            connect(row, &QAbstractButton::clicked, this, [this, filter = r.filter] { select(m_model, filter); });
+            connect(row, &QAbstractButton::clicked, this,
+                    [this, filter = r.filter] { select(m_model, filter); });
             m_rows.insert(r.filter, row);
             column->addWidget(row);
             if (r.filter == PhotoFilter::people) {
@@ -73,8 +74,8 @@ FilterSidebar::FilterSidebar(LibraryModel& model, PersonAvatars* avatars, QWidge
     footRow->addWidget(aiRow);
     outer->addWidget(foot);
 
-    for (auto signal : {&LibraryModel::itemsChanged, &LibraryModel::groupsChanged, &LibraryModel::peopleChanged,
-                        &LibraryModel::filterChanged})
+    for (auto signal : {&LibraryModel::itemsChanged, &LibraryModel::groupsChanged,
+                        &LibraryModel::peopleChanged, &LibraryModel::filterChanged})
         connect(&model, signal, this, &FilterSidebar::refresh);
     connect(&model, &LibraryModel::peopleChanged, this, &FilterSidebar::rebuildPeople);
     connect(&model, &LibraryModel::filterChanged, this, &FilterSidebar::rebuildPeople);

@@ -42,8 +42,10 @@ QString LegendDot::valueText() const {
 QSize LegendDot::sizeHint() const {
     const QFontMetricsF value(valueFont());
     const QFontMetricsF label(labelFont());
-    const qreal width = kDot + kGap + value.horizontalAdvance(valueText()) + kGap + label.horizontalAdvance(m_label);
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(value.height(), label.height())))};
+    const qreal width =
+        kDot + kGap + value.horizontalAdvance(valueText()) + kGap + label.horizontalAdvance(m_label);
+    return {static_cast<int>(std::ceil(width)),
+            static_cast<int>(std::ceil(std::max(value.height(), label.height())))};
 }
 
 void LegendDot::paintEvent(QPaintEvent*) {

@@ -76,12 +76,13 @@ MainToolbar::MainToolbar(LibraryModel& model, LibraryCommands& commands, Hooks h
     m_lightroom->setFixedHeight(kButtonHeight);
     m_lightroom->row()->setContentsMargins(12, 0, 12, 0);
     m_lightroom->row()->setSpacing(8);
-    m_lightroom->addContent(
-        label(QStringLiteral("Enviar ao Lightroom"), TextStyle::callout, FontWeight::semibold, TextTone::onGold));
+    m_lightroom->addContent(label(QStringLiteral("Enviar ao Lightroom"), TextStyle::callout,
+                                  FontWeight::semibold, TextTone::onGold));
     m_lightroomCount = label({}, TextStyle::callout, FontWeight::regular, TextTone::onGold);
     m_lightroom->addContent(m_lightroomCount);
     m_lightroom->setAccessibleName(QStringLiteral("Enviar ao Lightroom"));
-    connect(m_lightroom, &QAbstractButton::clicked, this, [this] { m_commands.lightroom().sendToLightroom(); });
+    connect(m_lightroom, &QAbstractButton::clicked, this,
+            [this] { m_commands.lightroom().sendToLightroom(); });
     actionRow->addWidget(m_lightroom);
 
     m_menuButton = new FramedButton;
@@ -95,8 +96,8 @@ MainToolbar::MainToolbar(LibraryModel& model, LibraryCommands& commands, Hooks h
     m_menu = new QMenu(this);
     connect(m_menu, &QMenu::aboutToShow, this, &MainToolbar::rebuildMenu);
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
-        m_menu->popup(m_menuButton->mapToGlobal(QPoint(m_menuButton->width() - m_menu->sizeHint().width(),
-                                                       m_menuButton->height() + 4)));
+        m_menu->popup(m_menuButton->mapToGlobal(
+            QPoint(m_menuButton->width() - m_menu->sizeHint().width(), m_menuButton->height() + 4)));
     });
     actionRow->addWidget(m_menuButton);
     row->addWidget(actions, 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -115,7 +116,8 @@ void MainToolbar::refresh() {
     m_subtitle->setText(ContentPresenter::toolbarSubtitle(
         static_cast<std::int64_t>(rows.size()), rows.empty() ? std::nullopt : rows.front().capturedAt));
 
-    const auto ai = ToolbarPresenter::aiButton(!rows.empty(), m_model.isReadingFolder(), m_model.isProcessing());
+    const auto ai =
+        ToolbarPresenter::aiButton(!rows.empty(), m_model.isReadingFolder(), m_model.isProcessing());
     m_ai->setEnabled(ai.enabled);
     m_ai->setToolTip(ai.help);
     m_ai->setLook({Color::withOpacity(Color::brandGold(), ai.enabled ? 0.08 : 0.04),
@@ -126,8 +128,8 @@ void MainToolbar::refresh() {
     const auto lightroom = ToolbarPresenter::lightroomButton(picked, m_model.isExporting());
     m_lightroom->setEnabled(lightroom.enabled);
     m_lightroom->setToolTip(lightroom.help);
-    m_lightroom->setLook({Color::withOpacity(Color::brandGold(), lightroom.enabled ? 1.0 : 0.35),
-                          Qt::transparent, 8, false});
+    m_lightroom->setLook(
+        {Color::withOpacity(Color::brandGold(), lightroom.enabled ? 1.0 : 0.35), Qt::transparent, 8, false});
     const auto count = ToolbarPresenter::lightroomCount(picked);
     m_lightroomCount->setVisible(count.has_value());
     m_lightroomCount->setText(count.value_or(QString()));

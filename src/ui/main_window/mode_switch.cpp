@@ -19,8 +19,9 @@ struct Segment {
     const char* title;
     const char* key;
 };
-constexpr Segment kSegments[] = {
-    {DetailMode::loupe, "Lupa", "E"}, {DetailMode::grid, "Grade", "G"}, {DetailMode::compare, "Comparar", "C"}};
+constexpr Segment kSegments[] = {{DetailMode::loupe, "Lupa", "E"},
+                                 {DetailMode::grid, "Grade", "G"},
+                                 {DetailMode::compare, "Comparar", "C"}};
 
 }  // namespace
 

@@ -24,9 +24,9 @@ NoticeStrip::NoticeStrip(LibraryModel& model, FolderCommands& folders, QWidget* 
         column->addWidget(m_rows[static_cast<std::size_t>(kind)].widget);
     }
 
-    for (auto signal : {&LibraryModel::restoredSessionCountChanged, &LibraryModel::preselectStatusChanged,
-                        &LibraryModel::exportStatusChanged, &LibraryModel::filterChanged,
-                        &LibraryModel::itemsChanged})
+    for (auto signal :
+         {&LibraryModel::restoredSessionCountChanged, &LibraryModel::preselectStatusChanged,
+          &LibraryModel::exportStatusChanged, &LibraryModel::filterChanged, &LibraryModel::itemsChanged})
         connect(&model, signal, this, &NoticeStrip::refresh);
     refresh();
 }
@@ -95,9 +95,9 @@ NoticeStrip::Row NoticeStrip::makeRow(NoticeKind kind) {
 }
 
 void NoticeStrip::refresh() {
-    const auto notices = StripPresenter::notices(m_model.restoredSessionCount(), m_model.preselectStatus(),
-                                                 m_model.exportStatus(), m_model.filter(),
-                                                 m_model.filterCounts().aiPicked);
+    const auto notices =
+        StripPresenter::notices(m_model.restoredSessionCount(), m_model.preselectStatus(),
+                                m_model.exportStatus(), m_model.filter(), m_model.filterCounts().aiPicked);
     std::array<bool, 3> shown{};
     for (const auto& notice : notices) {
         const auto i = static_cast<std::size_t>(notice.kind);

@@ -39,8 +39,8 @@ void PersonFace::paint(QPainter& painter, const QRectF& square, const std::optio
     if (image && !image->isNull()) {
         // Fill: the shorter side spans the square, the rest is cut.
         const QSizeF scaled = QSizeF(image->size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(square.center().x() - scaled.width() / 2, square.center().y() - scaled.height() / 2,
-                            scaled.width(), scaled.height());
+        const QRectF target(square.center().x() - scaled.width() / 2,
+                            square.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
         painter.drawImage(target, *image);
     } else {
         Icons::paint(painter, placeholderRect(square.width()).translated(square.topLeft()),

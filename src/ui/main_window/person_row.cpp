@@ -22,8 +22,8 @@ PersonRow::PersonRow(const PersonCluster& person, const std::optional<QImage>& a
     auto* name = new QLabel(person.name);
     name->setTextFormat(Qt::PlainText);
     Theme::setTextStyle(name, TextStyle::callout);
-    m_detail = new QLabel(SidebarPresenter::personDetail(static_cast<std::int64_t>(person.photoIDs.size()),
-                                                         person.faceCount));
+    m_detail = new QLabel(
+        SidebarPresenter::personDetail(static_cast<std::int64_t>(person.photoIDs.size()), person.faceCount));
     Theme::setTextStyle(m_detail, TextStyle::caption);
     Theme::setTone(m_detail, TextTone::secondary);
     column->addWidget(name);

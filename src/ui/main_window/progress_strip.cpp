@@ -67,7 +67,8 @@ ProgressStrip::ProgressStrip(LibraryModel& model, QWidget* parent) : QWidget(par
     m_summary->setFixedHeight(24);
     m_summary->row()->setContentsMargins(10, 0, 10, 0);
     m_summary->setLook({Qt::transparent, Color::withOpacity(Color::brandGold(), 0.45), 0, true});
-    m_summary->setToolTip(QStringLiteral("Mostra o resumo da triagem: quantas fotos ficaram, quantas saíram."));
+    m_summary->setToolTip(
+        QStringLiteral("Mostra o resumo da triagem: quantas fotos ficaram, quantas saíram."));
     m_summaryLabel = new QLabel;
     Theme::setTextStyle(m_summaryLabel, TextStyle::callout);
     Theme::setTone(m_summaryLabel, TextTone::accent);
@@ -98,8 +99,9 @@ void ProgressStrip::refresh() {
 
     m_stage->setVisible(m_model.isProcessing());
     if (m_model.isProcessing()) {
-        const StripPresenter::Stage stage{m_model.analysisStage(), m_model.processedCount(), m_model.totalCount(),
-                                          m_model.enrichedCount(), m_model.enrichTotal()};
+        const StripPresenter::Stage stage{m_model.analysisStage(), m_model.processedCount(),
+                                          m_model.totalCount(), m_model.enrichedCount(),
+                                          m_model.enrichTotal()};
         const double fraction = StripPresenter::progressFraction(stage);
         m_stageBar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * kBarSteps)));
         m_stageText->setText(StripPresenter::progressText(stage));

@@ -33,8 +33,9 @@ void ProgressTrack::paint(QPainter& painter, const QRectF& rect, double picked, 
     painter.fillPath(capsule, Color::white(0.08));
     const qreal pickedWidth = parts.picked * rect.width();
     painter.fillRect(QRectF(rect.left(), rect.top(), pickedWidth, rect.height()), Color::brandGold());
-    painter.fillRect(QRectF(rect.left() + pickedWidth, rect.top(), parts.rejected * rect.width(), rect.height()),
-                     Color::bad());
+    painter.fillRect(
+        QRectF(rect.left() + pickedWidth, rect.top(), parts.rejected * rect.width(), rect.height()),
+        Color::bad());
     painter.restore();
 }
 

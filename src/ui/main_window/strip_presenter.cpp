@@ -58,14 +58,16 @@ std::vector<Notice> notices(std::int64_t restoredSessionCount, const std::option
                             std::int64_t aiPickedCount) {
     std::vector<Notice> out;
     if (restoredSessionCount >= 1)
-        out.push_back({NoticeKind::restored, QStringLiteral("clock.arrow.circlepath"),
-                       QStringLiteral("Marcas da última vez restauradas: %1 foto(s).").arg(restoredSessionCount),
-                       false});
+        out.push_back(
+            {NoticeKind::restored, QStringLiteral("clock.arrow.circlepath"),
+             QStringLiteral("Marcas da última vez restauradas: %1 foto(s).").arg(restoredSessionCount),
+             false});
     if (preselectStatus)
         out.push_back({NoticeKind::preselect, aiSymbol(), *preselectStatus,
                        filter == PhotoFilter::aiPicked && aiPickedCount > 0});
     if (exportStatus)
-        out.push_back({NoticeKind::exportStatus, QStringLiteral("square.and.arrow.up"), *exportStatus, false});
+        out.push_back(
+            {NoticeKind::exportStatus, QStringLiteral("square.and.arrow.up"), *exportStatus, false});
     return out;
 }
 

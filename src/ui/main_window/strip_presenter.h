@@ -37,7 +37,7 @@ struct Counters {
     std::int64_t picked = 0;
     std::int64_t rejected = 0;
     std::int64_t unmarked = 0;
-    double pickedShare = 0;    // of all photos (denominator 1 without photos)
+    double pickedShare = 0;  // of all photos (denominator 1 without photos)
     double rejectedShare = 0;
 };
 Counters counters(std::int64_t photoCount, const FilterCounts& counts);
