@@ -1,0 +1,66 @@
+// Start-up of the real application object with the test's temporary home:
+// the configuration is seeded or read before the window exists, the window
+// takes its size from it, and a broken file is told in the empty window.
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+
+#include "app/vantelio_app.h"
+#include "library/library_model.h"
+#include "settings/analysis_store.h"
+#include "ui/kit/brand_welcome.h"
+#include "ui/main_window/detail_host.h"
+#include "ui/main_window/main_window.h"
+
+namespace {
+
+class AppStartTest : public ::testing::Test {
+  protected:
+    void SetUp() override { QFile::remove(AnalysisStore::configPath()); }
+    // Back to a seeded default configuration for the other tests.
+    void TearDown() override {
+        QFile::remove(AnalysisStore::configPath());
+        AnalysisStore::reload();
+        AnalysisStore::shared().setSettings(AnalysisStore::currentSettingsCopy());
+    }
+    static void writeConfig(const QByteArray& json) {
+        QDir().mkpath(QFileInfo(AnalysisStore::configPath()).path());
+        QFile file(AnalysisStore::configPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+    }
+};
+
+TEST_F(AppStartTest, AFirstLaunchSeedsTheConfigurationAndOpensTheDefaultWindow) {
+    VantelioApp app;
+    app.start();
+    EXPECT_TRUE(QFile::exists(AnalysisStore::configPath()));
+    EXPECT_EQ(app.window().size(), QSize(1280, 860));
+    EXPECT_TRUE(app.library().items().empty());  // no folder opened by itself
+    EXPECT_EQ(app.library().lastError(), std::nullopt);
+    EXPECT_EQ(app.window().windowTitle(), QStringLiteral("Vantelio"));
+    EXPECT_FALSE(app.window().menuBar()->actions().isEmpty());
+}
+
+TEST_F(AppStartTest, TheWindowTakesItsSizeFromTheConfiguration) {
+    writeConfig(R"({"ui": {"windowWidth": 2000, "windowHeight": 900}})");
+    VantelioApp app;
+    app.start();
+    EXPECT_EQ(app.window().size(), QSize(2000, 900));
+}
+
+TEST_F(AppStartTest, ABrokenConfigurationIsToldInPlaceOfTheWelcome) {
+    writeConfig("{ not json");
+    VantelioApp app;
+    app.start();
+    const std::optional<QString> message = AnalysisStore::configErrorMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(app.library().lastError(), message);
+    EXPECT_EQ(app.window().content()->detailHost()->welcome()->message(), *message);
+    EXPECT_EQ(app.window().size(), QSize(1280, 860));  // the defaults are in force
+}
+
+}  // namespace
