@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The write end is read by the handler; -1 while no instance is installed.
 std::atomic<int> g_writeEnd{-1};
 int g_readEnd = -1;
+// The actions in place before ours, put back by the destructor.
+struct sigaction g_previous[std::size(kSignals)];
 
 extern "C" void onTerminationSignal(int number) {
     const int saved = errno;
@@ -42,16 +45,19 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : kSignals) ::sigaction(number, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        ::sigaction(kSignals[i], nullptr, &g_previous[i]);
+        // A signal the starting process chose to ignore (nohup, a background
+        // job's SIGINT) stays ignored.
+        if (g_previous[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(kSignals[i], &action, nullptr);
+    }
     m_installed = true;
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!m_installed) return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int number : kSignals) ::sigaction(number, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
     const int writeEnd = g_writeEnd.exchange(-1);
     delete m_notifier;
     ::close(writeEnd);

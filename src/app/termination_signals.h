@@ -6,8 +6,9 @@
 //
 // The handlers only write the signal number to a socket pair (the self-pipe);
 // a socket notifier on the main thread reads it and emits received(). One
-// instance per process; installing a second one fails. The destructor puts
-// the default handlers back and closes the pair. Main thread.
+// instance per process; installing a second one fails. A signal that was
+// ignored when the instance was made (nohup) stays ignored. The destructor
+// puts the earlier handlers back and closes the pair. Main thread.
 
 #include <QObject>
 

@@ -105,6 +105,13 @@ TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
         const QString home = root.path() + QStringLiteral("/signal%1").arg(run++);
         QProcess probe;
         probe.setProcessEnvironment(probeEnvironment(home));
+        // Started as from a desktop: whatever this test inherited (a background
+        // job ignores SIGINT), the probe gets the default dispositions.
+        probe.setChildProcessModifier([] {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGHUP, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+        });
         probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QStringLiteral("signal")});
         QString out;
         while (!out.contains(QStringLiteral("marked ")) && probe.waitForReadyRead(60000))
