@@ -30,8 +30,10 @@ LegendDot::LegendDot(const QColor& color, std::int64_t value, const QString& lab
 
 void LegendDot::setValue(std::int64_t value) {
     if (value == m_value) return;
+    const QString before = valueText();
     m_value = value;
-    updateGeometry();
+    // Digits are all of one width: only a longer or shorter count moves the row.
+    if (valueText().size() != before.size()) updateGeometry();
     update();
 }
 

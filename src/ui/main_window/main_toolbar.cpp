@@ -119,7 +119,7 @@ void MainToolbar::refresh() {
     const auto ai =
         ToolbarPresenter::aiButton(!rows.empty(), m_model.isReadingFolder(), m_model.isProcessing());
     m_ai->setEnabled(ai.enabled);
-    m_ai->setToolTip(ai.help);
+    if (m_ai->toolTip() != ai.help) m_ai->setToolTip(ai.help);
     m_ai->setLook({Color::withOpacity(Color::brandGold(), ai.enabled ? 0.08 : 0.04),
                    Color::withOpacity(Color::brandGold(), ai.enabled ? 0.55 : 0.25), 8, false});
     m_aiSymbol->setColor(ai.enabled ? Color::brandGoldLight() : Color::textTertiary());
@@ -127,7 +127,7 @@ void MainToolbar::refresh() {
     const std::int64_t picked = m_model.filterCounts().picked;
     const auto lightroom = ToolbarPresenter::lightroomButton(picked, m_model.isExporting());
     m_lightroom->setEnabled(lightroom.enabled);
-    m_lightroom->setToolTip(lightroom.help);
+    if (m_lightroom->toolTip() != lightroom.help) m_lightroom->setToolTip(lightroom.help);
     m_lightroom->setLook(
         {Color::withOpacity(Color::brandGold(), lightroom.enabled ? 1.0 : 0.35), Qt::transparent, 8, false});
     const auto count = ToolbarPresenter::lightroomCount(picked);

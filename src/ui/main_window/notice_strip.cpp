@@ -104,7 +104,7 @@ void NoticeStrip::refresh() {
         shown[i] = true;
         m_rows[i].symbol->setSymbol(notice.symbol);
         m_rows[i].text->setText(notice.text);
-        m_rows[i].text->setToolTip(notice.text);
+        if (m_rows[i].text->toolTip() != notice.text) m_rows[i].text->setToolTip(notice.text);
         if (notice.kind == NoticeKind::preselect) m_promote->setVisible(notice.offersPromote);
     }
     for (std::size_t i = 0; i < shown.size(); ++i) m_rows[i].widget->setVisible(shown[i]);
