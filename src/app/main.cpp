@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "app/vantelio_app.h"
+#include "platform/desktop/system_desktop.h"
 #include "ui/kit/theme.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("vantelio"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantelio.svg")));
     Theme::apply(qtApp);
+    // The file panels' own texts in pt-BR, whatever the desktop's language.
+    SystemDesktop::installToolkitTranslation();
     int status = 0;
     {
         VantelioApp app;
