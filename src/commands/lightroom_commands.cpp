@@ -198,7 +198,7 @@ void LightroomCommands::openPhotosInLightroom(const QStringList& files, TextCall
         launcher.launch(alone, [done](bool) {
             done(QStringLiteral(
                 "O Lightroom abriu, mas não recebeu as fotos. No Lightroom use Arquivo → Importar "
-                "(⇧⌘I) e aponte para a pasta do evento."));
+                "(Ctrl+Shift+I) e aponte para a pasta do evento."));
         });
     });
 }
@@ -209,7 +209,8 @@ void LightroomCommands::openFolderInLightroom(const QString& folder, TextCallbac
     if (!app) {
         desktop.revealItems({folder});
         done(
-            QStringLiteral("Lightroom não encontrado. A pasta está no Finder — arraste-a para o Lightroom."));
+            QStringLiteral("Lightroom não encontrado. A pasta está no gerenciador de arquivos — arraste-a "
+                           "para o Lightroom."));
         return;
     }
     ApplicationLauncher& launcher = m_s.launcher;
@@ -217,14 +218,16 @@ void LightroomCommands::openFolderInLightroom(const QString& folder, TextCallbac
     const QStringList alone = app->command();
     launcher.launch(app->command({folder}), [&launcher, &desktop, alone, name, folder, done](bool started) {
         if (started) {
-            done(name + QStringLiteral(
-                            " aberto na pasta. Se o importar não aparecer, use Arquivo → Importar (⇧⌘I) e "
-                            "escolha Add."));
+            done(name +
+                 QStringLiteral(
+                     " aberto na pasta. Se o importar não aparecer, use Arquivo → Importar (Ctrl+Shift+I) e "
+                     "escolha Add."));
             return;
         }
         launcher.launch(alone, [&desktop, name, folder, done](bool) {
             desktop.revealItems({folder});
-            done(name + QStringLiteral(" aberto. Importe a pasta no Finder: Arquivo → Importar (⇧⌘I)."));
+            done(name + QStringLiteral(" aberto. Importe a pasta no gerenciador de arquivos: Arquivo → "
+                                       "Importar (Ctrl+Shift+I)."));
         });
     });
 }

@@ -98,9 +98,8 @@ TEST_F(ExportCommandsTest, OpenInLightroomWithoutLightroomShowsTheFolder) {
     QObject::connect(&commands->exports(), &ExportCommands::finished, [&] { finished = true; });
     commands->exports().exportPreselection();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
-    EXPECT_EQ(
-        model.exportStatus(),
-        QStringLiteral("Lightroom não encontrado. A pasta está no Finder — arraste-a para o Lightroom."));
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Lightroom não encontrado. A pasta está no gerenciador de "
+                                                   "arquivos — arraste-a para o Lightroom."));
     EXPECT_EQ(desktop.revealed, QList<QStringList>{QStringList{dst.path()}});
     qunsetenv("WINEPREFIX");
 }

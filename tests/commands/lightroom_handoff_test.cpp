@@ -207,7 +207,7 @@ TEST_F(LightroomHandoffTest, AnExportOpensItsFolderInLightroom) {
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(model.exportStatus(),
               QStringLiteral("Adobe Lightroom Classic aberto na pasta. Se o importar não "
-                             "aparecer, use Arquivo → Importar (⇧⌘I) e escolha Add."));
+                             "aparecer, use Arquivo → Importar (Ctrl+Shift+I) e escolha Add."));
     EXPECT_TRUE(desktop.revealed.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return readFile(log).contains("start"); }, 5000));
     EXPECT_EQ(readFile(log), "start " + QFile::encodeName(target) + "\n");

@@ -350,7 +350,7 @@ TEST_F(SettingsViewTest, ExportSectionFollowsTheDraftThePluginAndTheUpdater) {
     open();
     EXPECT_TRUE(showsText(QStringLiteral(
         "Plugin ainda não instalado. Clique no botão acima ou use Lightroom na tela principal.")));
-    EXPECT_TRUE(showsText(QStringLiteral("Lightroom Classic não foi encontrado em Aplicativos.")));
+    EXPECT_TRUE(showsText(QStringLiteral("Lightroom Classic não foi encontrado entre os aplicativos.")));
     EXPECT_TRUE(showsText(
         QStringLiteral("As fotos originais ficam onde estão. Uma cópia vai para a pasta da pré-seleção.")));
     QList<QRadioButton*> modes = view->findChildren<QRadioButton*>();
@@ -376,8 +376,8 @@ TEST_F(SettingsViewTest, ExportSectionFollowsTheDraftThePluginAndTheUpdater) {
     EXPECT_EQ(status()->text(),
               QStringLiteral("Plugin instalado. No Lightroom: Arquivo → Gerenciador de Plug-ins → "
                              "Vantelio → Ativar. Depois reinicie o Lightroom."));
-    EXPECT_TRUE(
-        showsText(QStringLiteral("Plugin encontrado em Application Support. Ative-o uma vez no Lightroom.")));
+    EXPECT_TRUE(showsText(
+        QStringLiteral("Plugin encontrado na pasta Modules do Lightroom. Ative-o uma vez no Lightroom.")));
     keepForLooking(*view, QStringLiteral("settings-25-pre-selecao-editada"));
 
     // A failed install is a problem, in orange.
@@ -391,7 +391,7 @@ TEST_F(SettingsViewTest, ExportSectionFollowsTheDraftThePluginAndTheUpdater) {
     qputenv("VANTELIO_LIGHTROOM", (scratch.path() + QStringLiteral("/lightroom.exe")).toUtf8());
     view->hide();
     view->show();
-    EXPECT_FALSE(showsText(QStringLiteral("Lightroom Classic não foi encontrado em Aplicativos.")));
+    EXPECT_FALSE(showsText(QStringLiteral("Lightroom Classic não foi encontrado entre os aplicativos.")));
 }
 
 TEST_F(SettingsViewTest, UpdateOptionsActAtOnce) {

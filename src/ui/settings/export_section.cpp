@@ -36,7 +36,8 @@ ExportSection::ExportSection(SettingsPresenter& presenter, UpdateOptions& update
 
     for (const SettingsRow* row : SettingsRows::of(SettingsSection::export_, true))
         column->addWidget(toggleRow(*row, presenter, m_refreshers), 0, Qt::AlignLeft);
-    m_lightroomMissing = captionLine(QStringLiteral("Lightroom Classic não foi encontrado em Aplicativos."));
+    m_lightroomMissing =
+        captionLine(QStringLiteral("Lightroom Classic não foi encontrado entre os aplicativos."));
     column->addWidget(m_lightroomMissing);
 
     column->addSpacing(8);

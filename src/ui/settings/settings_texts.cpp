@@ -89,7 +89,8 @@ QString restoreMessage(bool fileIsBroken) {
 
 QString pluginCaption(bool installed) {
     return installed
-               ? QStringLiteral("Plugin encontrado em Application Support. Ative-o uma vez no Lightroom.")
+               ? QStringLiteral(
+                     "Plugin encontrado na pasta Modules do Lightroom. Ative-o uma vez no Lightroom.")
                : QStringLiteral(
                      "Plugin ainda não instalado. Clique no botão acima ou use Lightroom na tela principal.");
 }
