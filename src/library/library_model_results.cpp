@@ -1,7 +1,7 @@
 // Applying batched results to the rows, and the end-of-run report.
 
 #include <QDateTime>
-#include <cstdio>
+#include <QLocale>
 
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -69,23 +69,20 @@ void LibraryModel::flushPending() {
 
 QString LibraryModel::reportText(std::int64_t photoCount, double elapsed, std::optional<double> stage1,
                                  int lanes) {
-    // C formatting without a locale: "%.0f" / "%.1f" with a decimal point.
-    auto format = [](const char* pattern, double value) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, pattern, value);
-        return QString::fromLatin1(buffer);
+    // Durations with a decimal point, the rate with a decimal comma, whatever
+    // the process locale (Qt sets it from the desktop's language).
+    const QLocale point = QLocale::c();
+    QLocale comma(QLocale::Portuguese, QLocale::Brazil);
+    comma.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto duration = [&point](double seconds) {
+        return seconds < 90 ? point.toString(seconds, 'f', 0) + QStringLiteral(" s")
+                            : point.toString(seconds / 60.0, 'f', 1) + QStringLiteral(" min");
     };
-    const QString duration = elapsed < 90 ? format("%.0f s", elapsed) : format("%.1f min", elapsed / 60.0);
-    QString rate = format("%.1f", static_cast<double>(photoCount) / elapsed);
-    rate.replace(QLatin1Char('.'), QLatin1Char(','));
     QString report = QStringLiteral("Análise pronta: ") + QString::number(photoCount) +
-                     QStringLiteral(" fotos em ") + duration + QStringLiteral(" (") + rate +
+                     QStringLiteral(" fotos em ") + duration(elapsed) + QStringLiteral(" (") +
+                     comma.toString(static_cast<double>(photoCount) / elapsed, 'f', 1) +
                      QStringLiteral(" fotos/s, ") + QString::number(lanes) + QStringLiteral(" em paralelo).");
-    if (stage1) {
-        const double e1 = *stage1;
-        report += e1 < 90 ? format(" Olhos e foco prontos em %.0f s.", e1)
-                          : format(" Olhos e foco prontos em %.1f min.", e1 / 60.0);
-    }
+    if (stage1) report += QStringLiteral(" Olhos e foco prontos em ") + duration(*stage1) + QLatin1Char('.');
     return report;
 }
 

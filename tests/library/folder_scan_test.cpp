@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <clocale>
+#include <string>
 
 #include "library/file_url.h"
 #include "library/folder_scan.h"
@@ -153,8 +155,17 @@ TEST(AnalysisReportTest, FormatsDurationRateAndStageOne) {
         {3, 0.51, std::nullopt, 2, "Análise pronta: 3 fotos em 1 s (5,9 fotos/s, 2 em paralelo)."},
         {10, 89.6, std::nullopt, 4, "Análise pronta: 10 fotos em 90 s (0,1 fotos/s, 4 em paralelo)."},
         {10, 90, std::nullopt, 4, "Análise pronta: 10 fotos em 1.5 min (0,1 fotos/s, 4 em paralelo)."},
+        // A rate of thousands keeps its digits together, as "%.1f" writes them.
+        {2000, 1.2, std::nullopt, 6, "Análise pronta: 2000 fotos em 1 s (1666,7 fotos/s, 6 em paralelo)."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LibraryModel::reportText(c.photos, c.elapsed, c.stage1, c.lanes),
-                  QString::fromUtf8(c.text));
+    // The same texts whatever the process locale, also one with a decimal comma.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "pt_BR.UTF-8"}) {
+        if (std::setlocale(LC_ALL, locale) == nullptr) continue;  // not installed here
+        SCOPED_TRACE(locale);
+        for (const Case& c : cases)
+            EXPECT_EQ(LibraryModel::reportText(c.photos, c.elapsed, c.stage1, c.lanes),
+                      QString::fromUtf8(c.text));
+    }
+    std::setlocale(LC_ALL, previous.c_str());
 }
