@@ -1,0 +1,103 @@
+#include "ui/workspace/loupe_action_bar.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "library/library_model.h"
+#include "library/workspace_state.h"
+#include "ui/kit/action_chip.h"
+#include "ui/kit/rating_stars.h"
+#include "ui/kit/theme.h"
+#include "ui/workspace/action_bar_chips.h"
+#include "ui/workspace/color_dot_button.h"
+#include "ui/workspace/verdict_presenter.h"
+
+LoupeActionBar::LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::vector<ColorLabel> labels,
+                               QWidget* parent)
+    : QScrollArea(parent), m_model(model), m_item(item) {
+    setFixedHeight(kHeight);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    auto* content = new QWidget;
+    Theme::setSurface(content, Surface::panel);
+    Theme::setSurface(viewport(), Surface::panel);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+
+    const ActionBarChips c = ActionBarChips::of(item, model.autoAdvance());
+    auto textChip = [&](const ActionBarChip& spec, std::function<void()> action) {
+        auto* chip = new ActionChip(spec.key, spec.text, content);
+        chip->setAction(std::move(action));
+        m_chips.push_back(chip);
+    };
+    textChip(c.pick, [this] { m_model.togglePick({m_item.id}); });
+    textChip(c.reject, [this] { m_model.toggleReject({m_item.id}); });
+    textChip(c.clear, [this] { unflag(); });
+
+    m_stars = new RatingStars(static_cast<int>(item.rating), 14, [this](int n) {
+        m_model.toggleRating({m_item.id}, VerdictPresenter::clampedStar(n));
+    });
+    m_chips.push_back(new ActionChip(c.stars.key, m_stars, content));
+
+    auto* dots = new QWidget;
+    auto* dotRow = new QHBoxLayout(dots);
+    dotRow->setContentsMargins(0, 0, 0, 0);
+    dotRow->setSpacing(7);
+    for (ColorLabel label : labels) {
+        auto* dot = new ColorDotButton(label, dots);
+        connect(dot, &QAbstractButton::clicked, this,
+                [this, label] { m_model.toggleColorLabel({m_item.id}, label); });
+        dotRow->addWidget(dot, 0, Qt::AlignVCenter);
+        m_dots.push_back(dot);
+    }
+    m_chips.push_back(new ActionChip(c.labels.key, dots, content));
+
+    textChip(c.autoAdvance, [this] { m_model.setAutoAdvance(!m_model.autoAdvance()); });
+    textChip(c.zoom, [this] {
+        m_model.workspace().setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::toggleZoom));
+    });
+
+    for (ActionChip* chip : m_chips) row->addWidget(chip, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    setWidget(content);
+    connect(&m_model, &LibraryModel::autoAdvanceChanged, this, &LoupeActionBar::refresh);
+    refresh();
+}
+
+ActionChip* LoupeActionBar::chip(int index) const {
+    return index >= 0 && index < static_cast<int>(m_chips.size()) ? m_chips[index] : nullptr;
+}
+
+void LoupeActionBar::setItem(const PhotoItem& item) {
+    m_item = item;
+    refresh();
+}
+
+void LoupeActionBar::unflag() {
+    const std::optional<QUuid> next = m_model.nextAfterMark(false);
+    m_model.unflag(m_model.selectedIDs());
+    if (next) m_model.setSelection(next);
+}
+
+void LoupeActionBar::refresh() {
+    const ActionBarChips c = ActionBarChips::of(m_item, m_model.autoAdvance());
+    const ActionBarChip* specs[] = {&c.pick,   &c.reject,      &c.clear, &c.stars,
+                                    &c.labels, &c.autoAdvance, &c.zoom};
+    for (std::size_t i = 0; i < m_chips.size(); ++i) {
+        m_chips[i]->setActive(specs[i]->isActive);
+        if (!specs[i]->text.isEmpty()) m_chips[i]->setChipText(specs[i]->text);
+    }
+    m_stars->setRating(static_cast<int>(m_item.rating));
+    for (ColorDotButton* dot : m_dots) dot->setCurrent(m_item.colorLabel == dot->label());
+}
+
+void LoupeActionBar::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
+                                    (delta.x() != 0 ? delta.x() : delta.y()));
+    event->accept();
+}

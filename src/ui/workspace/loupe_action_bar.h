@@ -1,0 +1,53 @@
+#pragma once
+
+// The row of marking chips under the filmstrip: flag, reject, clear, stars,
+// colour labels, automatic advance and zoom, each with the key that does the
+// same in the keyboard layer. Every chip acts on the photo shown in the loupe
+// and leaves the selection where it is, except "Limpar", which clears the
+// flags of the selection and, with automatic advance on, moves to the next
+// photo. The row scrolls sideways, without scroll bars, when the window is
+// too narrow for it. Main thread.
+
+#include <QScrollArea>
+#include <vector>
+
+#include "analysis/color_label.h"
+#include "analysis/photo_item.h"
+
+class ActionChip;
+class LibraryModel;
+class QHBoxLayout;
+class RatingStars;
+class ColorDotButton;
+
+class LoupeActionBar final : public QScrollArea {
+    Q_OBJECT
+  public:
+    // `labels`: the colour labels offered, in order.
+    LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::vector<ColorLabel> labels,
+                   QWidget* parent = nullptr);
+
+    void setItem(const PhotoItem& item);
+
+    // The "Limpar" action: successor first, then the mark, then the move.
+    void unflag();
+
+    ActionChip* chip(int index) const;  // 0 … 6, left to right
+    RatingStars* stars() const { return m_stars; }
+    std::vector<ColorDotButton*> colorDots() const { return m_dots; }
+
+    static constexpr int kHeight = 48;
+
+  protected:
+    // A vertical wheel scrolls the row sideways.
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    void refresh();
+
+    LibraryModel& m_model;
+    PhotoItem m_item;
+    std::vector<ActionChip*> m_chips;
+    RatingStars* m_stars;
+    std::vector<ColorDotButton*> m_dots;
+};
