@@ -19,7 +19,9 @@
 #include "ui/kit/preview_cache.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
+#include "ui/main_window/detail_host.h"
 #include "ui/main_window/main_window.h"
+#include "ui/workspace/detail_workspace.h"
 
 namespace {
 
@@ -126,6 +128,9 @@ void VantelioApp::start() {
     m_window = std::make_unique<MainWindow>(*m_library, *m_commands, m_personAvatars.get(),
                                             ContentView::Hooks{&SettingsScene::open});
     m_desktop->setWindow(m_window.get());
+    m_window->content()->detailHost()->setWorkspace(
+        new DetailWorkspace(WorkspaceServices{*m_library, *m_commands, *m_desktop, *m_previews, *m_thumbnails,
+                                              *m_thumbnailSource, *m_personAvatars}));
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,
                             {&SettingsScene::open, [] { QCoreApplication::quit(); }}, m_window->menuBar());
     m_window->resize(windowMeasure(width, defaults.windowWidth),

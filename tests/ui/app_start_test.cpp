@@ -14,6 +14,7 @@
 #include "ui/kit/brand_welcome.h"
 #include "ui/main_window/detail_host.h"
 #include "ui/main_window/main_window.h"
+#include "ui/workspace/detail_workspace.h"
 
 namespace {
 
@@ -59,7 +60,13 @@ TEST_F(AppStartTest, ABrokenConfigurationIsToldInPlaceOfTheWelcome) {
     const std::optional<QString> message = AnalysisStore::configErrorMessage();
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(app.library().lastError(), message);
-    EXPECT_EQ(app.window().content()->detailHost()->welcome()->message(), *message);
+    // The photo workspace fills the detail area and shows the welcome with the error in place of its text.
+    const auto* area = dynamic_cast<DetailWorkspace*>(app.window().content()->detailHost()->workspace());
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->content(), DetailWorkspacePresenter::Content::welcome);
+    const auto* welcome = dynamic_cast<BrandWelcome*>(area->currentView());
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->message(), *message);
     EXPECT_EQ(app.window().size(), QSize(1280, 860));  // the defaults are in force
 }
 
