@@ -311,6 +311,35 @@ TEST_F(PhotoWorkspaceTest, VerdictPanelMarksTheShownPhotoAndItsGroupStripSelects
     EXPECT_EQ(loupeLayout().verdictPanel()->analysisPanel()->item().id, rows[2].id);
 }
 
+TEST_F(PhotoWorkspaceTest, ShowOtherPhotoSelectsTheDuplicateOnlyWhileItIsInTheLibrary) {
+    Preferences::shared().setVerdictShowsDetails(true);
+    showArea(3);
+    std::vector<PhotoItem> all = rows;
+    all[0].isPicked = true;
+    all[1].isPicked = true;
+    all[0].duplicateMatch = DuplicateMatch{rows[2].id, QStringLiteral("P2.JPG"), 0.1f};
+    all[1].duplicateMatch = DuplicateMatch{QUuid::createUuid(), QStringLiteral("MOVED.JPG"), 0.1f};
+    setRows(model, all);
+    model.setFilter(PhotoFilter::picked);
+    const auto showOther = [&] {
+        AnalysisPanel* panel = loupeLayout().verdictPanel()->analysisPanel();
+        EXPECT_TRUE(panel);
+        if (!panel) return;
+        for (QPushButton* b : panel->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == QStringLiteral("Mostrar a outra foto"))
+                return QTest::mouseClick(b, Qt::LeftButton);
+        ADD_FAILURE() << "no link to the other photo";
+    };
+
+    model.setSelection(rows[0].id);
+    showOther();
+    EXPECT_EQ(model.selection(), rows[2].id) << "the duplicate is selected although the filter hides it";
+
+    model.setSelection(rows[1].id);
+    showOther();
+    EXPECT_EQ(model.selection(), rows[1].id) << "a duplicate that left the library is not selected";
+}
+
 TEST_F(PhotoWorkspaceTest, PanelsFollowTheWindowSwitches) {
     showArea();
     model.setSelection(rows[0].id);
