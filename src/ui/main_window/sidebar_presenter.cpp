@@ -31,20 +31,20 @@ std::int64_t countOf(PhotoFilter filter, const Figures& f) {
     }
 }
 
-Row makeRow(const RowSpec& spec, const QString& symbol, const Figures& f, PhotoFilter current) {
+Row makeRow(const RowSpec& entry, const QString& symbol, const Figures& f, PhotoFilter current) {
     Row row;
-    row.filter = spec.filter;
-    row.title = QString::fromUtf16(spec.title);
+    row.filter = entry.filter;
+    row.title = QString::fromUtf16(entry.title);
     row.symbol = symbol;
-    row.count = countOf(spec.filter, f);
-    row.isSelected = spec.filter == current;
-    row.accent = spec.accent && row.count > 0;
-    row.listed = spec.listing == Listing::always || row.count > 0 || row.isSelected;
+    row.count = countOf(entry.filter, f);
+    row.isSelected = entry.filter == current;
+    row.accent = entry.accent && row.count > 0;
+    row.listed = entry.listing == Listing::always || row.count > 0 || row.isSelected;
     return row;
 }
 
-Row makeRow(const RowSpec& spec, const Figures& f, PhotoFilter current) {
-    return makeRow(spec, QString::fromUtf16(spec.symbol), f, current);
+Row makeRow(const RowSpec& entry, const Figures& f, PhotoFilter current) {
+    return makeRow(entry, QString::fromUtf16(entry.symbol), f, current);
 }
 
 }  // namespace
@@ -75,17 +75,17 @@ std::vector<Section> sections(const Figures& f, PhotoFilter current) {
         {PhotoFilter::smiling, u"Sorrisos", u"face.smiling", L::ifCountedOrCurrent, false},
         {PhotoFilter::people, u"Pessoas", u"person.2", L::always, false},
     };
-    auto section = [&](const char16_t* heading, const auto& specs) {
+    auto section = [&](const char16_t* heading, const auto& entries) {
         Section s{QString::fromUtf16(heading), {}};
-        for (const RowSpec& spec : specs) s.rows.push_back(makeRow(spec, f, current));
+        for (const RowSpec& entry : entries) s.rows.push_back(makeRow(entry, f, current));
         return s;
     };
     return {section(u"VER", see), section(u"PRECISA DE ATENÇÃO", attention), section(u"AGRUPADAS", grouped)};
 }
 
 Row aiRow(const Figures& f, PhotoFilter current) {
-    static const RowSpec spec{PhotoFilter::aiPicked, u"Sugestão da IA", nullptr, Listing::always, true};
-    return makeRow(spec, StripPresenter::aiSymbol(), f, current);
+    static const RowSpec entry{PhotoFilter::aiPicked, u"Sugestão da IA", nullptr, Listing::always, true};
+    return makeRow(entry, StripPresenter::aiSymbol(), f, current);
 }
 
 bool showsPeople(PhotoFilter current) {
