@@ -7,6 +7,7 @@
 // SystemDesktop talks to the real desktop; FakeDesktop answers from a script
 // and records every request (tests). Every member is called on the main thread.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -51,4 +52,6 @@ class Desktop {
     virtual void openWithDefaultApp(const QString& path) = 0;
     // Replaces the clipboard's content with plain text.
     virtual void setClipboardText(const QString& text) = 0;
+    // Replaces the clipboard's content with one image.
+    virtual void setClipboardImage(const QImage& image) = 0;
 };

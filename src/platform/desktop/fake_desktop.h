@@ -22,12 +22,20 @@ class FakeDesktop final : public Desktop {
     QList<Alert> alerts;
     QList<QStringList> revealed;
     QStringList opened;
-    std::optional<QString> clipboard;
+    std::optional<QString> clipboard;      // the clipboard's text, or
+    std::optional<QImage> clipboardImage;  // its image: one replaces the other
 
     std::optional<QString> chooseFolder(const FolderPanel& panel) override;
     std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
     bool confirm(const Alert& alert) override;
     void revealItems(const QStringList& paths) override { revealed.append(paths); }
     void openWithDefaultApp(const QString& path) override { opened.append(path); }
-    void setClipboardText(const QString& text) override { clipboard = text; }
+    void setClipboardText(const QString& text) override {
+        clipboard = text;
+        clipboardImage.reset();
+    }
+    void setClipboardImage(const QImage& image) override {
+        clipboardImage = image;
+        clipboard.reset();
+    }
 };

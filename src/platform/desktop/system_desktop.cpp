@@ -114,3 +114,9 @@ void SystemDesktop::setClipboardText(const QString& text) {
     clipboard->clear();
     clipboard->setText(text);
 }
+
+void SystemDesktop::setClipboardImage(const QImage& image) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(image);
+}

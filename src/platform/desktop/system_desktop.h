@@ -25,6 +25,7 @@ class SystemDesktop final : public Desktop {
     void revealItems(const QStringList& paths) override;
     void openWithDefaultApp(const QString& path) override;
     void setClipboardText(const QString& text) override;
+    void setClipboardImage(const QImage& image) override;
 
   private:
     QWidget* parentWindow() const;
