@@ -15,6 +15,8 @@
 #include <QRectF>
 #include <utility>
 
+#include "ui/kit/preferences.h"
+
 class GridGeometry {
   public:
     static constexpr double kPadding = 16;
@@ -25,9 +27,9 @@ class GridGeometry {
 
     // The slider's range and default; a stored size outside it (edited by
     // hand: zero, negative, not a number) is brought into it.
-    static constexpr double kThumbSizeMinimum = 120;
-    static constexpr double kThumbSizeMaximum = 340;
-    static constexpr double kThumbSizeDefault = 190;
+    static constexpr double kThumbSizeMinimum = Preferences::kGridThumbSizeMinimum;
+    static constexpr double kThumbSizeMaximum = Preferences::kGridThumbSizeMaximum;
+    static constexpr double kThumbSizeDefault = Preferences::kGridThumbSizeDefault;
     static double usableThumbSize(double stored);
 
     GridGeometry(double viewportWidth, double thumbSize, double captionHeight, bool reservesStackRoom);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The bar above the grid: what the grid shows ("Rajadas empilhadas",
+// "Esconder rejeitadas", "Só com problema") and its order ("Hora da foto" or
+// "Melhores primeiro"). The switches live in the library model; flipping a
+// show switch repairs the selection so that it stays on a visible photo.
+// Main thread.
+
+#include <QScrollArea>
+
+class LibraryModel;
+class OptionChip;
+
+class GridOptionsBar final : public QScrollArea {
+    Q_OBJECT
+  public:
+    explicit GridOptionsBar(LibraryModel& model, QWidget* parent = nullptr);
+
+    // Flips one of the show switches and repairs the selection.
+    enum class Option { stacksBursts, hidesRejected, onlyIssues };
+    static void toggleOption(LibraryModel& model, Option option);
+
+    OptionChip* chip(const QString& title) const;
+
+    static constexpr int kHeight = 50;
+
+  private:
+    void refresh();
+
+    LibraryModel& m_model;
+    OptionChip* m_stacks;
+    OptionChip* m_hidesRejected;
+    OptionChip* m_onlyIssues;
+    OptionChip* m_byTime;
+    OptionChip* m_byScore;
+};

@@ -1,0 +1,101 @@
+#include "ui/culling/shortcuts_help_view.h"
+
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/kit/brand_mark.h"
+#include "ui/kit/color.h"
+#include "ui/kit/theme.h"
+
+namespace {
+
+// A key as the table prints it: monospaced, semibold, in brandGold.
+class KeyText final : public QWidget {
+  public:
+    explicit KeyText(const QString& text) : m_text(text) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAccessibleName(text);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(keyFont());
+        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
+                static_cast<int>(std::ceil(metrics.height()))};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(keyFont());
+        painter.setPen(Color::brandGold());
+        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+  private:
+    static QFont keyFont() {
+        QFont font = Theme::font(TextStyle::body, FontWeight::semibold);
+        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        return font;
+    }
+    QString m_text;
+};
+
+}  // namespace
+
+ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* parent)
+    : QDialog(parent), m_rows(std::move(rows)) {
+    setWindowTitle(QStringLiteral("Atalhos de teclado"));
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+
+    auto* title = new QHBoxLayout;
+    title->setSpacing(12);
+    title->addWidget(new BrandMark(36), 0, Qt::AlignVCenter);
+    auto* heading = new QLabel(QStringLiteral("Atalhos (iguais ao Lightroom)"));
+    heading->setTextFormat(Qt::PlainText);
+    Theme::setTextStyle(heading, TextStyle::title3, FontWeight::semibold);
+    title->addWidget(heading, 1, Qt::AlignVCenter);
+    column->addLayout(title);
+
+    auto* table = new QGridLayout;
+    table->setHorizontalSpacing(18);
+    table->setVerticalSpacing(8);
+    table->setColumnStretch(1, 1);
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
+        table->addWidget(new KeyText(m_rows[i].key), i, 0, Qt::AlignLeft | Qt::AlignTop);
+        auto* action = new QLabel(m_rows[i].action);
+        action->setTextFormat(Qt::PlainText);
+        action->setWordWrap(true);
+        Theme::setTextStyle(action, TextStyle::body);
+        table->addWidget(action, i, 1, Qt::AlignLeft | Qt::AlignTop);
+    }
+    column->addLayout(table);
+
+    auto* note = new QLabel(QStringLiteral(
+        "Os mesmos atalhos do módulo Biblioteca do Lightroom Classic. Tudo é salvo sozinho: reabrir a pasta "
+        "devolve as marcas."));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    Theme::setTextStyle(note, TextStyle::caption);
+    Theme::setTone(note, TextTone::secondary);
+    column->addWidget(note);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Fechar"));
+    close->setDefault(true);
+    close->setAutoDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(close);
+    column->addLayout(footer);
+    adjustSize();
+}

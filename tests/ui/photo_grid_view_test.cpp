@@ -1,0 +1,242 @@
+// The photo grid against a real model: cells where the column rule puts
+// them, thumbnails by ticket (a row given another photo never shows the
+// previous photo's late thumbnail), clicks, scrolling to the selection, the
+// options bar repairing the selection, the action bar and the stored size.
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+
+#include "culling_test_support.h"
+#include "ui/culling/grid_action_bar.h"
+#include "ui/culling/grid_options_bar.h"
+#include "ui/culling/option_chip.h"
+#include "ui/culling/photo_grid_view.h"
+#include "ui/kit/action_chip.h"
+#include "ui/kit/photo_list_model.h"
+#include "ui/kit/rating_stars.h"
+
+namespace {
+
+using namespace culling_test;
+
+QImage solid(const QColor& color) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// The colour at the centre of a cell's square, as the grid draws it.
+QColor squareCentre(PhotoGrid& grid, int row) {
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QPointF centre =
+        grid.geometryNow().squareRect(row).center() - QPointF(0, grid.verticalScrollBar()->value());
+    return shot.pixelColor(centre.toPoint());
+}
+
+void settle(ThumbnailSource& source) {
+    for (int i = 0; i < 3; ++i) {
+        source.waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+std::vector<PhotoItem> numbered(int n) {
+    std::vector<PhotoItem> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back(photo(QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), i));
+    return rows;
+}
+
+TEST(PhotoGridView, AReusedRowNeverShowsTheLateThumbnailOfItsPreviousPhoto) {
+    QSemaphore releaseA;
+    const QUrl aUrl = QUrl::fromLocalFile(QStringLiteral("/fotos/A.JPG"));
+    Culling culling([&](const QUrl& url) {
+        if (url == aUrl) {
+            releaseA.acquire();
+            return solid(Qt::red);
+        }
+        return solid(Qt::blue);
+    });
+    PhotoItem a = photo("A.JPG", 0, 0.2);
+    PhotoItem b = photo("B.JPG", 1, 0.9);
+    culling.setPhotos({a, b});
+    culling.model.setGridStacksBursts(false);
+    culling.model.setViewMode(DetailMode::grid);
+    PhotoGridView view(culling.model, culling.source);
+    view.resize(900, 600);
+    view.show();
+    PhotoGrid& grid = view.grid();
+
+    ASSERT_EQ(grid.photoList().photo(0)->id, a.id);
+    (void)squareCentre(grid, 0);  // row 0 asks for A, whose thumbnail is slow
+    // Best first: row 0 now shows B while A's thumbnail is still on its way.
+    culling.model.setGridSortsByScore(true);
+    ASSERT_EQ(grid.photoList().photo(0)->id, b.id);
+    (void)squareCentre(grid, 0);  // and row 1 asks for A anew
+    releaseA.release(2);          // both of A's thumbnails arrive now
+    settle(culling.source);
+
+    const QColor first = squareCentre(grid, 0);
+    EXPECT_LT(ui_test::colorDistance(first, QColor(Qt::blue)), 40) << "row 0 shows B's thumbnail";
+    EXPECT_GT(ui_test::colorDistance(first, QColor(Qt::red)), 200) << "never A's late one";
+    EXPECT_LT(ui_test::colorDistance(squareCentre(grid, 1), QColor(Qt::red)), 40) << "A in its new row";
+}
+
+TEST(PhotoGridView, CellsFollowTheColumnRuleAndClicksSelectAndOpen) {
+    Culling culling([](const QUrl&) { return solid(Qt::darkGreen); });
+    culling.setPhotos(numbered(30));
+    culling.model.setViewMode(DetailMode::grid);
+    PhotoGridView view(culling.model, culling.source);
+    view.resize(1000, 700);
+    view.show();
+    PhotoGrid& grid = view.grid();
+    const GridGeometry g = grid.geometryNow();
+    EXPECT_EQ(g.columns(), GridGeometry(grid.viewport()->width(), 190, 0, false).columns());
+    EXPECT_GE(g.cellWidth(), 190);
+    EXPECT_LE(g.cellWidth(), 285);
+
+    const QModelIndex sixth = grid.photoList().index(5);
+    const QRect cell = grid.visualRect(sixth);
+    EXPECT_EQ(grid.indexAt(cell.center()), sixth);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(culling.model.selection(), grid.photoList().photo(5)->id);
+    EXPECT_EQ(culling.model.viewMode(), DetailMode::grid);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                       grid.visualRect(grid.photoList().index(7)).center());
+    EXPECT_EQ(culling.model.selection(), grid.photoList().photo(7)->id);
+    EXPECT_EQ(culling.model.viewMode(), DetailMode::loupe);
+}
+
+TEST(PhotoGridView, ScrollsToAPhotoSelectedElsewhereAndNotToAHiddenOne) {
+    Culling culling([](const QUrl&) { return solid(Qt::gray); });
+    std::vector<PhotoItem> rows = numbered(200);
+    rows[150].isRejected = true;
+    const QUuid hidden = rows[150].id;
+    culling.setPhotos(rows);
+    culling.model.setGridHidesRejected(true);
+    culling.model.setViewMode(DetailMode::grid);
+    PhotoGridView view(culling.model, culling.source);
+    view.resize(1000, 600);
+    view.show();
+    PhotoGrid& grid = view.grid();
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    const QUuid far = grid.photoList().photo(120)->id;
+    culling.model.setSelection(far);
+    QTest::qWait(300);  // the 0.15 s scroll
+    const QRect cell = grid.visualRect(grid.photoList().index(120));
+    EXPECT_TRUE(grid.viewport()->rect().contains(cell)) << "just far enough to show the cell";
+    const int there = bar->value();
+    EXPECT_GT(there, 0);
+
+    culling.model.setSelection(hidden);
+    QTest::qWait(300);
+    EXPECT_EQ(bar->value(), there) << "a photo the grid hides scrolls nothing";
+}
+
+TEST(PhotoGridView, OptionsRepairTheSelectionAndEmptyTheGrid) {
+    Culling culling([](const QUrl&) { return solid(Qt::gray); });
+    PhotoItem r = photo("IMG_0001.JPG", 0);
+    PhotoItem s = photo("IMG_0002.JPG", 1);
+    PhotoItem t = photo("IMG_0003.JPG", 2);
+    r.isRejected = true;
+    const PhotoGroup burst = library_test::makeGroup(PhotoGroupKind::burst, {&r, &s});
+    culling.setPhotos({t, r, s}, {burst});
+    culling.model.setViewMode(DetailMode::grid);
+    culling.model.setGridStacksBursts(false);
+    culling.model.setSelection(r.id);
+    PhotoGridView view(culling.model, culling.source);
+    view.resize(900, 600);
+    view.show();
+    GridOptionsBar& options = view.optionsBar();
+
+    QTest::mouseClick(options.chip(QStringLiteral("Esconder rejeitadas")), Qt::LeftButton);
+    EXPECT_TRUE(culling.model.gridHidesRejected());
+    EXPECT_EQ(culling.model.selection(), s.id) << "the first visible photo of the rejected photo's group";
+
+    OptionChip* stacks = options.chip(QStringLiteral("Rajadas empilhadas"));
+    EXPECT_TRUE(stacks->detailLabel()->isHidden());
+    QTest::mouseClick(stacks, Qt::LeftButton);
+    EXPECT_FALSE(stacks->detailLabel()->isHidden()) << "só a melhor aparece";
+
+    // No photo has a problem: the grid empties, the selection goes, the count says 0.
+    QTest::mouseClick(options.chip(QStringLiteral("Só com problema")), Qt::LeftButton);
+    EXPECT_TRUE(view.showsPlaceholder());
+    EXPECT_EQ(culling.model.selection(), std::nullopt);
+    EXPECT_EQ(view.actionBar().countLabel()->text(), QStringLiteral("0 na grade"));
+    QTest::mouseClick(options.chip(QStringLiteral("Só com problema")), Qt::LeftButton);
+    EXPECT_FALSE(view.showsPlaceholder());
+    EXPECT_EQ(view.actionBar().countLabel()->text(), QStringLiteral("2 na grade"));
+
+    // The sort chips are a pair; sorting does not repair the selection.
+    culling.model.setSelection(std::nullopt);
+    QTest::mouseClick(options.chip(QStringLiteral("Melhores primeiro")), Qt::LeftButton);
+    EXPECT_TRUE(culling.model.gridSortsByScore());
+    EXPECT_TRUE(options.chip(QStringLiteral("Melhores primeiro"))->isOn());
+    EXPECT_FALSE(options.chip(QStringLiteral("Hora da foto"))->isOn());
+    EXPECT_EQ(culling.model.selection(), std::nullopt);
+}
+
+TEST(PhotoGridView, ActionBarMarksTheSelectedPhotoAndCounts) {
+    Culling culling([](const QUrl&) { return solid(Qt::gray); });
+    std::vector<PhotoItem> rows = numbered(1234);
+    rows[3].rating = 4;
+    rows[4].isRejected = true;
+    culling.setPhotos(rows);
+    culling.model.setViewMode(DetailMode::grid);
+    culling.model.setGridStacksBursts(false);
+    PhotoGridView view(culling.model, culling.source);
+    view.resize(1200, 700);
+    view.show();
+    GridActionBar& bar = view.actionBar();
+    EXPECT_EQ(bar.countLabel()->text(), QStringLiteral("1.234 na grade"));
+
+    // Without a selection nothing happens (the view's appearance selected the first photo).
+    culling.model.setSelection(std::nullopt);
+    QTest::mouseClick(bar.chip(QStringLiteral("Sinalizar")), Qt::LeftButton);
+    EXPECT_FALSE(culling.model.canUndo());
+
+    culling.model.setSelection(rows[3].id);
+    EXPECT_EQ(bar.stars()->rating(), 4);
+    GridActionBar::setRating(culling.model, 4);
+    EXPECT_EQ(culling.item(rows[3].id).rating, 0) << "the lit star clears the rating";
+
+    culling.model.setSelection(rows[4].id);
+    QTest::mouseClick(bar.chip(QStringLiteral("Sinalizar")), Qt::LeftButton);
+    EXPECT_TRUE(culling.item(rows[4].id).isPicked);
+    EXPECT_FALSE(culling.item(rows[4].id).isRejected);
+    EXPECT_TRUE(bar.chip(QStringLiteral("Sinalizar"))->isActive());
+
+    QTest::mouseClick(bar.chip(QStringLiteral("Comparar")), Qt::LeftButton);
+    EXPECT_EQ(culling.model.viewMode(), DetailMode::compare);
+}
+
+TEST(PhotoGridView, StoredSizesOutsideTheSliderAreBroughtIntoItsRange) {
+    Culling culling;
+    culling.setPhotos(numbered(3));
+    const struct {
+        QVariant stored;
+        double used;
+    } cases[] = {{QStringLiteral("nan"), 190}, {0, 120}, {-40, 120}, {1000, 340}, {250, 250}};
+    for (const auto& c : cases) {
+        QSettings().setValue(PreferenceKey::gridThumbSize, c.stored);
+        PhotoGridView view(culling.model, culling.source);
+        EXPECT_EQ(view.grid().thumbSize(), c.used) << c.stored.toString().toStdString();
+        EXPECT_EQ(view.actionBar().slider()->value(), c.used);
+    }
+    // Moving the slider writes the preference and relays the grid out.
+    PhotoGridView view(culling.model, culling.source);
+    view.actionBar().slider()->setValue(300);
+    EXPECT_EQ(Preferences::shared().gridThumbSize(), 300);
+    EXPECT_EQ(view.grid().thumbSize(), 300);
+    QSettings().remove(PreferenceKey::gridThumbSize);
+}
+
+}  // namespace

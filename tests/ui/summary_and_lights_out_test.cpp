@@ -1,0 +1,161 @@
+// The culling summary card (figures, buttons, the clipboard image) and the
+// lights-out view (veil, margins, the preview by ticket, the information
+// panel) against a real model.
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "culling_test_support.h"
+#include "ui/culling/lights_out_view.h"
+#include "ui/culling/summary_card.h"
+#include "ui/culling/summary_view.h"
+#include "ui/kit/color.h"
+
+namespace {
+
+using namespace culling_test;
+
+TEST(SummaryCard, CountsWhatASendTakesAndFollowsTheModel) {
+    Culling culling;
+    std::vector<PhotoItem> rows;
+    for (int i = 0; i < 5; ++i) rows.push_back(photo(QStringLiteral("IMG_%1.JPG").arg(i), i));
+    rows[0].isPicked = true;
+    rows[1].isPicked = true;
+    rows[1].isRejected = true;  // both marks: not kept
+    rows[2].isRejected = true;
+    culling.setPhotos(rows);
+    SummaryView view(culling.services());
+    view.resize(1000, 900);
+    view.show();
+    SummaryCard& card = view.card();
+
+    EXPECT_EQ(card.content().kept, 1);
+    EXPECT_EQ(card.content().rejected, 2);
+    EXPECT_EQ(card.headerText(), QStringLiteral("Triagem em andamento · Vantelio"));
+    QAbstractButton* send = card.button(QStringLiteral("Enviar as 1 ao Lightroom"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(send->isEnabled());
+    culling.model.setIsExporting(true);
+    EXPECT_FALSE(send->isEnabled()) << "during an export";
+    culling.model.setIsExporting(false);
+
+    // A mark made elsewhere shows at once.
+    culling.model.pick({rows[3].id, rows[4].id});
+    EXPECT_EQ(card.content().kept, 3);
+    EXPECT_EQ(send->text(), QStringLiteral("Enviar as 3 ao Lightroom"));
+    culling.model.unflag({rows[0].id, rows[3].id, rows[4].id});
+    EXPECT_FALSE(send->isEnabled()) << "nothing kept";
+
+    culling.model.workspace().setShowingSummary(true);
+    QTest::mouseClick(card.button(QStringLiteral("Voltar à triagem")), Qt::LeftButton);
+    EXPECT_FALSE(culling.model.workspace().showingSummary());
+}
+
+TEST(SummaryCard, CopiesItselfWithoutItsActionsAtTwiceTheScale) {
+    Culling culling;
+    std::vector<PhotoItem> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.push_back(photo(QStringLiteral("IMG_%1.JPG").arg(i), i));
+        rows.back().isPicked = true;
+    }
+    culling.setPhotos(rows);
+    SummaryView view(culling.services());
+    view.resize(1000, 900);
+    view.show();
+    EXPECT_EQ(view.card().content().stripRows.size(), 6u);
+
+    QTest::mouseClick(view.card().button(QStringLiteral("Copiar esta imagem")), Qt::LeftButton);
+    ASSERT_TRUE(culling.desktop.clipboardImage.has_value());
+    const QImage& image = *culling.desktop.clipboardImage;
+    EXPECT_EQ(image.width(), 1840);
+    EXPECT_EQ(image.devicePixelRatio(), 2.0);
+    EXPECT_EQ(culling.model.exportStatus(),
+              QStringLiteral("Imagem do resumo copiada. Cole onde quiser (Ctrl+V)."));
+
+    // The same card without its action row, 30 around it on the canvas.
+    SummaryCard bare(culling.services(), false);
+    EXPECT_EQ(bare.button(QStringLiteral("Copiar esta imagem")), nullptr);
+    bare.setFixedWidth(SummaryCard::kImageWidth);
+    bare.adjustSize();
+    EXPECT_EQ(image.height(), 2 * (bare.height() + 60));
+    EXPECT_LT(image.height(), 2 * (view.card().height() + 60)) << "shorter than the card with its buttons";
+    EXPECT_LT(ui_test::colorDistance(image.pixelColor(4, 4), Color::canvas()), 6);
+}
+
+class LightsOutTest : public ::testing::Test {
+  protected:
+    PhotoItem onDisk(const QString& name, int second, int width, int height) {
+        PhotoItem p = photo(name, second);
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(test_support::writeImage(path, test_support::quadrantPattern(width, height)));
+        p.url = QUrl::fromLocalFile(path);
+        return p;
+    }
+    QTemporaryDir dir;
+    Culling culling;
+};
+
+TEST_F(LightsOutTest, VeilAndMarginFollowTheLevel) {
+    PhotoItem a = onDisk("A.JPG", 0, 400, 300);
+    culling.setPhotos({a});
+    culling.model.setSelection(a.id);
+    LightsOutView view(culling.services());
+    view.resize(1000, 700);
+    const struct {
+        int level;
+        double veil;
+        int margin;
+    } cases[] = {{1, 0.82, 60}, {2, 1.0, 24}};
+    for (const auto& c : cases) {
+        culling.model.workspace().setLightsLevel(c.level);
+        EXPECT_EQ(LightsOutView::veilOpacity(c.level), c.veil);
+        EXPECT_EQ(LightsOutView::margin(c.level), c.margin);
+        // The photo fits inside the margin: 4:3 in 880 × 580 (level 1) is limited by the height.
+        const QRectF photo = view.photoRect();
+        EXPECT_NEAR(photo.top(), c.margin, 0.5);
+        EXPECT_NEAR(photo.height(), 700 - 2 * c.margin, 0.5);
+        QImage shot(view.size(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int expected = static_cast<int>(std::round(255 * (1 - c.veil)));
+        EXPECT_NEAR(shot.pixelColor(2, 2).red(), expected, 2)
+            << "the interface shows faintly at level 1 only";
+    }
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(culling.model.workspace().lightsLevel(), 0) << "a click on the veil turns the lights on";
+}
+
+TEST_F(LightsOutTest, ThePreviewFollowsTheSelectionAndALateOneIsDropped) {
+    PhotoItem a = onDisk("A.JPG", 0, 640, 480);
+    PhotoItem b = onDisk("B.JPG", 1, 480, 640);
+    b.capturedAt.reset();
+    culling.setPhotos({a, b});
+    culling.model.setSelection(a.id);
+    culling.model.workspace().setLightsLevel(2);
+    LightsOutView view(culling.services());
+    view.resize(800, 600);
+    view.show();
+    // Before a's load could be delivered the selection moves on: a's preview never shows.
+    culling.model.setSelection(b.id);
+    for (int i = 0; i < 50 && view.preview().isNull(); ++i) QTest::qWait(20);
+    EXPECT_EQ(view.preview().size(), QSize(480, 640));
+    QTest::qWait(100);
+    EXPECT_EQ(view.preview().size(), QSize(480, 640)) << "a's late preview was dropped";
+
+    // The information panel: name and verdict, no time for a photo without a date.
+    EXPECT_TRUE(view.infoLines().isEmpty());
+    culling.model.workspace().setShowsLoupeInfo(true);
+    EXPECT_EQ(view.infoLines(), (QStringList{QStringLiteral("B.JPG"), culling.item(b.id).verdictText()}));
+    culling.model.setSelection(a.id);
+    EXPECT_EQ(view.infoLines().size(), 3);
+
+    // Back to a: its preview is in the cache now and shows at once.
+    for (int i = 0; i < 50 && view.preview().size() != QSize(640, 480); ++i) QTest::qWait(20);
+    EXPECT_EQ(view.preview().size(), QSize(640, 480));
+    culling.model.setSelection(std::nullopt);
+    EXPECT_TRUE(view.infoLines().isEmpty()) << "no photo: only the veil";
+}
+
+}  // namespace
