@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -194,6 +195,11 @@ TEST_F(CullingKeyboardTest, HelpSheetListsTheRowsAndReturnClosesIt) {
     sheet.open();
     EXPECT_EQ(sheet.width(), ShortcutsHelpView::kWidth);
     EXPECT_EQ(sheet.rows().size(), 27u);
+    // Long actions wrap within the sheet's width and are never cut.
+    for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
     // Culling keys typed while it is open do nothing; Return closes it.
     press(&sheet, Qt::Key_P, X11::p, "p");
     EXPECT_FALSE(now(lone).isPicked);

@@ -52,7 +52,6 @@ class KeyText final : public QWidget {
 ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* parent)
     : QDialog(parent), m_rows(std::move(rows)) {
     setWindowTitle(QStringLiteral("Atalhos de teclado"));
-    setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
@@ -76,7 +75,7 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
         action->setTextFormat(Qt::PlainText);
         action->setWordWrap(true);
         Theme::setTextStyle(action, TextStyle::body);
-        table->addWidget(action, i, 1, Qt::AlignLeft | Qt::AlignTop);
+        table->addWidget(action, i, 1);  // the whole cell's width, so long texts wrap within it
     }
     column->addLayout(table);
 
@@ -97,5 +96,6 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(close);
     column->addLayout(footer);
-    adjustSize();
+    // The height follows from the wrapped texts at the fixed width.
+    setFixedSize(kWidth, column->totalHeightForWidth(kWidth));
 }
