@@ -65,6 +65,14 @@ TEST(SummaryCard, CopiesItselfWithoutItsActionsAtTwiceTheScale) {
     view.resize(1000, 900);
     view.show();
     EXPECT_EQ(view.card().content().stripRows.size(), 6u);
+    // No button of the action row is squeezed under its text.
+    for (const QString& text :
+         {QStringLiteral("Enviar as 8 ao Lightroom"), QStringLiteral("Copiar esta imagem"),
+          QStringLiteral("Relatório CSV"), QStringLiteral("Voltar à triagem")}) {
+        const QAbstractButton* button = view.card().button(text);
+        ASSERT_NE(button, nullptr) << text.toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << text.toStdString();
+    }
 
     QTest::mouseClick(view.card().button(QStringLiteral("Copiar esta imagem")), Qt::LeftButton);
     ASSERT_TRUE(culling.desktop.clipboardImage.has_value());

@@ -185,8 +185,9 @@ class SummaryCard::Button final : public QAbstractButton {
         setText(text);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(40);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // never cut its text
     }
+    QSize minimumSizeHint() const override { return sizeHint(); }
     QSize sizeHint() const override {
         const qreal padding = m_prominent ? 18 : 16;
         return {static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) + 2 * padding)),
@@ -297,7 +298,9 @@ SummaryCard::SummaryCard(const CullingServices& services, bool showsActions, QWi
         actions->addSpacing(12 - actions->spacing());
         QLabel* note = plainLabel(TextStyle::callout, TextTone::tertiary);
         note->setText(QStringLiteral("Nada foi apagado do seu disco."));
-        actions->addWidget(note);
+        note->setWordWrap(true);  // on a narrow card it takes two lines rather than being cut
+        note->setMinimumWidth(QFontMetrics(note->font()).horizontalAdvance(QStringLiteral("apagado do seu")));
+        actions->addWidget(note, 0, Qt::AlignVCenter);
         m_buttons.insert(m_buttons.begin(), m_send);
     }
     refresh();
