@@ -15,10 +15,15 @@
 #include "library/library_model.h"
 #include "platform/desktop/system_desktop.h"
 #include "settings/analysis_store.h"
+#include "ui/culling/culling_key_monitor.h"
+#include "ui/culling/culling_services.h"
+#include "ui/culling/lights_out_view.h"
+#include "ui/culling/shortcuts_help_view.h"
 #include "ui/kit/person_avatars.h"
 #include "ui/kit/preview_cache.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
+#include "ui/main_window/content_view.h"
 #include "ui/main_window/detail_host.h"
 #include "ui/main_window/main_window.h"
 #include "ui/workspace/detail_workspace.h"
@@ -128,9 +133,16 @@ void VantelioApp::start() {
     m_window = std::make_unique<MainWindow>(*m_library, *m_commands, m_personAvatars.get(),
                                             ContentView::Hooks{&SettingsScene::open});
     m_desktop->setWindow(m_window.get());
-    m_window->content()->detailHost()->setWorkspace(
+    ContentView& content = *m_window->content();
+    content.detailHost()->setWorkspace(
         new DetailWorkspace(WorkspaceServices{*m_library, *m_commands, *m_desktop, *m_previews, *m_thumbnails,
                                               *m_thumbnailSource, *m_personAvatars}));
+    // The culling layer over the window: the keys, lights-out and the keyboard help.
+    content.setKeyMonitor(new CullingKeyMonitor(*m_library, m_commands->folders()));
+    content.setLightsOutView(new LightsOutView(CullingServices{
+        *m_library, *m_commands, *m_desktop, *m_thumbnailSource, *m_thumbnails, *m_previews}));
+    content.setShortcutsSheetFactory(
+        [](QWidget* parent) { return new ShortcutsHelpView(cullingShortcutRows(), parent); });
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,
                             {&SettingsScene::open, [] { QCoreApplication::quit(); }}, m_window->menuBar());
     m_window->resize(windowMeasure(width, defaults.windowWidth),
