@@ -4,6 +4,7 @@
 // after the card went away.
 
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "culling_test_support.h"
 #include "ui/culling/compare_view.h"
 #include "ui/kit/preferences.h"
+#include "ui/workspace/photo_action_menu.h"
 
 namespace {
 
@@ -120,6 +122,20 @@ TEST_F(CompareViewTest, ChoosingAndResolvingWithTheButtons) {
     QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(culling.model.selection(), third->photoID());
     EXPECT_FALSE(culling.model.canUndo());
+
+    // A secondary click opens the menu of that card's photo, which marks it
+    // without moving the selection.
+    CompareCard* second = view.cards()[1];
+    QContextMenuEvent menuClick(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                second->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(second, &menuClick);
+    auto* menu = view.findChild<PhotoActionMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->findAction(QStringLiteral("Rejeitar")), nullptr);
+    menu->findAction(QStringLiteral("Rejeitar"))->trigger();
+    menu->close();
+    EXPECT_TRUE(culling.item(second->photoID()).isRejected);
+    EXPECT_EQ(culling.model.selection(), third->photoID());
 
     // Its button chooses it: the best card stops looking suggested but keeps its badge.
     third->chooseClicked();

@@ -4,6 +4,7 @@
 // options bar repairing the selection, the action bar and the stored size.
 
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -19,6 +20,7 @@
 #include "ui/kit/action_chip.h"
 #include "ui/kit/photo_list_model.h"
 #include "ui/kit/rating_stars.h"
+#include "ui/workspace/photo_action_menu.h"
 
 namespace {
 
@@ -111,6 +113,32 @@ TEST(PhotoGridView, CellsFollowTheColumnRuleAndClicksSelectAndOpen) {
                        grid.visualRect(grid.photoList().index(7)).center());
     EXPECT_EQ(culling.model.selection(), grid.photoList().photo(7)->id);
     EXPECT_EQ(culling.model.viewMode(), DetailMode::loupe);
+}
+
+TEST(PhotoGridView, ASecondaryClickOpensTheMenuOfThePhotoUnderIt) {
+    Culling culling([](const QUrl&) { return solid(Qt::darkGreen); });
+    culling.setPhotos(numbered(6));
+    culling.model.setViewMode(DetailMode::grid);
+    PhotoGridView view(culling.services());
+    view.resize(1000, 700);
+    view.show();
+    PhotoGrid& grid = view.grid();
+    const QUuid first = grid.photoList().photo(0)->id;
+    const QUuid fourth = grid.photoList().photo(3)->id;
+    culling.model.setSelection(first);
+
+    const QPoint at = grid.visualRect(grid.photoList().index(3)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    auto* menu = view.findChild<PhotoActionMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* reject = menu->findAction(QStringLiteral("Rejeitar"));
+    ASSERT_NE(reject, nullptr);
+    reject->trigger();
+    EXPECT_TRUE(culling.item(fourth).isRejected);
+    EXPECT_FALSE(culling.item(first).isRejected);
+    EXPECT_EQ(culling.model.selection(), first) << "the menu never moves the selection";
+    menu->close();
 }
 
 TEST(PhotoGridView, ScrollsToAPhotoSelectedElsewhereAndNotToAHiddenOne) {

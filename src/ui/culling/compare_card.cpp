@@ -22,6 +22,7 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
+#include "ui/workspace/verdict_presenter.h"
 
 namespace Card = CompareCardPresenter;
 
@@ -54,23 +55,11 @@ class LevelMark final : public QWidget {
         painter.setBrush(Color::withOpacity(color, 0.16));
         painter.drawEllipse(QRectF(rect()));
         const qreal side = Icons::sideForTextSize(10);
-        Icons::paint(painter, QRectF(10 - side / 2, 10 - side / 2, side, side), symbolOf(m_level), color);
+        Icons::paint(painter, QRectF(10 - side / 2, 10 - side / 2, side, side),
+                     VerdictPresenter::levelSymbol(m_level), color);
     }
 
   private:
-    static QString symbolOf(PhotoVerdict::Level level) {
-        switch (level) {
-            case PhotoVerdict::Level::good:
-                return QStringLiteral("checkmark");
-            case PhotoVerdict::Level::warn:
-                return QStringLiteral("exclamationmark");
-            case PhotoVerdict::Level::bad:
-                return QStringLiteral("xmark");
-            case PhotoVerdict::Level::neutral:
-                break;
-        }
-        return QStringLiteral("minus");
-    }
     PhotoVerdict::Level m_level;
 };
 

@@ -132,7 +132,7 @@ QWidget* bar(int height, int horizontalPadding, QHBoxLayout** layout, int spacin
 }  // namespace
 
 CompareView::CompareView(const CullingServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+    : QWidget(parent), m_services(services), m_contextMenu(services.photoMenu(this)) {
     setAttribute(Qt::WA_StyledBackground);
     Theme::setSurface(this, Surface::canvas);
     auto* column = new QVBoxLayout(this);
@@ -206,11 +206,6 @@ CompareView::CompareView(const CullingServices& services, QWidget* parent)
         if (key == PreferenceKey::compareZoomFaces) refresh();
     });
     refresh();
-}
-
-void CompareView::setContextMenu(CompareCard::ContextMenu menu) {
-    m_contextMenu = std::move(menu);
-    for (CompareCard* card : m_cards) card->setContextMenu(m_contextMenu);
 }
 
 void CompareView::toggleZoom() {

@@ -33,7 +33,6 @@ class CompareView final : public QWidget {
   public:
     explicit CompareView(const CullingServices& services, QWidget* parent = nullptr);
 
-    void setContextMenu(CompareCard::ContextMenu menu);
     // Flips the focus zoom (and its preference).
     void toggleZoom();
 

@@ -1,6 +1,5 @@
 #include "ui/culling/photo_grid_view.h"
 
-#include <QFrame>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -11,19 +10,12 @@
 #include "ui/kit/photo_list_model.h"
 #include "ui/kit/preferences.h"
 #include "ui/kit/theme.h"
+#include "ui/main_window/hairline.h"
 
-namespace {
-
-QWidget* hairline() {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setObjectName(QStringLiteral("hairline"));
-    return line;
+PhotoGridView::PhotoGridView(const CullingServices& services, QWidget* parent)
+    : PhotoGridView(services.model, services.thumbnails, parent) {
+    setContextMenu(services.photoMenu(this));
 }
-
-}  // namespace
 
 PhotoGridView::PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent)
     : QWidget(parent), m_model(model) {
@@ -44,9 +36,9 @@ PhotoGridView::PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnails, Q
     m_actions = new GridActionBar(model);
 
     column->addWidget(m_options);
-    column->addWidget(hairline());
+    column->addWidget(new Hairline(Qt::Horizontal));
     column->addWidget(m_content, 1);
-    column->addWidget(hairline());
+    column->addWidget(new Hairline(Qt::Horizontal));
     column->addWidget(m_actions);
 
     connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "ui/culling/culling_services.h"
 #include "ui/culling/photo_grid.h"
 
 class EmptyState;
@@ -21,6 +22,8 @@ class PhotoGridView final : public QWidget {
     Q_OBJECT
   public:
     PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent = nullptr);
+    // The grid whose cells open the photo's context menu.
+    explicit PhotoGridView(const CullingServices& services, QWidget* parent = nullptr);
 
     PhotoGrid& grid() { return *m_grid; }
     GridOptionsBar& optionsBar() { return *m_options; }
