@@ -1,51 +1,25 @@
 #include "ui/culling/shortcuts_help_view.h"
 
-#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/color.h"
 #include "ui/kit/theme.h"
+#include "ui/workspace/painted_text.h"
 
 namespace {
 
-// A key as the table prints it: monospaced, semibold, in brandGold.
-class KeyText final : public QWidget {
-  public:
-    explicit KeyText(const QString& text) : m_text(text) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setAccessibleName(text);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(keyFont());
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
-                static_cast<int>(std::ceil(metrics.height()))};
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(keyFont());
-        painter.setPen(Color::brandGold());
-        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-    }
-
-  private:
-    static QFont keyFont() {
-        QFont font = Theme::font(TextStyle::body, FontWeight::semibold);
-        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-        font.setStyleHint(QFont::Monospace);
-        return font;
-    }
-    QString m_text;
-};
+// The keys are printed monospaced, semibold.
+QFont keyFont() {
+    QFont font = Theme::font(TextStyle::body, FontWeight::semibold);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
 
 }  // namespace
 
@@ -70,7 +44,8 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
     table->setVerticalSpacing(8);
     table->setColumnStretch(1, 1);
     for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
-        table->addWidget(new KeyText(m_rows[i].key), i, 0, Qt::AlignLeft | Qt::AlignTop);
+        table->addWidget(new PaintedText(m_rows[i].key, keyFont(), Color::brandGold()), i, 0,
+                         Qt::AlignLeft | Qt::AlignTop);
         auto* action = new QLabel(m_rows[i].action);
         action->setTextFormat(Qt::PlainText);
         action->setWordWrap(true);
