@@ -16,7 +16,6 @@
 #include "platform/desktop/system_desktop.h"
 #include "settings/analysis_store.h"
 #include "ui/culling/culling_key_monitor.h"
-#include "ui/culling/culling_services.h"
 #include "ui/culling/lights_out_view.h"
 #include "ui/culling/shortcuts_help_view.h"
 #include "ui/kit/person_avatars.h"
@@ -134,13 +133,12 @@ void VantelioApp::start() {
                                             ContentView::Hooks{&SettingsScene::open});
     m_desktop->setWindow(m_window.get());
     ContentView& content = *m_window->content();
-    content.detailHost()->setWorkspace(
-        new DetailWorkspace(WorkspaceServices{*m_library, *m_commands, *m_desktop, *m_previews, *m_thumbnails,
-                                              *m_thumbnailSource, *m_personAvatars}));
+    const WorkspaceServices services{*m_library,    *m_commands,        *m_desktop,      *m_previews,
+                                     *m_thumbnails, *m_thumbnailSource, *m_personAvatars};
+    content.detailHost()->setWorkspace(new DetailWorkspace(services));
     // The culling layer over the window: the keys, lights-out and the keyboard help.
     content.setKeyMonitor(new CullingKeyMonitor(*m_library, m_commands->folders()));
-    content.setLightsOutView(new LightsOutView(CullingServices{
-        *m_library, *m_commands, *m_desktop, *m_thumbnailSource, *m_thumbnails, *m_previews}));
+    content.setLightsOutView(new LightsOutView(services.culling()));
     content.setShortcutsSheetFactory(
         [](QWidget* parent) { return new ShortcutsHelpView(cullingShortcutRows(), parent); });
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,

@@ -12,6 +12,9 @@
 #include <QTest>
 
 #include "library/workspace_state.h"
+#include "ui/culling/compare_view.h"
+#include "ui/culling/photo_grid_view.h"
+#include "ui/culling/summary_view.h"
 #include "ui/kit/action_chip.h"
 #include "ui/kit/brand_welcome.h"
 #include "ui/kit/empty_state.h"
@@ -395,9 +398,14 @@ TEST_F(PhotoWorkspaceTest, DetailAreaChoosesItsPresentationFromTheModel) {
 
     model.workspace().setShowingSummary(true);
     EXPECT_EQ(area->content(), Content::summary);
+    EXPECT_TRUE(qobject_cast<SummaryView*>(area->currentView()));
     model.setViewMode(DetailMode::grid);
     EXPECT_FALSE(model.workspace().showingSummary()) << "a change of mode closes the summary";
     EXPECT_EQ(area->content(), Content::grid);
+    EXPECT_TRUE(qobject_cast<PhotoGridView*>(area->currentView()));
+    model.setViewMode(DetailMode::compare);
+    EXPECT_TRUE(qobject_cast<CompareView*>(area->currentView()));
+    model.setViewMode(DetailMode::grid);
     model.setFilter(PhotoFilter::rejected);
     EXPECT_EQ(area->content(), Content::loupe) << "grid with an empty filter shows the selected photo";
 }

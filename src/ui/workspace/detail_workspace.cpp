@@ -8,6 +8,9 @@
 #include "commands/library_commands.h"
 #include "library/library_model.h"
 #include "library/workspace_state.h"
+#include "ui/culling/compare_view.h"
+#include "ui/culling/photo_grid_view.h"
+#include "ui/culling/summary_view.h"
 #include "ui/kit/brand_welcome.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/spinner.h"
@@ -115,14 +118,12 @@ QWidget* DetailWorkspace::createView(Content content) {
         case Content::selectPhoto:
             return new EmptyState(QStringLiteral("photo"), DetailWorkspacePresenter::selectPhotoTitle(),
                                   DetailWorkspacePresenter::selectPhotoDescription());
-        // The culling views (grid, compare, summary) take these places.
         case Content::grid:
-            return new EmptyState(QStringLiteral("square.grid.2x2"), QStringLiteral("Grade"), QString());
+            return new PhotoGridView(m_services.culling());
         case Content::compare:
-            return new EmptyState(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Comparar"),
-                                  QString());
+            return new CompareView(m_services.culling());
         case Content::summary:
-            return new EmptyState(QStringLiteral("sparkles"), QStringLiteral("Resumo"), QString());
+            return new SummaryView(m_services.culling());
     }
     return new QWidget;
 }
