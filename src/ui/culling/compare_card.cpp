@@ -22,7 +22,7 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
-#include "ui/workspace/verdict_presenter.h"
+#include "ui/workspace/verdict_summary.h"
 
 namespace Card = CompareCardPresenter;
 
@@ -40,28 +40,6 @@ QLabel* textLabel(TextStyle style, FontWeight weight, TextTone tone) {
     Theme::setTone(label, tone);
     return label;
 }
-
-// A verdict level's icon: its symbol on a faint disc of its colour.
-class LevelMark final : public QWidget {
-  public:
-    explicit LevelMark(PhotoVerdict::Level level) : m_level(level) { setFixedSize(20, 20); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor& color = Color::forLevel(m_level);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Color::withOpacity(color, 0.16));
-        painter.drawEllipse(QRectF(rect()));
-        const qreal side = Icons::sideForTextSize(10);
-        Icons::paint(painter, QRectF(10 - side / 2, 10 - side / 2, side, side),
-                     VerdictPresenter::levelSymbol(m_level), color);
-    }
-
-  private:
-    PhotoVerdict::Level m_level;
-};
 
 }  // namespace
 
@@ -374,7 +352,7 @@ void CompareCard::refresh() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(9);
-        line->addWidget(new LevelMark(check.level), 0, Qt::AlignVCenter);
+        line->addWidget(new LevelIcon(check.level), 0, Qt::AlignVCenter);
         QLabel* text = textLabel(TextStyle::callout, FontWeight::regular, TextTone::primary);
         text->setText(Card::checkText(check));
         text->setMinimumWidth(1);
