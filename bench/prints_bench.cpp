@@ -6,6 +6,9 @@
 //   Enrich      the whole pass: decode, horizon, scene print, every face print
 //               (faces from the first pass); counters: faces, peak memory of
 //               the process (VmHWM)
+//   LoadScenePrinter, LoadFacePrinter, LoadLandmarkCascade
+//               making one more printer (each lane that prints needs its
+//               own), and reading the 68-point landmark model
 // Enrich also runs on 6 threads at once, as the library's lanes do.
 // Fixtures and models come from scripts/setup; without them a benchmark reports
 // an error and is skipped.
@@ -14,11 +17,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
 
 #include "analysis/feature_print_store.h"
@@ -26,6 +31,8 @@
 #include "bench_fixtures.h"
 #include "platform/vision/face_print.h"
 #include "platform/vision/horizon_detector.h"
+#include "platform/vision/landmark_cascade.h"
+#include "platform/vision/model_locator.h"
 #include "platform/vision/scene_print.h"
 
 namespace {
@@ -120,8 +127,44 @@ void Enrich(benchmark::State& state) {
     FeaturePrintStore::shared().removeAll();
 }
 
+// The located model file `name`, or a skip.
+std::optional<QString> modelPath(benchmark::State& state, const char* name) {
+    const auto path = ModelLocator::locate(QString::fromLatin1(name));
+    if (!path) state.SkipWithError("model missing: run scripts/setup");
+    return path;
+}
+
+void LoadScenePrinter(benchmark::State& state) {
+    const auto path = modelPath(state, ScenePrinter::kModelFile);
+    if (!path) return;
+    for (auto _ : state) {
+        ScenePrinter printer(*path);
+        if (!printer.isReady()) state.SkipWithError("scene model unreadable");
+    }
+}
+
+void LoadFacePrinter(benchmark::State& state) {
+    const auto model = modelPath(state, FacePrinter::kModelFile);
+    const auto landmarks = model ? modelPath(state, FacePrinter::kLandmarkFile) : std::nullopt;
+    if (!landmarks) return;
+    for (auto _ : state) {
+        FacePrinter printer(*model, *landmarks);
+        if (!printer.isReady()) state.SkipWithError("face models unreadable");
+    }
+}
+
+void LoadLandmarkCascade(benchmark::State& state) {
+    const auto path = modelPath(state, "shape_predictor_68_face_landmarks.dat");
+    if (!path) return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LandmarkCascade::load(QFile::encodeName(*path).toStdString()));
+}
+
 }  // namespace
 
+BENCHMARK(LoadScenePrinter)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadFacePrinter)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadLandmarkCascade)->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Horizon)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScenePrint)->Arg(1)->Threads(6)->Unit(benchmark::kMillisecond)->UseRealTime();

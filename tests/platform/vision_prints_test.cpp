@@ -280,6 +280,40 @@ TEST(ScenePrint, PooledPrintsAreTheSameFromConcurrentThreads) {
     }
 }
 
+// Every printer after the first copies the network read first: the copies
+// print exactly what the first printer prints, and a model file replaced on
+// disk is read again (a broken replacement is refused, not copied from memory).
+TEST(PrintModels, LaterPrintersCopyTheFirstNetworkUntilTheFileChanges) {
+    ScenePrinter* scene = scenePrinter();
+    FacePrinter* face = facePrinter();
+    if (!scene || !face) GTEST_SKIP() << "print models not installed";
+    const cv::Mat photo = readFixture(QStringLiteral("sample2.jpg"));
+    if (photo.empty()) GTEST_SKIP() << "fixture photos not installed";
+    const QRectF faceBox(1010, 275, 150, 150);  // any box: both printers must agree on it
+
+    ScenePrinter sceneCopy(*modelPath(ScenePrinter::kModelFile));
+    FacePrinter faceCopy(*modelPath(FacePrinter::kModelFile), *modelPath(FacePrinter::kLandmarkFile));
+    const FeaturePrintPtr a = scene->print(photo).print, b = sceneCopy.print(photo).print;
+    const FeaturePrintPtr c = face->print(photo, faceBox).print, d = faceCopy.print(photo, faceBox).print;
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(a->values(), b->values());
+    EXPECT_EQ(c->values(), d->values());
+
+    QTemporaryDir dir;
+    const QString local = dir.filePath(QString::fromLatin1(FacePrinter::kModelFile));
+    ASSERT_TRUE(QFile::copy(*modelPath(FacePrinter::kModelFile), local));
+    const QString landmarks = *modelPath(FacePrinter::kLandmarkFile);
+    EXPECT_TRUE(FacePrinter(local, landmarks).isReady());
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    FacePrinter replaced(local, landmarks);
+    EXPECT_FALSE(replaced.isReady());
+    EXPECT_TRUE(replaced.error().startsWith(QStringLiteral("Modelo de visão inválido: dlib_face")));
+}
+
 TEST(FacePrint, SeparatesTheSameAndDifferentPeople) {
     FacePrinter* printer = facePrinter();
     if (!printer) GTEST_SKIP() << "face models not installed";

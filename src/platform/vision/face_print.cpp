@@ -103,9 +103,10 @@ struct FacePrinter::Impl {
             return;
         }
         try {
-            auto loaded = std::make_unique<FaceResNet>();
-            dlib::deserialize(QFile::encodeName(modelPath).toStdString()) >> *loaded;
-            net = std::move(loaded);
+            static PrintModelFiles::ModelCopies<FaceResNet> copies;
+            net = copies.copy(modelPath, [](const QString& file, FaceResNet& loaded) {
+                dlib::deserialize(QFile::encodeName(file).toStdString()) >> loaded;
+            });
         } catch (const std::exception&) {
             error = loadError(modelPath, modelName());
         }

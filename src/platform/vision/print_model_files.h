@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,46 @@ struct FileStamp {
 // The file through the model locator, or nothing when it is not installed.
 std::optional<FileStamp> locate(const QString& fileName);
 FileStamp stampOf(const QString& path);
+
+// A network read from its file once per process and copied for every printer
+// after the first: reading a model file is slow (the scene network's takes
+// ~0.4 s of CPU, every lane that prints needs its own network) while a copy of
+// the weights takes milliseconds and computes exactly what the file's network
+// does. The network first read is kept for the process, one per file; a file
+// that changes (path, size or modification time) is read again.
+//
+// Threads: any. One read at a time per instance: lanes that need a network
+// while it is being read wait for that read instead of reading the file too.
+template <class Net>
+class ModelCopies {
+  public:
+    // A copy of the network in `path`, read by `read(path, net)` the first
+    // time (it throws when the file cannot be used; nothing is kept then).
+    template <class Read>
+    std::unique_ptr<Net> copy(const QString& path, Read&& read) {
+        const FileStamp stamp = stampOf(path);
+        std::lock_guard reading(m_reading);
+        std::shared_ptr<const Net> original;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_read.find(stamp.path);
+            if (it != m_read.end() && it->second.first == stamp) original = it->second.second;
+        }
+        if (!original) {
+            auto loaded = std::make_shared<Net>();
+            read(path, *loaded);
+            original = loaded;
+            std::lock_guard lock(m_mutex);
+            m_read[stamp.path] = {stamp, original};
+        }
+        return std::make_unique<Net>(*original);
+    }
+
+  private:
+    std::mutex m_reading;  // held while a file is read and copied
+    std::mutex m_mutex;    // guards m_read
+    std::map<QString, std::pair<FileStamp, std::shared_ptr<const Net>>> m_read;
+};
 
 // The printers of one kind for the whole process. A call borrows an idle
 // printer (or makes one) and has it to itself until it is done, so a network is

@@ -50,11 +50,12 @@ struct ScenePrinter::Impl {
         net.reset();
         error.clear();
         try {
-            auto loaded = std::make_unique<ImageNetResNet>();
-            dlib::deserialize(QFile::encodeName(path).toStdString()) >> *loaded;
-            if (dlib::layer<1>(*loaded).layer_details().get_num_outputs() != 1000)
-                throw dlib::serialization_error("unexpected classifier size");
-            net = std::move(loaded);
+            static PrintModelFiles::ModelCopies<ImageNetResNet> copies;
+            net = copies.copy(path, [](const QString& file, ImageNetResNet& loaded) {
+                dlib::deserialize(QFile::encodeName(file).toStdString()) >> loaded;
+                if (dlib::layer<1>(loaded).layer_details().get_num_outputs() != 1000)
+                    throw dlib::serialization_error("unexpected classifier size");
+            });
         } catch (const std::exception&) {
             // dlib reports a missing file, a truncated file and a foreign file alike.
             error = QFile::exists(path) ? ModelLocator::brokenText(modelName())
