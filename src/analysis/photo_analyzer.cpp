@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 
 #include "analysis/concurrent_map.h"
 #include "analysis/face_landmarks.h"
@@ -163,6 +164,15 @@ FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upsca
     options.upscale = upscale;
     options.wantPose = wantPose;
     options.knownYaw = knownYaw;
+    // The faces of a photo are measured side by side on idle helper threads.
+    options.forEach = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+        std::vector<std::size_t> indices(count);
+        std::iota(indices.begin(), indices.end(), std::size_t{0});
+        concurrentMap(indices, [&work](std::size_t i) {
+            work(i);
+            return true;
+        });
+    };
     FaceDetections result;
     result.observations = currentService()->detectFaces(image, options);
     // Capture quality comes from the same observations when the service gives it.

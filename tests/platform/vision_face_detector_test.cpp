@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -235,24 +237,44 @@ TEST(FaceDetection, SmallFacesInALargeImageAreFound) {
     }
 }
 
-TEST(FaceDetection, ThreadsGetTheSameAnswer) {
+// Photos on several threads at once, and the faces of one photo measured side
+// by side (each face on a thread of its own, started last face first), give
+// the single-threaded answer, faces in the same order.
+TEST(FaceDetection, ThreadsAndFacesSideBySideGetTheSameAnswer) {
     REQUIRE_FIXTURE(path, "sample6.jpg");
     const cv::Mat image = analysisImage(path);
     const auto service = FaceDetector::standard();
     const auto reference = service->detectFaces(image, {});
+    ASSERT_GE(reference.size(), 2u);
+
+    FaceDetectionOptions sideBySide;
+    std::atomic<int> calls{0};
+    sideBySide.forEach = [&calls](std::size_t count, const std::function<void(std::size_t)>& work) {
+        ++calls;
+        std::vector<std::future<void>> faces;
+        for (std::size_t i = count; i-- > 0;) faces.push_back(std::async(std::launch::async, work, i));
+        for (auto& face : faces) face.get();
+    };
     std::vector<std::future<std::vector<FaceObservation>>> runs;
     for (int i = 0; i < 4; ++i)
-        runs.push_back(std::async(std::launch::async, [&] { return service->detectFaces(image, {}); }));
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return service->detectFaces(image, i % 2 ? sideBySide : FaceDetectionOptions{});
+        }));
     for (auto& run : runs) {
         const auto faces = run.get();
         ASSERT_EQ(faces.size(), reference.size());
         for (std::size_t i = 0; i < faces.size(); ++i) {
             EXPECT_EQ(faces[i].boundingBox, reference[i].boundingBox);
+            EXPECT_EQ(faces[i].confidence, reference[i].confidence);
             EXPECT_EQ(faces[i].landmarks->leftEye->normalizedPoints,
                       reference[i].landmarks->leftEye->normalizedPoints);
+            EXPECT_EQ(faces[i].landmarks->rightPupil.has_value(),
+                      reference[i].landmarks->rightPupil.has_value());
             EXPECT_EQ(faces[i].yaw, reference[i].yaw);
+            EXPECT_EQ(faces[i].faceCaptureQuality, reference[i].faceCaptureQuality);
         }
     }
+    EXPECT_EQ(calls.load(), 2);
 }
 
 // Every face comes with its capture quality, and a blurred or darkened copy of

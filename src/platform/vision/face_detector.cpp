@@ -353,6 +353,144 @@ std::optional<cv::Point2d> irisCentre(const cv::Mat& grayCrop, const std::array<
     return cv::Point2d(sx / n, sy / n);
 }
 
+// One candidate measured: landmarks, animal check, pose, capture quality and
+// eyes. Nothing for a box too small to measure or a face the animal check
+// leaves out. Runs on any thread, with that thread's networks.
+std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Candidate& c,
+                                                const FaceDetectionOptions& options,
+                                                const LandmarkCascade& cascade) {
+    ThreadNetworks& nets = threadNetworks();
+    const double W = image.cols, H = image.rows;
+    const double upscale = options.upscale > 0 && std::isfinite(options.upscale) ? options.upscale : 1.0;
+    double sx = 0, sy = 0, side = 0;
+    FaceDetector::landmarkBoxFromDetectorBox(c.box.x, c.box.y, c.box.width, c.box.height, sx, sy, side);
+    if (!(side >= 4)) return std::nullopt;
+
+    FaceObservation face;
+    face.boundingBox = QRectF(sx / W, 1.0 - (sy + side) / H, side / W, side / H);
+    face.confidence = FaceDetector::confidenceFromScore(c.score);
+
+    // Landmarks on a crop where the square is kCropFaceSide pixels wide.
+    cv::Point2d origin;
+    double step = 1;
+    const double cropSide = side * kCropSide / kCropFaceSide;
+    const cv::Mat crop = squareCrop(image, sx + side / 2, sy + side / 2, cropSide, kCropSide, origin, step);
+    // Colour in: the cascade reads its own gray, (r + g + b) / 3, as in training.
+    // The cascade is sensitive to its starting box: average the shapes
+    // found from three box sizes.
+    std::array<cv::Point2d, 68> crp{};  // crop pixels
+    std::vector<cv::Rect> boxes;
+    for (const double jitter : kLandmarkBoxScales) {
+        const double half = kCropFaceSide * jitter / 2, mid = kCropSide / 2.0;
+        const int lo = int(std::lround(mid - half)), hi = int(std::lround(mid + half));
+        boxes.emplace_back(lo, lo, hi - lo, hi - lo);
+    }
+    const std::vector<std::vector<cv::Point>> fits = cascade.fitAll(crop, boxes);
+    for (const std::vector<cv::Point>& shape : fits)
+        for (std::size_t i = 0; i < crp.size(); ++i) {
+            crp[i].x += double(shape[i].x) / boxes.size();
+            crp[i].y += double(shape[i].y) / boxes.size();
+        }
+    face.landmarkSpread = float(FaceDetector::landmarkSpread(fits, kCropFaceSide));
+    if (upscale <= 1.0 && side >= FaceDetector::kMinEyeJudgedFaceSide &&
+        face.landmarkSpread >= FaceDetector::kAnimalCheckSpread) {
+        cv::Point2d contextOrigin;
+        double contextStep = 1;
+        const cv::Mat context = squareCrop(image, sx + side / 2, sy + side / 2, side * 1.4,
+                                           ScenePrinter::kInputSide, contextOrigin, contextStep);
+        if (const auto share = ScenePrinter::animalSharePooled(context)) {
+            face.animalShare = float(*share);
+            if (*share >= FaceDetector::kAnimalShare && !options.keepAnimalFaces) return std::nullopt;
+        }
+    }
+    const auto normalized = [&](const cv::Point2d& p) {
+        const double ix = origin.x + p.x * step, iy = origin.y + p.y * step;
+        return QPointF((ix - sx) / side, 1.0 - (iy - sy) / side);
+    };
+    // An eye's outline as eight points, like the platform's own region:
+    // the two corners and each lid at a quarter, half and three quarters
+    // of the way from corner to corner (read off the model's lid
+    // polylines at those x). Upper and lower lid points share their x, so
+    // an opening measured in a vertical strip sees both lids and nothing
+    // of the eye's slant.
+    const auto eyeOutline = [&](int from) {
+        const auto p = [&](int i) { return crp[size_t(from + i)]; };
+        const std::array<cv::Point2d, 4> upper{p(0), p(1), p(2), p(3)};
+        const std::array<cv::Point2d, 4> lower{p(0), p(5), p(4), p(3)};
+        const auto lidAt = [](const std::array<cv::Point2d, 4>& lid, double x) {
+            for (size_t i = 0; i + 1 < lid.size(); ++i) {
+                const cv::Point2d& a = lid[i];
+                const cv::Point2d& b = lid[i + 1];
+                if ((x - a.x) * (x - b.x) <= 0 && a.x != b.x)
+                    return cv::Point2d(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
+            }
+            // A lid that does not span x (a degenerate shape): its nearest point.
+            const auto nearest = std::min_element(lid.begin(), lid.end(), [x](const auto& a, const auto& b) {
+                return std::abs(a.x - x) < std::abs(b.x - x);
+            });
+            return *nearest;
+        };
+        FaceLandmarkRegion r;
+        const double x0 = p(0).x, x3 = p(3).x;
+        r.normalizedPoints.push_back(normalized(p(0)));
+        for (const double t : {0.25, 0.5, 0.75})
+            r.normalizedPoints.push_back(normalized(lidAt(upper, x0 + t * (x3 - x0))));
+        r.normalizedPoints.push_back(normalized(p(3)));
+        for (const double t : {0.75, 0.5, 0.25})
+            r.normalizedPoints.push_back(normalized(lidAt(lower, x0 + t * (x3 - x0))));
+        return r;
+    };
+    const auto region = [&](int from, int to) {
+        FaceLandmarkRegion r;
+        for (int i = from; i <= to; ++i) r.normalizedPoints.push_back(normalized(crp[size_t(i)]));
+        return r;
+    };
+
+    FaceObservationLandmarks marks;
+    marks.outerLips = region(48, 59);
+    marks.innerLips = region(60, 67);
+    marks.leftEyebrow = region(22, 26);  // subject's left: image right
+    marks.rightEyebrow = region(17, 21);
+
+    if (options.wantPose) {
+        const Pose pose = estimatePose(nets.pose, image, c.box);
+        face.yaw = pose.yaw;
+        face.pitch = pose.pitch;
+        face.roll = pose.roll;
+    }
+
+    const std::optional<double> yaw = face.yaw ? face.yaw : options.knownYaw;
+    face.faceCaptureQuality = FaceCaptureQuality::quality(
+        image, {cv::Rect2d(sx, sy, side, side), face.confidence, yaw, face.pitch});
+
+    const bool bigEnough = side / upscale >= FaceDetector::kMinEyeJudgedFaceSide;
+    const bool facingEnough = !yaw || std::abs(*yaw) <= FaceDetector::kMaxEyeJudgedYaw;
+    if (bigEnough && facingEnough) {
+        cv::Mat gray;
+        cv::cvtColor(crop, gray, cv::COLOR_BGR2GRAY);
+        const auto eyePoints = [&](int from) {
+            std::array<cv::Point2d, 6> e;
+            for (int i = 0; i < 6; ++i) e[size_t(i)] = crp[size_t(from + i)];
+            return e;
+        };
+        const auto pupilOf = [&](const std::array<cv::Point2d, 6>& e) -> std::optional<FaceLandmarkRegion> {
+            if (eyeReadsClosed(nets.eye, gray, e)) return std::nullopt;
+            const auto centre = irisCentre(gray, e);
+            if (!centre) return std::nullopt;
+            FaceLandmarkRegion r;
+            r.normalizedPoints.push_back(normalized(*centre));
+            return r;
+        };
+        const auto left = eyePoints(42), right = eyePoints(36);
+        marks.leftEye = eyeOutline(42);
+        marks.rightEye = eyeOutline(36);
+        marks.leftPupil = pupilOf(left);
+        marks.rightPupil = pupilOf(right);
+    }
+    face.landmarks = std::move(marks);
+    return face;
+}
+
 class StandardFaceDetection final : public FaceDetectionService {
   public:
     std::vector<FaceObservation> detectFaces(const cv::Mat& image,
@@ -367,141 +505,19 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
     ThreadNetworks& nets = threadNetworks();
 
     std::vector<FaceObservation> faces;
-    const double W = image.cols, H = image.rows;
-    const double upscale = options.upscale > 0 && std::isfinite(options.upscale) ? options.upscale : 1.0;
     try {
-        for (const Candidate& c : detectCandidates(nets.detector, image)) {
-            double sx = 0, sy = 0, side = 0;
-            FaceDetector::landmarkBoxFromDetectorBox(c.box.x, c.box.y, c.box.width, c.box.height, sx, sy,
-                                                     side);
-            if (!(side >= 4)) continue;
-
-            FaceObservation face;
-            face.boundingBox = QRectF(sx / W, 1.0 - (sy + side) / H, side / W, side / H);
-            face.confidence = FaceDetector::confidenceFromScore(c.score);
-
-            // Landmarks on a crop where the square is kCropFaceSide pixels wide.
-            cv::Point2d origin;
-            double step = 1;
-            const double cropSide = side * kCropSide / kCropFaceSide;
-            const cv::Mat crop =
-                squareCrop(image, sx + side / 2, sy + side / 2, cropSide, kCropSide, origin, step);
-            // Colour in: the cascade reads its own gray, (r + g + b) / 3, as in training.
-            // The cascade is sensitive to its starting box: average the shapes
-            // found from three box sizes.
-            std::array<cv::Point2d, 68> crp{};  // crop pixels
-            std::vector<cv::Rect> boxes;
-            for (const double jitter : kLandmarkBoxScales) {
-                const double half = kCropFaceSide * jitter / 2, mid = kCropSide / 2.0;
-                const int lo = int(std::lround(mid - half)), hi = int(std::lround(mid + half));
-                boxes.emplace_back(lo, lo, hi - lo, hi - lo);
-            }
-            const std::vector<std::vector<cv::Point>> fits = cascade->fitAll(crop, boxes);
-            for (const std::vector<cv::Point>& shape : fits)
-                for (std::size_t i = 0; i < crp.size(); ++i) {
-                    crp[i].x += double(shape[i].x) / boxes.size();
-                    crp[i].y += double(shape[i].y) / boxes.size();
-                }
-            face.landmarkSpread = float(FaceDetector::landmarkSpread(fits, kCropFaceSide));
-            if (upscale <= 1.0 && side >= FaceDetector::kMinEyeJudgedFaceSide &&
-                face.landmarkSpread >= FaceDetector::kAnimalCheckSpread) {
-                cv::Point2d contextOrigin;
-                double contextStep = 1;
-                const cv::Mat context = squareCrop(image, sx + side / 2, sy + side / 2, side * 1.4,
-                                                   ScenePrinter::kInputSide, contextOrigin, contextStep);
-                if (const auto share = ScenePrinter::animalSharePooled(context)) {
-                    face.animalShare = float(*share);
-                    if (*share >= FaceDetector::kAnimalShare && !options.keepAnimalFaces) continue;
-                }
-            }
-            const auto normalized = [&](const cv::Point2d& p) {
-                const double ix = origin.x + p.x * step, iy = origin.y + p.y * step;
-                return QPointF((ix - sx) / side, 1.0 - (iy - sy) / side);
-            };
-            // An eye's outline as eight points, like the platform's own region:
-            // the two corners and each lid at a quarter, half and three quarters
-            // of the way from corner to corner (read off the model's lid
-            // polylines at those x). Upper and lower lid points share their x, so
-            // an opening measured in a vertical strip sees both lids and nothing
-            // of the eye's slant.
-            const auto eyeOutline = [&](int from) {
-                const auto p = [&](int i) { return crp[size_t(from + i)]; };
-                const std::array<cv::Point2d, 4> upper{p(0), p(1), p(2), p(3)};
-                const std::array<cv::Point2d, 4> lower{p(0), p(5), p(4), p(3)};
-                const auto lidAt = [](const std::array<cv::Point2d, 4>& lid, double x) {
-                    for (size_t i = 0; i + 1 < lid.size(); ++i) {
-                        const cv::Point2d& a = lid[i];
-                        const cv::Point2d& b = lid[i + 1];
-                        if ((x - a.x) * (x - b.x) <= 0 && a.x != b.x)
-                            return cv::Point2d(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x));
-                    }
-                    // A lid that does not span x (a degenerate shape): its nearest point.
-                    const auto nearest = std::min_element(
-                        lid.begin(), lid.end(),
-                        [x](const auto& a, const auto& b) { return std::abs(a.x - x) < std::abs(b.x - x); });
-                    return *nearest;
-                };
-                FaceLandmarkRegion r;
-                const double x0 = p(0).x, x3 = p(3).x;
-                r.normalizedPoints.push_back(normalized(p(0)));
-                for (const double t : {0.25, 0.5, 0.75})
-                    r.normalizedPoints.push_back(normalized(lidAt(upper, x0 + t * (x3 - x0))));
-                r.normalizedPoints.push_back(normalized(p(3)));
-                for (const double t : {0.75, 0.5, 0.25})
-                    r.normalizedPoints.push_back(normalized(lidAt(lower, x0 + t * (x3 - x0))));
-                return r;
-            };
-            const auto region = [&](int from, int to) {
-                FaceLandmarkRegion r;
-                for (int i = from; i <= to; ++i) r.normalizedPoints.push_back(normalized(crp[size_t(i)]));
-                return r;
-            };
-
-            FaceObservationLandmarks marks;
-            marks.outerLips = region(48, 59);
-            marks.innerLips = region(60, 67);
-            marks.leftEyebrow = region(22, 26);  // subject's left: image right
-            marks.rightEyebrow = region(17, 21);
-
-            if (options.wantPose) {
-                const Pose pose = estimatePose(nets.pose, image, c.box);
-                face.yaw = pose.yaw;
-                face.pitch = pose.pitch;
-                face.roll = pose.roll;
-            }
-
-            const std::optional<double> yaw = face.yaw ? face.yaw : options.knownYaw;
-            face.faceCaptureQuality = FaceCaptureQuality::quality(
-                image, {cv::Rect2d(sx, sy, side, side), face.confidence, yaw, face.pitch});
-
-            const bool bigEnough = side / upscale >= FaceDetector::kMinEyeJudgedFaceSide;
-            const bool facingEnough = !yaw || std::abs(*yaw) <= FaceDetector::kMaxEyeJudgedYaw;
-            if (bigEnough && facingEnough) {
-                cv::Mat gray;
-                cv::cvtColor(crop, gray, cv::COLOR_BGR2GRAY);
-                const auto eyePoints = [&](int from) {
-                    std::array<cv::Point2d, 6> e;
-                    for (int i = 0; i < 6; ++i) e[size_t(i)] = crp[size_t(from + i)];
-                    return e;
-                };
-                const auto pupilOf =
-                    [&](const std::array<cv::Point2d, 6>& e) -> std::optional<FaceLandmarkRegion> {
-                    if (eyeReadsClosed(nets.eye, gray, e)) return std::nullopt;
-                    const auto centre = irisCentre(gray, e);
-                    if (!centre) return std::nullopt;
-                    FaceLandmarkRegion r;
-                    r.normalizedPoints.push_back(normalized(*centre));
-                    return r;
-                };
-                const auto left = eyePoints(42), right = eyePoints(36);
-                marks.leftEye = eyeOutline(42);
-                marks.rightEye = eyeOutline(36);
-                marks.leftPupil = pupilOf(left);
-                marks.rightPupil = pupilOf(right);
-            }
-            face.landmarks = std::move(marks);
-            faces.push_back(std::move(face));
+        const std::vector<Candidate> candidates = detectCandidates(nets.detector, image);
+        std::vector<std::optional<FaceObservation>> observed(candidates.size());
+        const auto observe = [&](std::size_t i) {
+            observed[i] = observeCandidate(image, candidates[i], options, *cascade);
+        };
+        if (options.forEach && candidates.size() > 1) {
+            options.forEach(candidates.size(), observe);
+        } else {
+            for (std::size_t i = 0; i < candidates.size(); ++i) observe(i);
         }
+        for (std::optional<FaceObservation>& face : observed)
+            if (face) faces.push_back(std::move(*face));
     } catch (const cv::Exception&) {
         throw VisionError(QStringLiteral("A detecção de rostos falhou nesta imagem."));
     }

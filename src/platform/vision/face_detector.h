@@ -7,11 +7,14 @@
 // once. Each thread gets its own networks (created on its first call and kept
 // for the thread's life); the landmark model is loaded once and shared
 // read-only. OpenCV runs single-threaded inside a call: parallelism comes from
-// running photos in parallel lanes.
+// running photos in parallel lanes, and from measuring the faces of one image
+// side by side when the caller gives FaceDetectionOptions::forEach.
 
 #include "platform/vision/face_observation.h"
 
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +51,13 @@ struct FaceDetectionOptions {
     // Report faces the animal check takes for animals instead of leaving them
     // out (for tools that measure the check).
     bool keepAnimalFaces = false;
+    // Runs work(0) … work(count − 1) and returns when every call is done; the
+    // calls may run at once on other threads (each then uses that thread's
+    // networks) and write only their own result. The faces found in an image
+    // are measured through it, in the order found whatever order the calls
+    // run in. Empty: one after the other on the calling thread. An exception
+    // of a call must reach the caller of forEach.
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)> forEach;
 };
 
 // The face-detection service the analysis calls: an interface so that tests can
