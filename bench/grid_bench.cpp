@@ -6,7 +6,8 @@
 //               area. Once the thumbnails of the first 1,000 photos are cached,
 //               the grid is scrolled through them 40 px at a time; every frame's
 //               main-thread work (the scroll, the paint, the thumbnail
-//               deliveries) is timed. Target: every frame under 16 ms.
+//               deliveries) is timed as the main thread's processor time.
+//               Target: every frame under 16 ms.
 // first-screen  a freshly generated folder of M camera JPEGs (default 1,000,
 //               PIXELS on the long side, default 6000) is opened through the
 //               library model with the grid on screen; the time from opening
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -51,6 +53,13 @@ QImage thumbnailLike(int seed) {
                 qRgb((x * 3 + seed * 40) & 0xff, (y * 2 + seed * 17) & 0xff, ((x + y) / 3 + seed * 9) & 0xff);
     }
     return image;
+}
+
+// The processor time the calling thread has used, in milliseconds.
+double mainThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -120,21 +129,28 @@ int runScroll(int photos) {
         QCoreApplication::processEvents();
         settle(source);
 
+        // The work is the main thread's processor time; the wall time also
+        // counts the moments a busy machine gives the processor to others.
         std::vector<double> frames;
+        std::vector<double> walls;
         QElapsedTimer clock;
         for (int v = 40; v <= end; v += 40) {
+            const double cpu = mainThreadMilliseconds();
             clock.start();
             bar->setValue(v);  // the grid scrolls its pixels and paints the strip that came in
             QCoreApplication::processEvents();
-            frames.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            walls.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            frames.push_back(mainThreadMilliseconds() - cpu);
         }
         const double worst = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
         std::printf(
             "scroll: %d photos, %d columns of %.0f px, %zu frames of 40 px through the first %d photos\n",
             photos, g.columns(), g.cellWidth(), frames.size(), std::min(photos, 1000));
         std::printf(
-            "scroll: main-thread work per frame: median %.2f ms, p99 %.2f ms, max %.2f ms (target < 16 ms)\n",
-            percentile(frames, 0.5), percentile(frames, 0.99), worst);
+            "scroll: main-thread work per frame: median %.2f ms, p99 %.2f ms, max %.2f ms (target < 16 ms); "
+            "wall time: median %.2f ms, p99 %.2f ms\n",
+            percentile(frames, 0.5), percentile(frames, 0.99), worst, percentile(walls, 0.5),
+            percentile(walls, 0.99));
     }
     source.shutdown();
     model.shutdown();
