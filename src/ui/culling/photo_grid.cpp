@@ -28,6 +28,9 @@ constexpr int kScrollMilliseconds = 150;
 // screen ahead is asked for before it scrolls in.
 constexpr int kKeptScreens = 2;
 constexpr int kAheadScreens = 1;
+// Squares composed ahead of the viewport per paint: a row entering the view is
+// then drawn from squares made over the frames before, not all in one frame.
+constexpr int kComposedAheadPerPaint = 2;
 
 }  // namespace
 
@@ -232,6 +235,31 @@ void PhotoGrid::paintEvent(QPaintEvent* event) {
     }
     releaseFarCells(shownFirst, shownLast);
     requestNearby(shownFirst, shownLast);
+    composeAhead(shownFirst, shownLast, g);
+}
+
+void PhotoGrid::composeAhead(int first, int last, const GridGeometry& g) {
+    const int count = photoCount();
+    const int rows = 2 * std::max(1, g.columns());
+    const qreal side = g.squareRect(0).width();
+    const int pixels = static_cast<int>(std::round(side * viewport()->devicePixelRatioF()));
+    const qint64 placeholder = PlaceholderImage::image().cacheKey();
+    int made = 0;
+    const auto compose = [&](int row) {
+        const PhotoItem* item = m_list->photo(row);
+        if (!item || made >= kComposedAheadPerPaint) return;
+        const QImage image = m_thumbnails.imageFor(ThumbnailSource::Cell{this, row}, item->url,
+                                                   ThumbnailSource::Priority::nearby);
+        if (image.isNull() || image.cacheKey() == placeholder) return;
+        const auto it = m_squares.constFind(row);
+        if (it != m_squares.constEnd() && it->imageKey == image.cacheKey() && it->pixels == pixels &&
+            it->rejected == item->isRejected)
+            return;
+        squareOf(row, *item, side, ThumbnailSource::Priority::nearby);
+        ++made;
+    };
+    for (int row = last; row < std::min(count, last + rows); ++row) compose(row);
+    for (int row = first - 1; row >= std::max(0, first - rows); --row) compose(row);
 }
 
 void PhotoGrid::requestNearby(int first, int last) {

@@ -99,6 +99,8 @@ class PhotoGrid final : public QAbstractItemView {
     GridCellLook lookOf(int row, const PhotoItem& item, const QRectF& square);
     QPixmap squareOf(int row, const PhotoItem& item, qreal side, ThumbnailSource::Priority priority);
     void requestNearby(int first, int last);
+    // Composes a few squares of the rows just outside [first, last) whose thumbnails are in.
+    void composeAhead(int first, int last, const GridGeometry& g);
     void releaseFarCells(int first, int last);
     void onSelectionChanged();
     void onThumbnailReady(ThumbnailSource::Cell cell, const QUrl& url);
