@@ -2,6 +2,7 @@
 // toolbar follow the model as it changes; drops; the AI pre-selection sheet.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
@@ -12,6 +13,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 
 #include "commands/library_commands.h"
 #include "library/model_test_access.h"
@@ -19,6 +21,7 @@
 #include "platform/desktop/fake_desktop.h"
 #include "settings/analysis_store.h"
 #include "ui/kit/brand_welcome.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/empty_state.h"
 #include "ui/main_window/ai_preselect_sheet.h"
 #include "ui/main_window/content_view.h"
@@ -155,6 +158,39 @@ TEST_F(MainWindowTest, StripsAndSidebarFollowMarksAndTheRun) {
     EXPECT_TRUE(view->showsSidebar());
     model.workspace().setColumnVisibility(ColumnVisibility::detailOnly);
     EXPECT_FALSE(view->showsSidebar());
+}
+
+// A wedding folder's name is often long: it gives way (ending in "…") to the
+// photo count and to the mode switch, which stays in the middle, and asks the
+// window for no width.
+TEST_F(MainWindowTest, ALongFolderNameEndsInAnEllipsisAndTheModeSwitchStaysInTheMiddle) {
+    Access::setItems(model, photos(3));
+    view->show();
+    MainToolbar* toolbar = view->toolbar();
+    const QString longName = QStringLiteral(
+        "2024-05-12 Casamento Ana Beatriz e Pedro Henrique - Fazenda Santa Luzia - Cerimônia, Festa e Making "
+        "of");
+    for (const QString& name : {QStringLiteral("Casamento"), longName}) {
+        SCOPED_TRACE(name.toStdString());
+        Access::setFolderName(model, name);
+        QApplication::processEvents();
+        EXPECT_EQ(toolbar->title(), name);
+        const ElidedLabel* title = toolbar->titleLabel();
+        const ElidedLabel* subtitle = toolbar->subtitleLabel();
+        EXPECT_EQ(title->isElided(), name == longName);
+        EXPECT_FALSE(subtitle->isElided());  // the title gives way first
+        if (title->isElided()) {
+            EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+            EXPECT_EQ(title->accessibleName(), name);
+        }
+        const QRect modes = toolbar->modeSwitch()->geometry();
+        EXPECT_LE(std::abs(modes.center().x() - toolbar->width() / 2), 1);
+        for (const ElidedLabel* label : {title, subtitle}) {
+            const int right = label->mapTo(toolbar, QPoint(label->width(), 0)).x();
+            EXPECT_LE(right, modes.left());
+        }
+        EXPECT_LE(toolbar->minimumSizeHint().width(), 900);
+    }
 }
 
 TEST_F(MainWindowTest, NoticesAppearInOrderAndTheirControlsAct) {

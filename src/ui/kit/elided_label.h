@@ -14,6 +14,8 @@ class ElidedLabel : public QLabel {
     // The whole text; text() is what fits.
     QString fullText() const { return m_full; }
     void setFullText(const QString& text);
+    // The text is cut to fit.
+    bool isElided() const { return text() != m_full; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

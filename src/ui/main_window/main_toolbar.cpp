@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
 
 #include "commands/library_commands.h"
 #include "library/library_model.h"
@@ -10,6 +11,7 @@
 #include "settings/analysis_store.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/color.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/content_presenter.h"
 #include "ui/main_window/framed_button.h"
@@ -29,6 +31,58 @@ QLabel* label(const QString& text, TextStyle style, FontWeight weight, TextTone 
     return l;
 }
 
+ElidedLabel* elidedLabel(TextStyle style, FontWeight weight, TextTone tone) {
+    auto* l = new ElidedLabel;
+    Theme::setTextStyle(l, style, weight);
+    Theme::setTone(l, tone);
+    return l;
+}
+
+// The brand mark with the title and the subtitle side by side. The subtitle
+// (the photo count and the date) stays whole while the title still has room
+// to give: the title ends in "…" first.
+class TitleItem final : public QWidget {
+  public:
+    TitleItem(ElidedLabel* title, ElidedLabel* subtitle) : m_subtitle(subtitle) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kLeading, 0, 0, 0);
+        row->setSpacing(kSpacing);
+        m_mark = new BrandMark(26);
+        row->addWidget(m_mark, 0, Qt::AlignVCenter);
+        row->addWidget(title, 0, Qt::AlignVCenter);
+        row->addWidget(subtitle, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        setMinimumWidth(fixedWidth() + kLabelFloor);
+    }
+
+    // Gives the subtitle its whole width unless the title would be left
+    // narrower than kTitleRoom.
+    void fitSubtitle() {
+        const int whole = m_subtitle->sizeHint().width();
+        const int wanted = std::clamp(width() - fixedWidth() - kSpacing - kTitleRoom, kLabelFloor,
+                                      std::max(kLabelFloor, whole));
+        if (m_subtitle->minimumWidth() != wanted) m_subtitle->setMinimumWidth(wanted);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        fitSubtitle();
+    }
+
+  private:
+    static constexpr int kLeading = 4;
+    static constexpr int kSpacing = 10;
+    static constexpr int kTitleRoom = 96;
+    static constexpr int kLabelFloor = 24;  // a label keeps room for a letter and "…"
+
+    int fixedWidth() const { return kLeading + m_mark->sizeHint().width() + kSpacing; }
+
+    ElidedLabel* m_subtitle;
+    BrandMark* m_mark = nullptr;
+};
+
 }  // namespace
 
 MainToolbar::MainToolbar(LibraryModel& model, LibraryCommands& commands, Hooks hooks, QWidget* parent)
@@ -38,17 +92,13 @@ MainToolbar::MainToolbar(LibraryModel& model, LibraryCommands& commands, Hooks h
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(10);
 
-    // Title item.
-    auto* titleItem = new QWidget;
-    auto* titleRow = new QHBoxLayout(titleItem);
-    titleRow->setContentsMargins(4, 0, 0, 0);
-    titleRow->setSpacing(10);
-    titleRow->addWidget(new BrandMark(26), 0, Qt::AlignVCenter);
-    m_title = label({}, TextStyle::headline, FontWeight::semibold, TextTone::primary);
-    m_subtitle = label({}, TextStyle::callout, FontWeight::regular, TextTone::secondary);
-    titleRow->addWidget(m_title, 0, Qt::AlignVCenter);
-    titleRow->addWidget(m_subtitle, 0, Qt::AlignVCenter);
-    row->addWidget(titleItem, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // Title item. It takes the same share of the row as the buttons on the
+    // right, whatever its texts ask for, so the mode switch stays in the
+    // middle; a long folder name ends in "…".
+    m_title = elidedLabel(TextStyle::headline, FontWeight::semibold, TextTone::primary);
+    m_subtitle = elidedLabel(TextStyle::callout, FontWeight::regular, TextTone::secondary);
+    m_titleItem = new TitleItem(m_title, m_subtitle);
+    row->addWidget(m_titleItem, 1);
 
     m_modeSwitch = new ModeSwitch(model);
     row->addWidget(m_modeSwitch, 0, Qt::AlignCenter);
@@ -112,9 +162,10 @@ MainToolbar::MainToolbar(LibraryModel& model, LibraryCommands& commands, Hooks h
 
 void MainToolbar::refresh() {
     const auto& rows = m_model.items();
-    m_title->setText(ContentPresenter::title(m_model.folderName()));
-    m_subtitle->setText(ContentPresenter::toolbarSubtitle(
+    m_title->setFullText(ContentPresenter::title(m_model.folderName()));
+    m_subtitle->setFullText(ContentPresenter::toolbarSubtitle(
         static_cast<std::int64_t>(rows.size()), rows.empty() ? std::nullopt : rows.front().capturedAt));
+    static_cast<TitleItem*>(m_titleItem)->fitSubtitle();
 
     const auto ai =
         ToolbarPresenter::aiButton(!rows.empty(), m_model.isReadingFolder(), m_model.isProcessing());
@@ -140,11 +191,11 @@ QString MainToolbar::lightroomCountText() const {
 }
 
 QString MainToolbar::title() const {
-    return m_title->text();
+    return m_title->fullText();
 }
 
 QString MainToolbar::subtitle() const {
-    return m_subtitle->text();
+    return m_subtitle->fullText();
 }
 
 void MainToolbar::rebuildMenu() {

@@ -12,6 +12,7 @@
 
 #include "ui/main_window/toolbar_presenter.h"
 
+class ElidedLabel;
 class FramedButton;
 class LibraryCommands;
 class LibraryModel;
@@ -37,6 +38,8 @@ class MainToolbar : public QWidget {
 
     QString title() const;
     QString subtitle() const;
+    ElidedLabel* titleLabel() const { return m_title; }
+    ElidedLabel* subtitleLabel() const { return m_subtitle; }
     FramedButton* aiButton() const { return m_ai; }
     FramedButton* lightroomButton() const { return m_lightroom; }
     QString lightroomCountText() const;
@@ -51,8 +54,9 @@ class MainToolbar : public QWidget {
     LibraryModel& m_model;
     LibraryCommands& m_commands;
     Hooks m_hooks;
-    QLabel* m_title;
-    QLabel* m_subtitle;
+    QWidget* m_titleItem;
+    ElidedLabel* m_title;
+    ElidedLabel* m_subtitle;
     ModeSwitch* m_modeSwitch;
     FramedButton* m_ai;
     SymbolView* m_aiSymbol;
