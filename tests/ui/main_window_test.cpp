@@ -162,7 +162,8 @@ TEST_F(MainWindowTest, StripsAndSidebarFollowMarksAndTheRun) {
 
 // A wedding folder's name is often long: it gives way (ending in "…") to the
 // photo count and to the mode switch, which stays in the middle, and asks the
-// window for no width.
+// window for no width. In a narrow window the name keeps a few words and the
+// count gives way.
 TEST_F(MainWindowTest, ALongFolderNameEndsInAnEllipsisAndTheModeSwitchStaysInTheMiddle) {
     Access::setItems(model, photos(3));
     view->show();
@@ -170,21 +171,33 @@ TEST_F(MainWindowTest, ALongFolderNameEndsInAnEllipsisAndTheModeSwitchStaysInThe
     const QString longName = QStringLiteral(
         "2024-05-12 Casamento Ana Beatriz e Pedro Henrique - Fazenda Santa Luzia - Cerimônia, Festa e Making "
         "of");
-    for (const QString& name : {QStringLiteral("Casamento"), longName}) {
-        SCOPED_TRACE(name.toStdString());
-        Access::setFolderName(model, name);
+    struct Case {
+        QString name;
+        int width;
+        bool titleCut;
+        bool subtitleCut;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("Casamento"), 1280, false, false}, Case{longName, 1280, true, false},
+          Case{QStringLiteral("Casamento"), 900, false, true}, Case{longName, 900, true, true}}) {
+        SCOPED_TRACE((c.name + QLatin1Char(' ') + QString::number(c.width)).toStdString());
+        view->resize(c.width, 800);
+        Access::setFolderName(model, c.name);
         QApplication::processEvents();
-        EXPECT_EQ(toolbar->title(), name);
+        EXPECT_EQ(toolbar->title(), c.name);
         const ElidedLabel* title = toolbar->titleLabel();
         const ElidedLabel* subtitle = toolbar->subtitleLabel();
-        EXPECT_EQ(title->isElided(), name == longName);
-        EXPECT_FALSE(subtitle->isElided());  // the title gives way first
+        EXPECT_EQ(title->isElided(), c.titleCut);
+        EXPECT_EQ(subtitle->isElided(), c.subtitleCut);
+        EXPECT_GE(title->width(), std::min(title->sizeHint().width(), 96));  // never squeezed away
         if (title->isElided()) {
             EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
-            EXPECT_EQ(title->accessibleName(), name);
+            EXPECT_EQ(title->accessibleName(), c.name);
         }
         const QRect modes = toolbar->modeSwitch()->geometry();
-        EXPECT_LE(std::abs(modes.center().x() - toolbar->width() / 2), 1);
+        if (c.width == 1280) {
+            EXPECT_LE(std::abs(modes.center().x() - toolbar->width() / 2), 1);
+        }
         for (const ElidedLabel* label : {title, subtitle}) {
             const int right = label->mapTo(toolbar, QPoint(label->width(), 0)).x();
             EXPECT_LE(right, modes.left());

@@ -38,12 +38,13 @@ ElidedLabel* elidedLabel(TextStyle style, FontWeight weight, TextTone tone) {
     return l;
 }
 
-// The brand mark with the title and the subtitle side by side. The subtitle
-// (the photo count and the date) stays whole while the title still has room
-// to give: the title ends in "…" first.
+// The brand mark with the title and the subtitle side by side. When they do
+// not both fit, the title keeps kTitleRoom (or its whole width when shorter)
+// and the subtitle (the photo count and the date) keeps the rest; past that
+// the title ends in "…" first.
 class TitleItem final : public QWidget {
   public:
-    TitleItem(ElidedLabel* title, ElidedLabel* subtitle) : m_subtitle(subtitle) {
+    TitleItem(ElidedLabel* title, ElidedLabel* subtitle) : m_title(title), m_subtitle(subtitle) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(kLeading, 0, 0, 0);
@@ -53,22 +54,24 @@ class TitleItem final : public QWidget {
         row->addWidget(title, 0, Qt::AlignVCenter);
         row->addWidget(subtitle, 0, Qt::AlignVCenter);
         row->addStretch(1);
-        setMinimumWidth(fixedWidth() + kLabelFloor);
+        fit();
     }
 
-    // Gives the subtitle its whole width unless the title would be left
-    // narrower than kTitleRoom.
-    void fitSubtitle() {
-        const int whole = m_subtitle->sizeHint().width();
-        const int wanted = std::clamp(width() - fixedWidth() - kSpacing - kTitleRoom, kLabelFloor,
-                                      std::max(kLabelFloor, whole));
-        if (m_subtitle->minimumWidth() != wanted) m_subtitle->setMinimumWidth(wanted);
+    // Shares the width between the two texts; run when a text or the width changes.
+    void fit() {
+        const int title = std::min(m_title->sizeHint().width(), kTitleRoom);
+        const int subtitle = std::clamp(width() - fixedWidth() - title - kSpacing, kLabelFloor,
+                                        std::max(kLabelFloor, m_subtitle->sizeHint().width()));
+        if (m_title->minimumWidth() != title) m_title->setMinimumWidth(title);
+        if (m_subtitle->minimumWidth() != subtitle) m_subtitle->setMinimumWidth(subtitle);
+        const int least = fixedWidth() + title + kSpacing + kLabelFloor;
+        if (minimumWidth() != least) setMinimumWidth(least);
     }
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        fitSubtitle();
+        fit();
     }
 
   private:
@@ -79,6 +82,7 @@ class TitleItem final : public QWidget {
 
     int fixedWidth() const { return kLeading + m_mark->sizeHint().width() + kSpacing; }
 
+    ElidedLabel* m_title;
     ElidedLabel* m_subtitle;
     BrandMark* m_mark = nullptr;
 };
@@ -165,7 +169,7 @@ void MainToolbar::refresh() {
     m_title->setFullText(ContentPresenter::title(m_model.folderName()));
     m_subtitle->setFullText(ContentPresenter::toolbarSubtitle(
         static_cast<std::int64_t>(rows.size()), rows.empty() ? std::nullopt : rows.front().capturedAt));
-    static_cast<TitleItem*>(m_titleItem)->fitSubtitle();
+    static_cast<TitleItem*>(m_titleItem)->fit();
 
     const auto ai =
         ToolbarPresenter::aiButton(!rows.empty(), m_model.isReadingFolder(), m_model.isProcessing());
