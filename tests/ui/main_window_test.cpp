@@ -23,6 +23,7 @@
 #include "ui/kit/brand_welcome.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/line_limited_label.h"
 #include "ui/main_window/ai_preselect_sheet.h"
 #include "ui/main_window/content_view.h"
 #include "ui/main_window/detail_host.h"
@@ -241,6 +242,36 @@ TEST_F(MainWindowTest, NoticesAppearInOrderAndTheirControlsAct) {
     notices->resetButton()->click();
     EXPECT_FALSE(model.items()[1].isPicked);
     EXPECT_EQ(model.restoredSessionCount(), 0);
+}
+
+// An export's status can be long (a folder path, what went wrong, what to do):
+// the notice shows two whole lines, the second ending in "…", never lines cut
+// in half, and its tooltip holds the whole text.
+TEST_F(MainWindowTest, ALongNoticeShowsTwoWholeLinesEndingInAnEllipsis) {
+    Access::setItems(model, photos(3));
+    view->resize(900, 600);
+    view->show();
+    const QString sentence = QStringLiteral(
+        "Não consegui copiar 3 foto(s) para /home/fotografo/Imagens/Clientes/2024/Casamento Ana e Pedro: o "
+        "disco "
+        "está cheio. ");
+    for (const int repeats : {1, 4}) {
+        SCOPED_TRACE(repeats);
+        const QString status = sentence.repeated(repeats).trimmed();
+        model.setExportStatus(status);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();  // the label refits, then the row
+        NoticeStrip* notices = view->noticeStrip();
+        EXPECT_EQ(notices->text(NoticeKind::exportStatus), status);
+        const LineLimitedLabel* label = notices->label(NoticeKind::exportStatus);
+        const int lineHeight = label->fontMetrics().lineSpacing();
+        EXPECT_EQ(label->isCut(), repeats > 1);
+        EXPECT_LE(label->heightForWidth(label->width()), 2 * lineHeight + 2);  // at most two lines
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));     // shown whole
+        if (label->isCut()) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+            EXPECT_EQ(label->toolTip(), status);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ModeSwitchAndSummaryButton) {

@@ -8,6 +8,7 @@
 #include "commands/folder_commands.h"
 #include "library/library_model.h"
 #include "ui/kit/color.h"
+#include "ui/kit/line_limited_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/framed_button.h"
 #include "ui/main_window/symbol_view.h"
@@ -50,13 +51,9 @@ NoticeStrip::Row NoticeStrip::makeRow(NoticeKind kind) {
     row->setContentsMargins(16, 6, 16, 6);
     row->setSpacing(10);
     r.symbol = new SymbolView(QString(), 13, Color::brandGold());
-    r.text = new QLabel;
-    r.text->setTextFormat(Qt::PlainText);
-    r.text->setWordWrap(true);
+    r.text = new LineLimitedLabel(2);
     Theme::setTextStyle(r.text, TextStyle::caption);
     Theme::setTone(r.text, TextTone::secondary);
-    // At most two lines.
-    r.text->setMaximumHeight(2 * r.text->fontMetrics().lineSpacing() + 2);
     row->addWidget(r.symbol, 0, Qt::AlignVCenter);
     row->addWidget(r.text, 1);
 
@@ -103,8 +100,7 @@ void NoticeStrip::refresh() {
         const auto i = static_cast<std::size_t>(notice.kind);
         shown[i] = true;
         m_rows[i].symbol->setSymbol(notice.symbol);
-        m_rows[i].text->setText(notice.text);
-        if (m_rows[i].text->toolTip() != notice.text) m_rows[i].text->setToolTip(notice.text);
+        m_rows[i].text->setFullText(notice.text);
         if (notice.kind == NoticeKind::preselect) m_promote->setVisible(notice.offersPromote);
     }
     for (std::size_t i = 0; i < shown.size(); ++i) m_rows[i].widget->setVisible(shown[i]);
@@ -118,7 +114,11 @@ std::vector<NoticeKind> NoticeStrip::shownKinds() const {
 }
 
 QString NoticeStrip::text(NoticeKind kind) const {
-    return m_rows[static_cast<std::size_t>(kind)].text->text();
+    return m_rows[static_cast<std::size_t>(kind)].text->fullText();
+}
+
+const LineLimitedLabel* NoticeStrip::label(NoticeKind kind) const {
+    return m_rows[static_cast<std::size_t>(kind)].text;
 }
 
 QAbstractButton* NoticeStrip::closeButton(NoticeKind kind) const {

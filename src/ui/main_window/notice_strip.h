@@ -14,6 +14,7 @@
 
 class FolderCommands;
 class LibraryModel;
+class LineLimitedLabel;
 class QAbstractButton;
 class QLabel;
 class SymbolView;
@@ -28,6 +29,8 @@ class NoticeStrip : public QWidget {
     // The notices shown, top to bottom, for tests.
     std::vector<StripPresenter::NoticeKind> shownKinds() const;
     QString text(StripPresenter::NoticeKind kind) const;
+    // The label of a notice, for tests.
+    const LineLimitedLabel* label(StripPresenter::NoticeKind kind) const;
     QAbstractButton* resetButton() const { return m_reset; }
     QAbstractButton* promoteButton() const { return m_promote; }
     QAbstractButton* closeButton(StripPresenter::NoticeKind kind) const;
@@ -36,7 +39,7 @@ class NoticeStrip : public QWidget {
     struct Row {
         QWidget* widget = nullptr;
         SymbolView* symbol = nullptr;
-        QLabel* text = nullptr;
+        LineLimitedLabel* text = nullptr;
     };
     Row makeRow(StripPresenter::NoticeKind kind);
     QAbstractButton* makeCloseButton(const QString& help);
