@@ -1,17 +1,21 @@
 // The culling summary card (figures, buttons, the clipboard image) and the
 // lights-out view (veil, margins, the preview by ticket, the information
-// panel) against a real model.
+// panel, the whole main window covered) against a real model.
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "culling_test_support.h"
+#include "ui/culling/culling_key_monitor.h"
 #include "ui/culling/lights_out_view.h"
 #include "ui/culling/summary_card.h"
 #include "ui/culling/summary_view.h"
 #include "ui/kit/color.h"
+#include "ui/main_window/main_toolbar.h"
+#include "ui/main_window/main_window.h"
 
 namespace {
 
@@ -164,6 +168,56 @@ TEST_F(LightsOutTest, ThePreviewFollowsTheSelectionAndALateOneIsDropped) {
     EXPECT_EQ(view.preview().size(), QSize(640, 480));
     culling.model.setSelection(std::nullopt);
     EXPECT_TRUE(view.infoLines().isEmpty()) << "no photo: only the veil";
+}
+
+TEST_F(LightsOutTest, CoversTheWholeMainWindowToolbarAndMenuBarIncluded) {
+    PhotoItem a = onDisk("A.JPG", 0, 400, 300);
+    culling.setPhotos({a});
+    culling.model.setSelection(a.id);
+    MainWindow window(culling.model, culling.commands, nullptr, {});
+    ContentView& content = *window.content();
+    content.setKeyMonitor(new CullingKeyMonitor(culling.model, culling.commands.folders()));
+    content.setLightsOutView(new LightsOutView(culling.services()));
+    window.menuBar()->addMenu(QStringLiteral("Arquivo"));  // made after the content, as the application does
+    window.resize(1200, 800);
+    window.show();
+    QWidget* layer = content.lightsLayer();
+    auto* view = layer->findChild<LightsOutView*>();
+    ASSERT_NE(view, nullptr);
+    WorkspaceState& workspace = culling.model.workspace();
+    const auto covered = [&] {
+        return layer->isVisible() && layer->parentWidget() == &window && layer->geometry() == window.rect() &&
+               view->geometry() == layer->rect();
+    };
+    const auto onTop = [&](QWidget* part) {
+        QWidget* hit = window.childAt(part->mapTo(&window, part->rect().center()));
+        return hit == layer || layer->isAncestorOf(hit);
+    };
+
+    // L twice: low, then out; the layer covers the window at both levels.
+    for (int level : {1, 2}) {
+        press(&window, Qt::Key_L, X11::l, QStringLiteral("l"));
+        EXPECT_EQ(workspace.lightsLevel(), level);
+        EXPECT_TRUE(covered()) << level;
+        EXPECT_TRUE(onTop(content.toolbar())) << "over the toolbar";
+        EXPECT_TRUE(onTop(window.menuBar())) << "over the menu bar";
+    }
+    window.resize(900, 640);
+    EXPECT_TRUE(QTest::qWaitFor(covered)) << "follows the window's size";
+    EXPECT_NEAR(view->photoRect().top(), LightsOutView::margin(2), 0.5)
+        << "the margin from the window's edge";
+
+    press(&window, Qt::Key_Escape, X11::escape);
+    EXPECT_EQ(workspace.lightsLevel(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->isHidden(); })) << "gone after the fade";
+
+    // A click where the toolbar is, on the veil, turns the lights back on.
+    workspace.setLightsLevel(1);
+    EXPECT_TRUE(covered());
+    MainToolbar* toolbar = content.toolbar();
+    QTest::mouseClick(view, Qt::LeftButton, {},
+                      view->mapFromGlobal(toolbar->mapToGlobal(toolbar->rect().center())));
+    EXPECT_EQ(workspace.lightsLevel(), 0);
 }
 
 }  // namespace

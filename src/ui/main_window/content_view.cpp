@@ -65,8 +65,8 @@ ContentView::ContentView(LibraryModel& model, LibraryCommands& commands, PersonA
     m_toolbar = new MainToolbar(model, commands, {[this] { openAIPreselect(); }, hooks.openSettings});
     column->addWidget(m_toolbar);
 
-    m_body = new QWidget;
-    auto* body = new QVBoxLayout(m_body);
+    auto* bodyWidget = new QWidget;
+    auto* body = new QVBoxLayout(bodyWidget);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     m_strips = new QWidget;
@@ -95,9 +95,10 @@ ContentView::ContentView(LibraryModel& model, LibraryCommands& commands, PersonA
     m_detail = new DetailHost(model, [&commands] { commands.folders().chooseFolder(); });
     workspaceRow->addWidget(m_detail, 1);
     body->addLayout(workspaceRow, 1);
-    column->addWidget(m_body, 1);
+    column->addWidget(bodyWidget, 1);
 
     m_lights = new LightsOverlay(this);
+    m_lights->cover(this);  // the window, once this view is placed in one
 
     for (auto signal : {&LibraryModel::itemsChanged}) connect(&model, signal, this, &ContentView::refresh);
     WorkspaceState& workspace = model.workspace();
@@ -111,6 +112,7 @@ ContentView::ContentView(LibraryModel& model, LibraryCommands& commands, PersonA
 
 ContentView::~ContentView() {
     if (m_keyMonitor) qApp->removeEventFilter(m_keyMonitor);
+    delete m_lights;  // a child of the window, which may outlive this view
 }
 
 void ContentView::refresh() {
@@ -132,14 +134,22 @@ bool ContentView::showsLightsOut() const {
     return m_lights->level() > 0;
 }
 
+QWidget* ContentView::lightsLayer() const {
+    return m_lights;
+}
+
 void ContentView::refreshLights() {
-    m_lights->setGeometry(m_body->geometry());
     m_lights->setLevel(m_model.workspace().lightsLevel());
 }
 
-void ContentView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_lights->setGeometry(m_body->geometry());
+void ContentView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange) m_lights->cover(window());
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_lights->cover(window());
 }
 
 void ContentView::setLightsOutView(QWidget* view) {

@@ -6,8 +6,8 @@
 // column is not hidden) beside the detail area. It takes folders and image
 // files dropped anywhere on it, opens the AI pre-selection sheet, shows the
 // shortcuts sheet while the workspace state asks for it, and lays the
-// lights-out view over everything under the toolbar while the lights are low
-// or out.
+// lights-out view over the whole window it sits in (toolbar and menu bar
+// included) while the lights are low or out.
 //
 // Plug points for the views of later parts of the window:
 //   - detailHost()->setWorkspace(w): the photo workspace takes the detail area;
@@ -61,6 +61,8 @@ class ContentView : public QWidget {
     bool showsTopStrips() const;
     bool showsSidebar() const;
     bool showsLightsOut() const;
+    // The layer lights-out is drawn in: a child of the window, not of this view.
+    QWidget* lightsLayer() const;
 
     MainToolbar* toolbar() const { return m_toolbar; }
     ProgressStrip* progressStrip() const { return m_progress; }
@@ -70,10 +72,11 @@ class ContentView : public QWidget {
     void refresh();
 
   protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void refreshLights();
@@ -81,14 +84,13 @@ class ContentView : public QWidget {
 
     LibraryModel& m_model;
     MainToolbar* m_toolbar;
-    QWidget* m_body;
     QWidget* m_strips;
     ProgressStrip* m_progress;
     NoticeStrip* m_notices;
     QWidget* m_sidebarColumn;
     FilterSidebar* m_sidebar;
     DetailHost* m_detail;
-    LightsOverlay* m_lights;
+    QPointer<LightsOverlay> m_lights;
     QPointer<AIPreselectSheet> m_aiSheet;
     QPointer<QDialog> m_shortcutsSheet;
     std::function<QDialog*(QWidget*)> m_shortcutsFactory;

@@ -1,5 +1,6 @@
 #include "ui/main_window/lights_overlay.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -35,6 +36,29 @@ void LightsOverlay::setView(QWidget* view) {
     view->setGraphicsEffect(effect);
     view->show();
     update();
+}
+
+void LightsOverlay::cover(QWidget* host) {
+    if (!host) return;
+    if (parentWidget() != host) {
+        if (parentWidget()) parentWidget()->removeEventFilter(this);
+        const bool shown = !isHidden();
+        setParent(host);  // hides it
+        if (shown) show();
+    }
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    if (!isHidden()) raise();
+}
+
+bool LightsOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (event->type() == QEvent::ChildAdded && !isHidden())
+            raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LightsOverlay::setLevel(int level) {

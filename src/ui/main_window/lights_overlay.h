@@ -1,9 +1,11 @@
 #pragma once
 
-// The layer over the window's content while the lights are low (1) or out (2):
-// it fades in and out over 0.2 s (ease in and out) and, until the lights-out
-// view is plugged in, dims the content itself: black at 0.6 when low, 0.94
-// when out. A plugged view fills the layer and draws instead. Main thread.
+// The layer over a whole widget (its host, normally the main window) while
+// the lights are low (1) or out (2): it fades in and out over 0.2 s (ease in
+// and out) and, until the lights-out view is plugged in, dims the host itself:
+// black at 0.6 when low, 0.94 when out. A plugged view fills the layer and
+// draws instead. The layer follows its host's size and stays above the
+// host's other children, those added later (a menu bar) included. Main thread.
 
 #include <QWidget>
 
@@ -15,11 +17,14 @@ class LightsOverlay : public QWidget {
     explicit LightsOverlay(QWidget* parent = nullptr);
 
     void setView(QWidget* view);
+    // Makes `host` the widget covered, whole, from now on.
+    void cover(QWidget* host);
     // 0 hides the layer (after the fade).
     void setLevel(int level);
     int level() const { return m_level; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
