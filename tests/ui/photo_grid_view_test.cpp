@@ -1,9 +1,11 @@
 // The photo grid against a real model: cells where the column rule puts
 // them, thumbnails by ticket (a row given another photo never shows the
 // previous photo's late thumbnail), clicks, scrolling to the selection, the
-// options bar repairing the selection, the action bar and the stored size.
+// options bar repairing the selection, the action bar, the stored size, and
+// what screen readers see of the cells.
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include "culling_test_support.h"
+#include "library/file_url.h"
 #include "ui/culling/grid_action_bar.h"
 #include "ui/culling/grid_options_bar.h"
 #include "ui/culling/option_chip.h"
@@ -265,6 +268,88 @@ TEST(PhotoGridView, StoredSizesOutsideTheSliderAreBroughtIntoItsRange) {
     EXPECT_EQ(Preferences::shared().gridThumbSize(), 300);
     EXPECT_EQ(view.grid().thumbSize(), 300);
     QSettings().remove(PreferenceKey::gridThumbSize);
+}
+
+// The cells whose rectangles meet the viewport, counted from the grid's geometry.
+int cellsInView(PhotoGrid& grid) {
+    int n = 0;
+    for (int row = 0; row < grid.photoList().rowCount(); ++row)
+        n += grid.viewport()->rect().intersects(grid.visualRect(grid.photoList().index(row))) ? 1 : 0;
+    return n;
+}
+
+TEST(PhotoGridView, ScreenReadersSeeTheCellsInViewNamedAndSelected) {
+    Culling culling([](const QUrl&) { return solid(Qt::gray); });
+    std::vector<PhotoItem> rows = numbered(200);
+    rows[1].hasClosedEyes = true;
+    rows[2].isRejected = true;
+    culling.setPhotos(rows);
+    culling.model.setViewMode(DetailMode::grid);
+    culling.model.setGridStacksBursts(false);
+    culling.model.setSelection(rows[0].id);
+    PhotoGridView view(culling.model, culling.source);
+    view.resize(1000, 600);
+    view.show();
+    PhotoGrid& grid = view.grid();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    const int shown = cellsInView(grid);
+    ASSERT_GT(shown, 3);
+    ASSERT_LT(shown, 200) << "only the cells in view, not the whole list";
+    EXPECT_EQ(list->childCount(), shown);
+    EXPECT_EQ(list->child(shown), nullptr);
+
+    const struct {
+        int child;
+        QString name;
+        bool selected;
+    } cells[] = {{0, QStringLiteral("IMG_0000.JPG, OK · 0 rosto(s)"), true},
+                 {1, QStringLiteral("IMG_0001.JPG, Olhos fechados"), false},
+                 {2, QStringLiteral("IMG_0002.JPG, Rejeitada"), false}};
+    for (const auto& c : cells) {
+        QAccessibleInterface* cell = list->child(c.child);
+        ASSERT_NE(cell, nullptr) << c.child;
+        EXPECT_EQ(cell->role(), QAccessible::ListItem);
+        EXPECT_EQ(cell->text(QAccessible::Name), c.name);
+        EXPECT_TRUE(cell->state().selectable);
+        EXPECT_EQ(cell->state().selected, c.selected) << c.child;
+        EXPECT_EQ(cell->parent(), list);
+        EXPECT_EQ(list->indexOfChild(cell), c.child);
+        EXPECT_EQ(list->child(c.child), cell) << "one interface per cell";
+    }
+
+    // The selected state follows the model's selection.
+    culling.model.setSelection(rows[1].id);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().selected);
+
+    // A point on a cell finds that cell; its rectangle is the cell's on screen.
+    const QRect third = grid.visualRect(grid.photoList().index(2));
+    QAccessibleInterface* atPoint = list->childAt(grid.viewport()->mapToGlobal(third.center()).x(),
+                                                  grid.viewport()->mapToGlobal(third.center()).y());
+    EXPECT_EQ(atPoint, list->child(2));
+    EXPECT_EQ(atPoint->rect().size(), third.size());
+
+    // Scrolled to the end, the children are the last cells.
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    EXPECT_EQ(list->childCount(), cellsInView(grid));
+    const int count = list->childCount();
+    EXPECT_EQ(list->child(count - 1)->text(QAccessible::Name),
+              QStringLiteral("IMG_0199.JPG, OK · 0 rosto(s)"));
+    EXPECT_TRUE(list->child(0)
+                    ->text(QAccessible::Name)
+                    .startsWith(FileUrl::lastPathComponent(grid.photoList().photo(200 - count)->url)));
+
+    // A photo the options hide is no child any more, and its cell says so.
+    grid.verticalScrollBar()->setValue(0);
+    const QAccessible::Id rejected = QAccessible::uniqueId(list->child(2));
+    culling.model.setGridHidesRejected(true);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("IMG_0003.JPG, OK · 0 rosto(s)"));
+    const QAccessibleInterface* gone = QAccessible::accessibleInterface(rejected);
+    EXPECT_TRUE(!gone || !gone->isValid());
+    EXPECT_EQ(list->indexOfChild(gone), -1);
 }
 
 }  // namespace

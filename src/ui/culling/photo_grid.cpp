@@ -14,6 +14,7 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "ui/culling/grid_cell_painter.h"
+#include "ui/culling/photo_grid_accessible.h"
 #include "ui/kit/color.h"
 #include "ui/kit/color_label_dot.h"
 #include "ui/kit/photo_list_model.h"
@@ -55,6 +56,7 @@ PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* 
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->setDuration(kScrollMilliseconds);
     m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
+    PhotoGridAccessible::install();
 
     connect(&m_model, &LibraryModel::selectionChanged, this, &PhotoGrid::onSelectionChanged);
     connect(&m_model, &LibraryModel::groupsChanged, viewport(), qOverload<>(&QWidget::update));
@@ -62,6 +64,7 @@ PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* 
     connect(&m_thumbnails, &ThumbnailSource::thumbnailReady, this, &PhotoGrid::onThumbnailReady);
     connect(m_list, &QAbstractItemModel::rowsRemoved, this, &PhotoGrid::doItemsLayout);
     connect(m_list, &QAbstractItemModel::rowsMoved, this, &PhotoGrid::doItemsLayout);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoGrid::onShownRowsMaybeChanged);
 }
 
 PhotoGrid::~PhotoGrid() {
@@ -85,6 +88,11 @@ double PhotoGrid::captionHeight() const {
 
 GridGeometry PhotoGrid::geometryNow() const {
     return GridGeometry(viewport()->width(), m_thumbSize, captionHeight(), m_model.gridStacksBursts());
+}
+
+std::pair<int, int> PhotoGrid::rowsInView() const {
+    const int top = verticalOffset();
+    return geometryNow().indicesBetween(top, top + viewport()->height(), photoCount());
 }
 
 int PhotoGrid::verticalOffset() const {
@@ -142,6 +150,8 @@ void PhotoGrid::updateGeometries() {
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(std::max(20, static_cast<int>(g.cellHeight() / 4)));
     QAbstractItemView::updateGeometries();
+    m_announcedRows.reset();  // the list or the layout changed: the cells in view are others
+    onShownRowsMaybeChanged();
 }
 
 void PhotoGrid::doItemsLayout() {
@@ -173,6 +183,7 @@ void PhotoGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& botto
     const int from = std::max(first, topLeft.row());
     const int to = std::min(last - 1, bottomRight.row());
     for (int row = from; row <= to; ++row) viewport()->update(visualRect(m_list->index(row)));
+    PhotoGridAccessible::notifyNamesChanged(this, topLeft.row(), bottomRight.row());
 }
 
 void PhotoGrid::resizeEvent(QResizeEvent* event) {
@@ -322,7 +333,15 @@ void PhotoGrid::onSelectionChanged() {
         const int row = m_list->rowOf(*id);
         if (row >= 0) viewport()->update(visualRect(m_list->index(row)));
     }
+    PhotoGridAccessible::notifySelectionChanged(this, previous, m_shownSelection);
     if (m_shownSelection) revealPhoto(*m_shownSelection);
+}
+
+void PhotoGrid::onShownRowsMaybeChanged() {
+    const std::pair<int, int> rows = rowsInView();
+    if (m_announcedRows == rows) return;
+    m_announcedRows = rows;
+    PhotoGridAccessible::notifyCellsChanged(this);
 }
 
 void PhotoGrid::onThumbnailReady(ThumbnailSource::Cell cell, const QUrl&) {

@@ -10,7 +10,8 @@
 // A click selects the photo in the library model, a double click opens it in
 // the loupe, and the grid scrolls, animated, just far enough to show a photo
 // that something else selected. The grid has no selection of its own: the
-// ring follows the library model's selection. Main thread.
+// ring follows the library model's selection. Assistive technologies see the
+// cells in view as a list (PhotoGridAccessible). Main thread.
 
 #include <QAbstractItemView>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "ui/culling/grid_geometry.h"
 #include "ui/kit/thumbnail_source.h"
@@ -39,6 +41,10 @@ class PhotoGrid final : public QAbstractItemView {
     ~PhotoGrid() override;
 
     PhotoListModel& photoList() { return *m_list; }
+    const PhotoListModel& photoList() const { return *m_list; }
+    const LibraryModel& libraryModel() const { return m_model; }
+    // The rows [first, last) whose cells meet the viewport.
+    std::pair<int, int> rowsInView() const;
 
     // The minimum column width; kept within the slider's range.
     double thumbSize() const { return m_thumbSize; }
@@ -103,6 +109,8 @@ class PhotoGrid final : public QAbstractItemView {
     void composeAhead(int first, int last, const GridGeometry& g);
     void releaseFarCells(int first, int last);
     void onSelectionChanged();
+    // Tells assistive technologies when the rows in view are others than last told.
+    void onShownRowsMaybeChanged();
     void onThumbnailReady(ThumbnailSource::Cell cell, const QUrl& url);
     double captionHeight() const;
     int photoCount() const;
@@ -118,5 +126,6 @@ class PhotoGrid final : public QAbstractItemView {
     int m_liveLast = 0;
     int m_spinnerTimer = 0;
     PaintStats m_lastPaint;
+    std::optional<std::pair<int, int>> m_announcedRows;
     QPropertyAnimation* m_scroll;
 };
