@@ -2,6 +2,9 @@
 // whole main window listening: the mark routine, then every refresh it
 // triggers (progress and notice strips, sidebar counts, toolbar, detail area)
 // and the menu bar's coalesced refresh, with the layout that follows.
+// "with the workspace" adds the photo workspace as the application installs
+// it, showing the marked photo in the loupe layout: a burst of six with the
+// verdict panel, its group strip and the open analysis details.
 // "mark only" is the mark routine without a window, for comparison.
 //
 //   QT_QPA_PLATFORM=offscreen build/dev/bench/main_window_bench
@@ -13,12 +16,19 @@
 
 #include "app/app_updater.h"
 #include "app/menu_bar.h"
-#include "library/model_test_access.h"
 #include "commands/library_commands.h"
+#include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
 #include "platform/update/update_settings_store.h"
+#include "ui/kit/person_avatars.h"
+#include "ui/kit/preferences.h"
+#include "ui/kit/preview_cache.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/thumbnail_cache.h"
+#include "ui/kit/thumbnail_source.h"
+#include "ui/main_window/detail_host.h"
 #include "ui/main_window/main_window.h"
+#include "ui/workspace/detail_workspace.h"
 
 namespace {
 
@@ -53,30 +63,73 @@ struct NoUpdateSettings : UpdateSettingsStore {
     void setLastCheckDate(const QDateTime&) override {}
 };
 
-void BM_MarkWithTheWindow(benchmark::State& state) {
+// The photo marked in every iteration: the middle one, the key photo of a
+// burst of six.
+constexpr int kMarked = kPhotos / 2;
+
+std::vector<PhotoGroup> burstAroundTheMarked(std::vector<PhotoItem>& rows) {
+    PhotoGroup burst;
+    burst.id = QUuid::createUuid();
+    for (int i = kMarked - 2; i < kMarked + 4; ++i) {
+        rows[i].groupID = burst.id;
+        rows[i].groupKind = PhotoGroupKind::burst;
+        burst.photoIDs.push_back(rows[i].id);
+    }
+    burst.keyPhotoID = rows[kMarked].id;
+    rows[kMarked].isKeyPhoto = true;
+    return {burst};
+}
+
+void markWithTheWindow(benchmark::State& state, bool withWorkspace) {
     LibraryModel model;
-    LibraryModelTestAccess::setItems(model, folderOf(kPhotos));
+    std::vector<PhotoItem> rows = folderOf(kPhotos);
+    const std::vector<PhotoGroup> groups = burstAroundTheMarked(rows);
+    LibraryModelTestAccess::setItems(model, rows);
+    LibraryModelTestAccess::setGroups(model, groups);
     FakeDesktop desktop;
     LibraryCommands commands(model, desktop);
     NoUpdateSettings updateSettings;
     AppUpdater updater({}, &updateSettings);
+    PreviewCache previews;
+    ThumbnailCache thumbnails;
+    ThumbnailSource thumbnailSource(thumbnails);
+    PersonAvatars avatars(model, thumbnails);
+    const QUuid id = model.items()[kMarked].id;
     {
-        MainWindow window(model, commands, nullptr, {});
+        MainWindow window(model, commands, withWorkspace ? &avatars : nullptr, {});
+        if (withWorkspace) {
+            Preferences::shared().setVerdictShowsDetails(true);
+            const WorkspaceServices services{model,      commands,        desktop, previews,
+                                             thumbnails, thumbnailSource, avatars};
+            window.content()->detailHost()->setWorkspace(new DetailWorkspace(services));
+            model.setSelection(id);
+        }
         MenuBar menus(*window.menuBar(), model, commands, desktop, updater, {});
         window.resize(1280, 860);
         window.show();
         QApplication::processEvents();
-        const QUuid id = model.items()[kPhotos / 2].id;
         for (auto _ : state) {
             model.togglePick({id});
             QApplication::processEvents();
         }
     }
+    thumbnailSource.shutdown();
+    avatars.shutdown();
+    previews.shutdown();
     LibraryModelTestAccess::cancelPendingSave(model);
     commands.shutdown();
     model.shutdown();
 }
+
+void BM_MarkWithTheWindow(benchmark::State& state) {
+    markWithTheWindow(state, false);
+}
 BENCHMARK(BM_MarkWithTheWindow)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_MarkWithTheWorkspace(benchmark::State& state) {
+    markWithTheWindow(state, true);
+}
+BENCHMARK(BM_MarkWithTheWorkspace)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_MarkOnly(benchmark::State& state) {
     LibraryModel model;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@
 #include "ui/culling/summary_view.h"
 #include "ui/kit/action_chip.h"
 #include "ui/kit/brand_welcome.h"
+#include "ui/kit/color_label_dot.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/photo_list_model.h"
 #include "ui/kit/preferences.h"
@@ -36,6 +38,7 @@
 #include "ui/workspace/photo_action_menu.h"
 #include "ui/workspace/photo_loupe.h"
 #include "ui/workspace/verdict_panel.h"
+#include "ui/workspace/verdict_summary.h"
 #include "workspace_widgets_support.h"
 
 namespace {
@@ -312,6 +315,64 @@ TEST_F(PhotoWorkspaceTest, VerdictPanelMarksTheShownPhotoAndItsGroupStripSelects
     model.moveSelection(1);
     EXPECT_TRUE(loupeLayout().verdictPanel()->analysisPanel());
     EXPECT_EQ(loupeLayout().verdictPanel()->analysisPanel()->item().id, rows[2].id);
+}
+
+// A mark of the photo shown changes the marks row and the group strip's cell in
+// place; the verdict, the group strip and the details are the same widgets until
+// another photo is shown.
+TEST_F(PhotoWorkspaceTest, AMarkUpdatesTheMarksWithoutRebuildingTheVerdictPanel) {
+    Preferences::shared().setVerdictShowsDetails(true);
+    showArea();
+    std::vector<PhotoItem> all = rows;
+    PhotoGroup burst = library_test::makeGroup(PhotoGroupKind::burst, {&all[1], &all[2], &all[3]}, &all[2]);
+    setRows(model, all);
+    LibraryModelTestAccess::setGroups(model, {burst});
+    model.setSelection(rows[2].id);
+    VerdictPanel& panel = *loupeLayout().verdictPanel();
+    const auto deleteLaterNow = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    deleteLaterNow();
+    ASSERT_TRUE(panel.analysisPanel());
+    const QPointer<VerdictSummary> summary = panel.findChild<VerdictSummary*>();
+    const QPointer<FilmstripCell> shownCell = panel.groupCells().at(1);
+    const QPointer<QWidget> details =
+        panel.analysisPanel()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(summary && details);
+    const auto flagText = [&] {
+        for (QAbstractButton* b : panel.findChildren<QAbstractButton*>())
+            if (b->toolTip() == VerdictPresenter::flagToolTip()) return b->text();
+        return QString();
+    };
+    EXPECT_EQ(flagText(), "Sem bandeira");
+
+    model.togglePick({rows[2].id});
+    model.toggleRating({rows[2].id}, 3);
+    model.toggleColorLabel({rows[2].id}, ColorLabel::green);
+    deleteLaterNow();
+    EXPECT_EQ(flagText(), "Sinalizada");
+    EXPECT_EQ(panel.findChild<RatingStars*>()->rating(), 3);
+    const auto dots = panel.findChildren<ColorLabelDot*>();
+    ASSERT_EQ(dots.size(), 1);
+    EXPECT_TRUE(dots[0]->isVisible());
+    EXPECT_EQ(dots[0]->label(), ColorLabel::green);
+    ASSERT_TRUE(shownCell);
+    EXPECT_EQ(shownCell->marks(), (FilmstripCell::Marks{true, false, 3}));
+    EXPECT_EQ(panel.findChild<VerdictSummary*>(), summary.data()) << "the verdict was rebuilt by a mark";
+    EXPECT_EQ(panel.groupCells().at(1), shownCell.data()) << "the group strip was rebuilt by a mark";
+    EXPECT_TRUE(details) << "the details were rebuilt by a mark";
+
+    model.toggleColorLabel({rows[2].id}, ColorLabel::green);
+    EXPECT_FALSE(panel.findChild<ColorLabelDot*>()->isVisibleTo(&panel));
+
+    // Another photo of the burst: its own verdict, strip and details.
+    model.moveSelection(1);
+    ASSERT_EQ(model.selection(), rows[3].id);
+    deleteLaterNow();
+    EXPECT_FALSE(summary);
+    EXPECT_FALSE(shownCell);
+    EXPECT_FALSE(details);
+    ASSERT_EQ(panel.groupCells().size(), 3u);
+    EXPECT_TRUE(panel.groupCells()[2]->isSelected());
+    EXPECT_EQ(panel.findChildren<VerdictSummary*>().size(), 1);
 }
 
 TEST_F(PhotoWorkspaceTest, ShowOtherPhotoSelectsTheDuplicateOnlyWhileItIsInTheLibrary) {

@@ -84,9 +84,12 @@ AnalysisPanel::AnalysisPanel(const WorkspaceServices& services, FocusedFace& foc
     rebuild();
 }
 
-void AnalysisPanel::setItem(const PhotoItem& item) {
+void AnalysisPanel::setItem(const PhotoItem& item, RowChanges changed) {
+    // The automatic pick is a mark the badges show.
+    const bool onlyUserMarks = item.id == m_item.id && changed == RowChanges(RowChange::marks) &&
+                               item.isAIPicked == m_item.isAIPicked;
     m_item = item;
-    rebuild();
+    if (!onlyUserMarks) rebuild();
 }
 
 void AnalysisPanel::rebuild() {

@@ -9,13 +9,14 @@
 // Its actions: show the duplicate (only while that photo is still in the
 // library), filter by a person, focus a face in the loupe, record an eye
 // lesson. The panel is rebuilt whenever its photo, the people, their pictures
-// or the settings change; the controls of a rebuilt panel are deleted later,
-// so a click that changes the model never deletes the button it came from
-// while it runs. Main thread.
+// or the settings change (a mark by the user is no such change); the controls
+// of a rebuilt panel are deleted later, so a click that changes the model
+// never deletes the button it came from while it runs. Main thread.
 
 #include <QWidget>
 
 #include "analysis/photo_item.h"
+#include "library/library_model_types.h"
 #include "ui/workspace/workspace_services.h"
 
 class FocusedFace;
@@ -27,7 +28,11 @@ class AnalysisPanel final : public QWidget {
     AnalysisPanel(const WorkspaceServices& services, FocusedFace& focus, const PhotoItem& item,
                   QWidget* parent = nullptr);
 
-    void setItem(const PhotoItem& item);
+    // The photo shown, or its row after a change; `changed`: what changed in
+    // the row when it is the same photo. The user's marks (flag, rejection,
+    // stars, colour) are not shown here and rebuild nothing.
+    void setItem(const PhotoItem& item,
+                 RowChanges changed = RowChange::marks | RowChange::analysis | RowChange::organization);
     const PhotoItem& item() const { return m_item; }
 
     // The lesson buttons' action: `closed` true for "Olhos fechados".

@@ -128,12 +128,12 @@ QWidget* DetailWorkspace::createView(Content content) {
     return new QWidget;
 }
 
-void DetailWorkspace::onRowsChanged(const QList<int>& rows) {
+void DetailWorkspace::onRowsChanged(const QList<int>& rows, RowChanges what) {
     LibraryModel& model = m_services.model;
     const PhotoItem* current = model.currentItem();
     if (m_content == Content::loupe && current) {
         const auto row = model.row(current->id);
-        if (row && rows.contains(*row)) loupeWorkspace()->setItem(*current);
+        if (row && rows.contains(*row)) loupeWorkspace()->setItem(*current, what);
     }
 }
 

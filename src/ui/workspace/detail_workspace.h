@@ -38,7 +38,7 @@ class DetailWorkspace final : public QWidget {
 
   private:
     QWidget* createView(DetailWorkspacePresenter::Content content);
-    void onRowsChanged(const QList<int>& rows);
+    void onRowsChanged(const QList<int>& rows, RowChanges what);
     void selectFirstVisible();
 
     WorkspaceServices m_services;

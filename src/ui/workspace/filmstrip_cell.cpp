@@ -27,9 +27,12 @@ void FilmstripCell::setSelected(bool selected) {
 }
 
 void FilmstripCell::setItem(const PhotoItem& item) {
+    const Marks marks = Marks::of(item);
+    const QString name = FileUrl::lastPathComponent(item.url);
+    if (item.id == m_id && marks == m_marks && name == toolTip()) return;
     m_id = item.id;
-    m_marks = Marks::of(item);
-    setToolTip(FileUrl::lastPathComponent(item.url));
+    m_marks = marks;
+    setToolTip(name);
     update();
 }
 

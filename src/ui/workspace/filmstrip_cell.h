@@ -32,6 +32,7 @@ class FilmstripCell : public QWidget {
     FilmstripCell(const PhotoItem& item, bool isSelected, int width, int height, QWidget* parent = nullptr);
 
     QUuid photoID() const { return m_id; }
+    const Marks& marks() const { return m_marks; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     void setItem(const PhotoItem& item);

@@ -14,6 +14,7 @@ LoupeCard::LoupeCard(Layout layout, QSizeF padding, qreal spacing, QWidget* pare
 }
 
 void LoupeCard::setPieces(std::vector<Piece> pieces) {
+    if (pieces == m_pieces) return;
     m_pieces = std::move(pieces);
     setAccessibleName(text());
     updateGeometry();

@@ -18,6 +18,7 @@ class LoupeCard final : public QWidget {
         QString text;
         QFont font;
         QColor color;
+        bool operator==(const Piece&) const = default;
     };
     enum class Layout { row, column };
 

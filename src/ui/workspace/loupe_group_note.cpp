@@ -30,6 +30,7 @@ LoupeGroupNote::LoupeGroupNote(QWidget* parent) : QWidget(parent) {
 }
 
 void LoupeGroupNote::setNote(const QString& note, bool isKeyPhoto) {
+    if (note == m_note && isKeyPhoto == m_isKeyPhoto) return;
     m_note = note;
     m_isKeyPhoto = isKeyPhoto;
     setAccessibleName(note);

@@ -73,12 +73,12 @@ LoupeWorkspace::LoupeWorkspace(const WorkspaceServices& services, const PhotoIte
     m_prefetch.start();
 }
 
-void LoupeWorkspace::setItem(const PhotoItem& item) {
+void LoupeWorkspace::setItem(const PhotoItem& item, RowChanges changed) {
     const bool otherPhoto = item.id != m_item.id;
     m_item = item;
-    m_loupe->setItem(item);
+    m_loupe->setItem(item, changed);
     m_actionBar->setItem(item);
-    m_verdict->setItem(item);
+    m_verdict->setItem(item, changed);
     refreshGroupNote();
     if (otherPhoto) m_prefetch.start();  // restarting cancels the pending prefetch
 }

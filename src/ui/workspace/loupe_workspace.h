@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "analysis/photo_item.h"
+#include "library/library_model_types.h"
 #include "ui/workspace/workspace_services.h"
 
 class Filmstrip;
@@ -24,8 +25,11 @@ class LoupeWorkspace final : public QWidget {
   public:
     LoupeWorkspace(const WorkspaceServices& services, const PhotoItem& item, QWidget* parent = nullptr);
 
-    // The photo shown, or its row after a change.
-    void setItem(const PhotoItem& item);
+    // The photo shown, or its row after a change; `changed`: what changed in
+    // the row when it is the same photo. A mark updates the marks and leaves
+    // the verdict, the group and the analysis details alone.
+    void setItem(const PhotoItem& item,
+                 RowChanges changed = RowChange::marks | RowChange::analysis | RowChange::organization);
     const PhotoItem& item() const { return m_item; }
 
     FocusedFace& focusedFace() const { return *m_focus; }

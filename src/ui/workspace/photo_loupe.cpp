@@ -89,7 +89,7 @@ PhotoLoupe::~PhotoLoupe() {
 // ---- inputs
 // --------------------------------------------------------------------
 
-void PhotoLoupe::setItem(const PhotoItem& item) {
+void PhotoLoupe::setItem(const PhotoItem& item, RowChanges changed) {
     const bool otherPhoto = item.id != m_item.id;
     const bool otherFile = item.url != m_item.url;
     m_item = item;
@@ -98,7 +98,8 @@ void PhotoLoupe::setItem(const PhotoItem& item) {
         apply(m_zoom.photoChanged());
     } else {
         refreshOverlays();
-        update();
+        // The photo and its face boxes are drawn from the file and the analysis, never from the marks.
+        if (otherFile || changed != RowChanges(RowChange::marks)) update();
     }
 }
 

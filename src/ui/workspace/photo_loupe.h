@@ -45,8 +45,10 @@ class PhotoLoupe final : public QWidget {
                std::optional<LoupeCommand> command, QWidget* parent = nullptr);
     ~PhotoLoupe() override;
 
-    // The photo shown, or its row after a change (marks, analysis).
-    void setItem(const PhotoItem& item);
+    // The photo shown, or its row after a change; `changed`: what changed in
+    // the row when it is the same photo. Marks change only the overlays' texts.
+    void setItem(const PhotoItem& item,
+                 RowChanges changed = RowChange::marks | RowChange::analysis | RowChange::organization);
     const PhotoItem& item() const { return m_item; }
     void setCommand(const std::optional<LoupeCommand>& command);
     void setShowsInfo(bool shows);

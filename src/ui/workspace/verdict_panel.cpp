@@ -46,15 +46,23 @@ QVBoxLayout* block(int spacing) {
     return column;
 }
 
+}  // namespace
+
 // The flag button: a capsule of the state's colour with its symbol and text.
-class FlagButton final : public QAbstractButton {
+class VerdictFlagButton final : public QAbstractButton {
   public:
-    FlagButton(const VerdictPresenter::FlagLabel& label, QWidget* parent)
-        : QAbstractButton(parent), m_label(label) {
-        setText(label.text);
-        setAccessibleName(label.text);
+    VerdictFlagButton(const VerdictPresenter::FlagLabel& label, QWidget* parent) : QAbstractButton(parent) {
         setToolTip(VerdictPresenter::flagToolTip());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setLabel(label);
+    }
+    void setLabel(const VerdictPresenter::FlagLabel& label) {
+        if (label == m_label) return;
+        m_label = label;
+        setText(label.text);
+        setAccessibleName(label.text);
+        updateGeometry();
+        update();
     }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(Theme::font(TextStyle::callout));
@@ -83,8 +91,6 @@ class FlagButton final : public QAbstractButton {
     VerdictPresenter::FlagLabel m_label;
 };
 
-}  // namespace
-
 VerdictPanel::VerdictPanel(const WorkspaceServices& services, FocusedFace& focus, const PhotoItem& item,
                            QWidget* parent)
     : QScrollArea(parent), m_services(services), m_focus(focus), m_item(item) {
@@ -99,6 +105,21 @@ VerdictPanel::VerdictPanel(const WorkspaceServices& services, FocusedFace& focus
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(22);
+
+    // The blocks in their order; an empty one is hidden and takes no spacing.
+    const auto slot = [content] {
+        auto* w = new QWidget(content);
+        w->setLayout(block(0));
+        w->hide();
+        return w;
+    };
+    m_verdictSlot = slot();
+    m_column->addWidget(m_verdictSlot);
+    m_column->addWidget(buildMarks(content));
+    m_groupSlot = slot();
+    m_column->addWidget(m_groupSlot);
+    m_nextSlot = slot();
+    m_column->addWidget(m_nextSlot);
 
     m_detailsToggle = new QPushButton(QStringLiteral("Detalhes técnicos"), content);
     Theme::setButtonRole(m_detailsToggle, ButtonRole::plain);
@@ -118,8 +139,8 @@ VerdictPanel::VerdictPanel(const WorkspaceServices& services, FocusedFace& focus
     setWidget(content);
 
     LibraryModel& model = services.model;
-    connect(&model, &LibraryModel::groupsChanged, this, &VerdictPanel::rebuild);
-    connect(&model, &LibraryModel::visibleRowsChanged, this, &VerdictPanel::rebuild);
+    connect(&model, &LibraryModel::groupsChanged, this, &VerdictPanel::refresh);
+    connect(&model, &LibraryModel::visibleRowsChanged, this, &VerdictPanel::refresh);
     connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString& key) {
         if (key == PreferenceKey::verdictShowsDetails)
             showDetails(Preferences::shared().verdictShowsDetails());
@@ -129,7 +150,7 @@ VerdictPanel::VerdictPanel(const WorkspaceServices& services, FocusedFace& focus
                 if (cell.view != this || cell.slot < 0 || cell.slot >= qint64(m_groupCells.size())) return;
                 refreshGroupCell(m_groupCells[cell.slot], int(cell.slot));
             });
-    rebuild();
+    refresh();
     showDetails(Preferences::shared().verdictShowsDetails());
 }
 
@@ -137,10 +158,11 @@ VerdictPanel::~VerdictPanel() {
     m_services.thumbnailSource.releaseView(this);
 }
 
-void VerdictPanel::setItem(const PhotoItem& item) {
+void VerdictPanel::setItem(const PhotoItem& item, RowChanges changed) {
+    if (item.id != m_item.id) changed = RowChange::marks | RowChange::analysis | RowChange::organization;
     m_item = item;
-    rebuild();
-    if (m_analysis) m_analysis->setItem(item);
+    refresh();
+    if (m_analysis) m_analysis->setItem(item, changed);
 }
 
 void VerdictPanel::toggleFlag() {
@@ -166,19 +188,166 @@ void VerdictPanel::showDetails(bool open) {
     }
 }
 
-void VerdictPanel::rebuild() {
+void VerdictPanel::refresh() {
+    refreshVerdict();
+    refreshMarks();
+    refreshGroup();
+    refreshNext();
+}
+
+void VerdictPanel::replaceContent(QWidget* slot, QWidget* content) {
+    auto* layout = static_cast<QVBoxLayout*>(slot->layout());
+    // The new content is on screen before the old one goes, so the scroll position stays.
+    QLayoutItem* old = layout->count() > 0 ? layout->itemAt(0) : nullptr;
+    QWidget* oldContent = old ? old->widget() : nullptr;
+    if (content) layout->insertWidget(0, content);
+    slot->setVisible(content != nullptr);
+    if (content && slot->isVisible()) content->show();
+    if (oldContent) {
+        layout->removeWidget(oldContent);
+        oldContent->hide();
+        oldContent->deleteLater();
+    }
+}
+
+void VerdictPanel::refreshVerdict() {
+    const auto state = VerdictPresenter::verdictBlock(m_item, m_services.model.group(m_item.id));
+    if (m_shownVerdict && VerdictPresenter::sameBlock(*m_shownVerdict, state)) return;
+    m_shownVerdict = state;
+    auto* content = new QWidget(m_verdictSlot);
+    auto* verdict = block(12);
+    content->setLayout(verdict);
+    verdict->addWidget(new PanelHeading(QStringLiteral("VEREDITO"), content));
+    switch (state.kind) {
+        case VerdictPresenter::VerdictBlock::Kind::analyzing: {
+            auto* progress = new QHBoxLayout;
+            progress->setSpacing(8);
+            auto* spinner = new Spinner(content);
+            Theme::setControlSize(spinner, ControlSize::small);
+            progress->addWidget(spinner);
+            progress->addWidget(
+                wrapped(QStringLiteral("Analisando…"), TextStyle::callout, TextTone::secondary, content));
+            progress->addStretch(1);
+            verdict->addLayout(progress);
+            break;
+        }
+        case VerdictPresenter::VerdictBlock::Kind::error:
+            verdict->addWidget(wrapped(state.errorText, TextStyle::callout, TextTone::warn, content));
+            break;
+        case VerdictPresenter::VerdictBlock::Kind::verdict:
+            verdict->addWidget(new VerdictSummary(state.verdict, content));
+            break;
+    }
+    replaceContent(m_verdictSlot, content);
+}
+
+QWidget* VerdictPanel::buildMarks(QWidget* parent) {
+    auto* marksBlock = new QWidget(parent);
+    auto* marks = block(10);
+    marksBlock->setLayout(marks);
+    marks->addWidget(new PanelHeading(QStringLiteral("SUA MARCA"), marksBlock));
+    auto* markRow = new QHBoxLayout;
+    markRow->setSpacing(12);
+    m_flag = new VerdictFlagButton(VerdictPresenter::flagLabel(m_item), marksBlock);
+    connect(m_flag, &QAbstractButton::clicked, this, &VerdictPanel::toggleFlag);
+    markRow->addWidget(m_flag, 0, Qt::AlignVCenter);
+    m_stars = new RatingStars(
+        static_cast<int>(m_item.rating), 17, [this](int n) { rateStar(n); }, marksBlock);
+    markRow->addWidget(m_stars, 0, Qt::AlignVCenter);
+    m_colorDot = new ColorLabelDot(m_item.colorLabel.value_or(ColorLabel::red), 11, marksBlock);
+    m_colorDot->setVisible(m_item.colorLabel.has_value());
+    markRow->addWidget(m_colorDot, 0, Qt::AlignVCenter);
+    markRow->addStretch(1);
+    marks->addLayout(markRow);
+    return marksBlock;
+}
+
+void VerdictPanel::refreshMarks() {
+    m_flag->setLabel(VerdictPresenter::flagLabel(m_item));
+    m_stars->setRating(static_cast<int>(m_item.rating));
+    if (m_item.colorLabel) m_colorDot->setLabel(*m_item.colorLabel);
+    m_colorDot->setVisible(m_item.colorLabel.has_value());
+}
+
+void VerdictPanel::refreshGroup() {
+    LibraryModel& model = m_services.model;
+    const PhotoGroup* group = model.group(m_item.id);
+    std::optional<GroupKey> key;
+    if (group)
+        key =
+            GroupKey{group->id, group->kind, group->photoIDs, m_item.id, GroupTexts::advice(m_item, *group)};
+    if (m_shownGroup == key) {
+        // The same strip: only the cells' marks may have changed.
+        for (FilmstripCell* cell : m_groupCells)
+            if (const auto row = model.row(cell->photoID())) cell->setItem(model.at(*row));
+        return;
+    }
+    m_shownGroup = key;
     m_services.thumbnailSource.releaseView(this);
     m_groupCells.clear();
-    // The new blocks are on screen before the old ones go, so the scroll position stays.
-    QWidget* old = m_blocks;
-    m_blocks = buildBlocks();
-    m_column->insertWidget(0, m_blocks);
-    if (isVisible()) m_blocks->show();
-    if (old) {
-        m_column->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+    replaceContent(m_groupSlot, group ? buildGroup(*group) : nullptr);
+}
+
+QWidget* VerdictPanel::buildGroup(const PhotoGroup& group) {
+    LibraryModel& model = m_services.model;
+    auto* content = new QWidget(m_groupSlot);
+    auto* groupBlock = block(10);
+    content->setLayout(groupBlock);
+    groupBlock->addWidget(new PanelHeading(GroupTexts::panelHeading(group), content));
+    auto* strip = new QScrollArea(content);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFixedHeight(68);
+    auto* cells = new QWidget;
+    Theme::setSurface(cells, Surface::panel);
+    Theme::setSurface(strip->viewport(), Surface::panel);
+    auto* cellRow = new QHBoxLayout(cells);
+    cellRow->setContentsMargins(0, 0, 0, 0);
+    cellRow->setSpacing(6);
+    for (int row : model.rows(group)) {
+        const PhotoItem& photo = model.at(row);
+        auto* cell = new FilmstripCell(photo, photo.id == m_item.id, 52, 68, cells);
+        const int slot = static_cast<int>(m_groupCells.size());
+        m_groupCells.push_back(cell);
+        refreshGroupCell(cell, slot);
+        connect(cell, &FilmstripCell::clicked, this, [&model](const QUuid& id) {
+            if (model.row(id)) model.setSelection(id);
+        });
+        connect(cell, &FilmstripCell::contextMenuRequested, this, [this](const QUuid& id, const QPoint& at) {
+            if (const auto r = m_services.model.row(id))
+                PhotoActionMenu::popup(m_services.model.at(*r), m_services.actions(), at, this);
+        });
+        cellRow->addWidget(cell);
     }
+    cellRow->addStretch(1);
+    strip->setWidget(cells);
+    strip->setWidgetResizable(true);
+    groupBlock->addWidget(strip);
+    groupBlock->addWidget(
+        wrapped(GroupTexts::advice(m_item, group), TextStyle::callout, TextTone::secondary, content));
+    return content;
+}
+
+void VerdictPanel::refreshNext() {
+    LibraryModel& model = m_services.model;
+    const PhotoItem* next = nullptr;
+    if (const auto at = model.visiblePosition(m_item.id)) {
+        const auto& visible = model.visibleRows();
+        if (*at + 1 < static_cast<int>(visible.size())) next = &model.at(visible[*at + 1]);
+    }
+    const auto note = GroupTexts::nextNote(m_item, next, next ? model.group(next->id) : nullptr);
+    if (note == m_shownNext) return;
+    m_shownNext = note;
+    QWidget* content = nullptr;
+    if (note) {
+        content = new QWidget(m_nextSlot);
+        auto* nextBlock = block(8);
+        content->setLayout(nextBlock);
+        nextBlock->addWidget(new PanelHeading(QStringLiteral("A SEGUIR"), content));
+        nextBlock->addWidget(wrapped(*note, TextStyle::callout, TextTone::secondary, content));
+    }
+    replaceContent(m_nextSlot, content);
 }
 
 void VerdictPanel::refreshGroupCell(FilmstripCell* cell, int slot) {
@@ -186,109 +355,4 @@ void VerdictPanel::refreshGroupCell(FilmstripCell* cell, int slot) {
     if (!row) return;
     cell->setImage(m_services.thumbnailSource.imageFor(ThumbnailSource::Cell{this, slot},
                                                        m_services.model.at(*row).url));
-}
-
-QWidget* VerdictPanel::buildBlocks() {
-    LibraryModel& model = m_services.model;
-    auto* blocks = new QWidget(widget());
-    auto* column = block(22);
-    blocks->setLayout(column);
-    const PhotoGroup* group = model.group(m_item.id);
-
-    // VEREDITO
-    auto* verdict = block(12);
-    verdict->addWidget(new PanelHeading(QStringLiteral("VEREDITO"), blocks));
-    const auto state = VerdictPresenter::verdictBlock(m_item, group);
-    switch (state.kind) {
-        case VerdictPresenter::VerdictBlock::Kind::analyzing: {
-            auto* progress = new QHBoxLayout;
-            progress->setSpacing(8);
-            auto* spinner = new Spinner(blocks);
-            Theme::setControlSize(spinner, ControlSize::small);
-            progress->addWidget(spinner);
-            progress->addWidget(
-                wrapped(QStringLiteral("Analisando…"), TextStyle::callout, TextTone::secondary, blocks));
-            progress->addStretch(1);
-            verdict->addLayout(progress);
-            break;
-        }
-        case VerdictPresenter::VerdictBlock::Kind::error:
-            verdict->addWidget(wrapped(state.errorText, TextStyle::callout, TextTone::warn, blocks));
-            break;
-        case VerdictPresenter::VerdictBlock::Kind::verdict:
-            verdict->addWidget(new VerdictSummary(state.verdict, blocks));
-            break;
-    }
-    column->addLayout(verdict);
-
-    // SUA MARCA
-    auto* marks = block(10);
-    marks->addWidget(new PanelHeading(QStringLiteral("SUA MARCA"), blocks));
-    auto* markRow = new QHBoxLayout;
-    markRow->setSpacing(12);
-    auto* flag = new FlagButton(VerdictPresenter::flagLabel(m_item), blocks);
-    connect(flag, &QAbstractButton::clicked, this, &VerdictPanel::toggleFlag);
-    markRow->addWidget(flag, 0, Qt::AlignVCenter);
-    markRow->addWidget(new RatingStars(
-                           static_cast<int>(m_item.rating), 17, [this](int n) { rateStar(n); }, blocks),
-                       0, Qt::AlignVCenter);
-    if (m_item.colorLabel)
-        markRow->addWidget(new ColorLabelDot(*m_item.colorLabel, 11, blocks), 0, Qt::AlignVCenter);
-    markRow->addStretch(1);
-    marks->addLayout(markRow);
-    column->addLayout(marks);
-
-    // The group
-    if (group) {
-        auto* groupBlock = block(10);
-        groupBlock->addWidget(new PanelHeading(GroupTexts::panelHeading(*group), blocks));
-        auto* strip = new QScrollArea(blocks);
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setFixedHeight(68);
-        auto* cells = new QWidget;
-        Theme::setSurface(cells, Surface::panel);
-        Theme::setSurface(strip->viewport(), Surface::panel);
-        auto* cellRow = new QHBoxLayout(cells);
-        cellRow->setContentsMargins(0, 0, 0, 0);
-        cellRow->setSpacing(6);
-        for (int row : model.rows(*group)) {
-            const PhotoItem& photo = model.at(row);
-            auto* cell = new FilmstripCell(photo, photo.id == m_item.id, 52, 68, cells);
-            const int slot = static_cast<int>(m_groupCells.size());
-            m_groupCells.push_back(cell);
-            refreshGroupCell(cell, slot);
-            connect(cell, &FilmstripCell::clicked, this, [&model](const QUuid& id) {
-                if (model.row(id)) model.setSelection(id);
-            });
-            connect(cell, &FilmstripCell::contextMenuRequested, this,
-                    [this](const QUuid& id, const QPoint& at) {
-                        if (const auto r = m_services.model.row(id))
-                            PhotoActionMenu::popup(m_services.model.at(*r), m_services.actions(), at, this);
-                    });
-            cellRow->addWidget(cell);
-        }
-        cellRow->addStretch(1);
-        strip->setWidget(cells);
-        strip->setWidgetResizable(true);
-        groupBlock->addWidget(strip);
-        groupBlock->addWidget(
-            wrapped(GroupTexts::advice(m_item, *group), TextStyle::callout, TextTone::secondary, blocks));
-        column->addLayout(groupBlock);
-    }
-
-    // A SEGUIR
-    const PhotoItem* next = nullptr;
-    if (const auto at = model.visiblePosition(m_item.id)) {
-        const auto& visible = model.visibleRows();
-        if (*at + 1 < static_cast<int>(visible.size())) next = &model.at(visible[*at + 1]);
-    }
-    if (const auto note = GroupTexts::nextNote(m_item, next, next ? model.group(next->id) : nullptr)) {
-        auto* nextBlock = block(8);
-        nextBlock->addWidget(new PanelHeading(QStringLiteral("A SEGUIR"), blocks));
-        nextBlock->addWidget(wrapped(*note, TextStyle::callout, TextTone::secondary, blocks));
-        column->addLayout(nextBlock);
-    }
-    return blocks;
 }

@@ -7,21 +7,29 @@
 // preference "verdictShowsDetails".
 //
 // Every control acts on the photo shown and never moves the selection, except
-// a click on a cell of the group strip, which selects that photo. The blocks
-// are rebuilt from the photo and the model whenever either changes; replaced
-// controls are deleted later, never while their own click runs. Main thread.
+// a click on a cell of the group strip, which selects that photo. When the
+// photo or the model changes, each block is compared with what it shows and
+// only a block whose content differs is rebuilt: a mark updates the marks row
+// and the group strip's cells in place and leaves the verdict, the group and
+// the analysis details as they are. Replaced controls are deleted later, never
+// while their own click runs. Main thread.
 
 #include <QScrollArea>
 #include <vector>
 
 #include "analysis/photo_item.h"
+#include "library/library_model_types.h"
+#include "ui/workspace/verdict_presenter.h"
 #include "ui/workspace/workspace_services.h"
 
 class AnalysisPanel;
+class ColorLabelDot;
 class FilmstripCell;
 class FocusedFace;
 class QPushButton;
 class QVBoxLayout;
+class RatingStars;
+class VerdictFlagButton;
 
 class VerdictPanel final : public QScrollArea {
     Q_OBJECT
@@ -30,7 +38,10 @@ class VerdictPanel final : public QScrollArea {
                  QWidget* parent = nullptr);
     ~VerdictPanel() override;
 
-    void setItem(const PhotoItem& item);
+    // The photo shown, or its row after a change; `changed`: what changed in
+    // the row when it is the same photo.
+    void setItem(const PhotoItem& item,
+                 RowChanges changed = RowChange::marks | RowChange::analysis | RowChange::organization);
     const PhotoItem& item() const { return m_item; }
 
     // The flag button's and a star's actions.
@@ -44,8 +55,27 @@ class VerdictPanel final : public QScrollArea {
     static constexpr int kWidth = 312;
 
   private:
-    void rebuild();
-    QWidget* buildBlocks();
+    // What the group block shows; equal keys show the same block, apart from
+    // the marks of its cells.
+    struct GroupKey {
+        QUuid groupID;
+        PhotoGroupKind kind = PhotoGroupKind::burst;
+        std::vector<QUuid> photoIDs;
+        QUuid shownID;
+        QString advice;
+        bool operator==(const GroupKey&) const = default;
+    };
+
+    void refresh();
+    void refreshVerdict();
+    QWidget* buildMarks(QWidget* parent);
+    void refreshMarks();
+    void refreshGroup();
+    void refreshNext();
+    // Puts `content` in `slot` in place of what it held (deleted later) and
+    // shows the slot while it holds something.
+    void replaceContent(QWidget* slot, QWidget* content);
+    QWidget* buildGroup(const PhotoGroup& group);
     void showDetails(bool open);
     void refreshGroupCell(FilmstripCell* cell, int slot);
 
@@ -54,7 +84,15 @@ class VerdictPanel final : public QScrollArea {
     PhotoItem m_item;
     QVBoxLayout* m_column;
     QVBoxLayout* m_details;
-    QWidget* m_blocks = nullptr;
+    QWidget* m_verdictSlot;
+    QWidget* m_groupSlot;
+    QWidget* m_nextSlot;
+    VerdictFlagButton* m_flag;
+    RatingStars* m_stars;
+    ColorLabelDot* m_colorDot;
+    std::optional<VerdictPresenter::VerdictBlock> m_shownVerdict;
+    std::optional<GroupKey> m_shownGroup;
+    std::optional<QString> m_shownNext;
     std::vector<FilmstripCell*> m_groupCells;
     QPushButton* m_detailsToggle;
     AnalysisPanel* m_analysis = nullptr;

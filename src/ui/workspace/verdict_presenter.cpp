@@ -21,6 +21,19 @@ VerdictBlock verdictBlock(const PhotoItem& item, const PhotoGroup* group) {
     return block;
 }
 
+bool sameBlock(const VerdictBlock& a, const VerdictBlock& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == VerdictBlock::Kind::error) return a.errorText == b.errorText;
+    if (a.kind == VerdictBlock::Kind::analyzing) return true;
+    const PhotoVerdict& x = a.verdict;
+    const PhotoVerdict& y = b.verdict;
+    const auto sameCheck = [](const PhotoVerdict::Check& c, const PhotoVerdict::Check& d) {
+        return c.id == d.id && c.value == d.value && c.level == d.level;
+    };
+    return x.score == y.score && x.level == y.level && x.title == y.title && x.summary == y.summary &&
+           std::equal(x.checks.begin(), x.checks.end(), y.checks.begin(), y.checks.end(), sameCheck);
+}
+
 FlagLabel flagLabel(const PhotoItem& item) {
     if (item.isRejected) return {QStringLiteral("xmark"), QStringLiteral("Rejeitada"), Color::bad()};
     if (item.isPicked)

@@ -24,6 +24,9 @@ struct VerdictBlock {
     PhotoVerdict verdict;
 };
 VerdictBlock verdictBlock(const PhotoItem& item, const PhotoGroup* group);
+// Whether two blocks show the same: the same kind with the same error text,
+// or verdicts equal in score, level, texts and checks.
+bool sameBlock(const VerdictBlock& a, const VerdictBlock& b);
 
 // The flag button: a rejection wins over a pick.
 struct FlagLabel {
