@@ -339,7 +339,7 @@ TEST_F(PhotoWorkspaceTest, AMarkUpdatesTheMarksWithoutRebuildingTheVerdictPanel)
     ASSERT_TRUE(summary && details);
     const auto flagText = [&] {
         for (QAbstractButton* b : panel.findChildren<QAbstractButton*>())
-            if (b->toolTip() == VerdictPresenter::flagToolTip()) return b->text();
+            if (b->toolTip() == VerdictPresenter::flagToolTip()) return b->accessibleName();
         return QString();
     };
     EXPECT_EQ(flagText(), "Sem bandeira");

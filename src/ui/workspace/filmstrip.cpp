@@ -114,6 +114,12 @@ void Filmstrip::showEvent(QShowEvent* event) {
     scrollToSelection(false);
 }
 
+void Filmstrip::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&) {
+    if (!topLeft.isValid() || !bottomRight.isValid()) return viewport()->update();
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        viewport()->update(visualRect(m_list->index(row)));
+}
+
 void Filmstrip::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()) {

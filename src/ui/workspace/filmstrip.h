@@ -41,6 +41,10 @@ class Filmstrip final : public QListView {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Cells of equal size in one row: a change of content repaints the changed
+    // cells only and lays nothing out again.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
   private:
     class Delegate;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "library/library_model.h"
@@ -48,7 +49,9 @@ QVBoxLayout* block(int spacing) {
 
 }  // namespace
 
-// The flag button: a capsule of the state's colour with its symbol and text.
+// The flag button: a capsule of the state's colour with its symbol and text,
+// centred. Its width fits the longest of its texts, so flagging moves neither
+// the stars beside it nor the layout of the panel.
 class VerdictFlagButton final : public QAbstractButton {
   public:
     VerdictFlagButton(const VerdictPresenter::FlagLabel& label, QWidget* parent) : QAbstractButton(parent) {
@@ -59,14 +62,16 @@ class VerdictFlagButton final : public QAbstractButton {
     void setLabel(const VerdictPresenter::FlagLabel& label) {
         if (label == m_label) return;
         m_label = label;
-        setText(label.text);
+        // Painted from the label; the button's own text would ask the layout again on every change.
         setAccessibleName(label.text);
-        updateGeometry();
         update();
     }
     QSize sizeHint() const override {
         const QFontMetricsF metrics(Theme::font(TextStyle::callout));
-        const qreal w = Icons::sideForTextSize(10) + 6 + metrics.horizontalAdvance(m_label.text) + 20;
+        qreal widest = 0;
+        for (const QString& text : VerdictPresenter::flagTexts())
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        const qreal w = Icons::sideForTextSize(10) + 6 + widest + 20;
         return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(metrics.height() + 10))};
     }
 
@@ -79,11 +84,14 @@ class VerdictFlagButton final : public QAbstractButton {
         painter.setPen(QPen(Color::withOpacity(m_label.color, 0.45), 1));
         painter.drawPath(Shapes::capsule(Shapes::insetForStroke(area, 1)));
         const qreal side = Icons::sideForTextSize(10);
-        Icons::paint(painter, QRectF(10, area.center().y() - side / 2, side, side), m_label.symbol,
+        const QFont font = Theme::font(TextStyle::callout);
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(m_label.text);
+        const qreal left = std::max<qreal>(10, (area.width() - side - 6 - textWidth) / 2);
+        Icons::paint(painter, QRectF(left, area.center().y() - side / 2, side, side), m_label.symbol,
                      m_label.color);
-        painter.setFont(Theme::font(TextStyle::callout));
+        painter.setFont(font);
         painter.setPen(m_label.color);
-        painter.drawText(area.adjusted(10 + side + 6, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(area.adjusted(left + side + 6, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          m_label.text);
     }
 

@@ -41,6 +41,16 @@ FlagLabel flagLabel(const PhotoItem& item) {
     return {QStringLiteral("flag"), QStringLiteral("Sem bandeira"), Color::textSecondary()};
 }
 
+QStringList flagTexts() {
+    PhotoItem item;
+    QStringList texts{flagLabel(item).text};
+    item.isPicked = true;
+    texts << flagLabel(item).text;
+    item.isRejected = true;
+    texts << flagLabel(item).text;
+    return texts;
+}
+
 QString levelSymbol(PhotoVerdict::Level level) {
     switch (level) {
         case PhotoVerdict::Level::good:

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -36,6 +37,8 @@ struct FlagLabel {
     bool operator==(const FlagLabel&) const = default;
 };
 FlagLabel flagLabel(const PhotoItem& item);
+// The texts the flag button can show, for a width that fits each of them.
+QStringList flagTexts();
 inline QString flagToolTip() {
     return QStringLiteral("Sinalizar ou tirar a bandeira (P)");
 }
