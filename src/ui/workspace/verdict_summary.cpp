@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/kit/color.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/theme.h"
@@ -29,31 +30,6 @@ class Rule final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Color::hairline()); }
-};
-
-// A one-line text that ends in "…" when the row leaves it too little room.
-class OneLineLabel final : public QLabel {
-  public:
-    OneLineLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setMinimumWidth(24);
-        setToolTip(text);
-        setText(text);
-    }
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(m_full) + 1, QLabel::sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-  private:
-    QString m_full;
 };
 
 }  // namespace
@@ -117,7 +93,11 @@ CheckRow::CheckRow(const PhotoVerdict::Check& check, QWidget* parent) : QWidget(
     row->addWidget(new LevelIcon(check.level, this), 0, Qt::AlignVCenter);
     row->addWidget(label(check.id, TextStyle::callout, TextTone::primary, this), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    auto* value = new OneLineLabel(check.value, this);
+    // One line that ends in "…" when the row leaves it too little room; the whole value in the tooltip.
+    auto* value = new ElidedLabel(this);
+    value->setFullText(check.value);
+    value->setToolTip(check.value);
+    value->setMinimumWidth(24);
     Theme::setTextStyle(value, TextStyle::callout);
     Theme::setTone(value, TextTone::secondary);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
