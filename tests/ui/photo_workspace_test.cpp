@@ -68,6 +68,17 @@ class PhotoWorkspaceTest : public WidgetFixture {
         return *area->loupeWorkspace();
     }
     PhotoLoupe& loupe() { return *loupeLayout().loupe(); }
+    // Five photos, the middle three a burst whose key photo, the third, is shown.
+    VerdictPanel& showBurstOfThree() {
+        showArea();
+        std::vector<PhotoItem> all = rows;
+        PhotoGroup burst =
+            library_test::makeGroup(PhotoGroupKind::burst, {&all[1], &all[2], &all[3]}, &all[2]);
+        setRows(model, all);
+        LibraryModelTestAccess::setGroups(model, {burst});
+        model.setSelection(rows[2].id);
+        return *loupeLayout().verdictPanel();
+    }
     const PhotoItem& row(int i) { return model.at(*model.row(rows[i].id)); }
 
     std::vector<PhotoItem> rows;
@@ -285,13 +296,7 @@ TEST_F(PhotoWorkspaceTest, PrefetchWaitsForThePhotoTheUserStopsOn) {
 }
 
 TEST_F(PhotoWorkspaceTest, VerdictPanelMarksTheShownPhotoAndItsGroupStripSelects) {
-    showArea();
-    std::vector<PhotoItem> all = rows;
-    PhotoGroup burst = library_test::makeGroup(PhotoGroupKind::burst, {&all[1], &all[2], &all[3]}, &all[2]);
-    setRows(model, all);
-    LibraryModelTestAccess::setGroups(model, {burst});
-    model.setSelection(rows[2].id);
-    VerdictPanel& panel = *loupeLayout().verdictPanel();
+    VerdictPanel& panel = showBurstOfThree();
     ASSERT_EQ(panel.groupCells().size(), 3u);
     EXPECT_TRUE(panel.groupCells()[1]->isSelected());
     EXPECT_FALSE(panel.groupCells()[0]->isSelected());
@@ -322,13 +327,7 @@ TEST_F(PhotoWorkspaceTest, VerdictPanelMarksTheShownPhotoAndItsGroupStripSelects
 // another photo is shown.
 TEST_F(PhotoWorkspaceTest, AMarkUpdatesTheMarksWithoutRebuildingTheVerdictPanel) {
     Preferences::shared().setVerdictShowsDetails(true);
-    showArea();
-    std::vector<PhotoItem> all = rows;
-    PhotoGroup burst = library_test::makeGroup(PhotoGroupKind::burst, {&all[1], &all[2], &all[3]}, &all[2]);
-    setRows(model, all);
-    LibraryModelTestAccess::setGroups(model, {burst});
-    model.setSelection(rows[2].id);
-    VerdictPanel& panel = *loupeLayout().verdictPanel();
+    VerdictPanel& panel = showBurstOfThree();
     const auto deleteLaterNow = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
     deleteLaterNow();
     ASSERT_TRUE(panel.analysisPanel());
