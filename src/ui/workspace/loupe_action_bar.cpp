@@ -29,8 +29,8 @@ LoupeActionBar::LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::
     row->setSpacing(8);
 
     const ActionBarChips c = ActionBarChips::of(item, model.autoAdvance());
-    auto textChip = [&](const ActionBarChip& spec, std::function<void()> action) {
-        auto* chip = new ActionChip(spec.key, spec.text, content);
+    auto textChip = [&](const ActionBarChip& entry, std::function<void()> action) {
+        auto* chip = new ActionChip(entry.key, entry.text, content);
         chip->setAction(std::move(action));
         m_chips.push_back(chip);
     };
