@@ -59,6 +59,13 @@ class EyeTeachingTest : public WidgetFixture {
     // Clicks an answer for the first photo and waits until its lesson is in effect.
     void answer(const QString& title) {
         const bool closed = title == "Olhos fechados";
+        // A panel rebuilt by the last re-scoring lays its controls out in a later
+        // turn of the event loop; until then a button can be squeezed to no height,
+        // where no click lands.
+        ASSERT_TRUE(waitUntil([&] {
+            const TintedButton* b = button(title);
+            return b && b->height() >= b->sizeHint().height();
+        }));
         QTest::mouseClick(button(title), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] {
             const auto& lessons = AnalysisStore::shared().settings().closedEyes.lessons;
