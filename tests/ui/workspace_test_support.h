@@ -79,21 +79,7 @@ inline PhotoItem analysedPhoto(const ImageAnalysis& a) {
     PhotoItem item;
     item.id = a.id;
     item.url = a.url;
-    item.isAnalyzing = false;
-    item.analysis = a;
-    const PhotoFlags f = PhotoFlags::derive(a);
-    item.photoEyeState = f.photoEyeState;
-    item.hasClosedEyes = f.hasClosedEyes;
-    item.hasUncertainEyes = f.hasUncertainEyes;
-    item.isOutOfFocus = f.isOutOfFocus;
-    item.isTooDark = f.isTooDark;
-    item.isTooBright = f.isTooBright;
-    item.hasLookingAway = f.hasLookingAway;
-    item.hasProfile = f.hasProfile;
-    item.hasCroppedFace = f.hasCroppedFace;
-    item.isTilted = f.isTilted;
-    item.expression = f.expression;
-    item.combinedScore = a.combinedScore();
+    item.applyAnalysis(a);
     return item;
 }
 
