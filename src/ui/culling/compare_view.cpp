@@ -19,10 +19,10 @@
 #include "ui/kit/color.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/hairline.h"
 #include "ui/kit/preferences.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/theme.h"
-#include "ui/main_window/hairline.h"
 
 namespace View = CompareViewPresenter;
 

@@ -7,10 +7,10 @@
 #include "ui/culling/grid_action_bar.h"
 #include "ui/culling/grid_options_bar.h"
 #include "ui/kit/empty_state.h"
+#include "ui/kit/hairline.h"
 #include "ui/kit/photo_list_model.h"
 #include "ui/kit/preferences.h"
 #include "ui/kit/theme.h"
-#include "ui/main_window/hairline.h"
 
 PhotoGridView::PhotoGridView(const CullingServices& services, QWidget* parent)
     : PhotoGridView(services.model, services.thumbnails, parent) {

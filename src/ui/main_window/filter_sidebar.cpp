@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "library/library_model.h"
+#include "ui/kit/hairline.h"
 #include "ui/kit/panel_heading.h"
 #include "ui/kit/person_avatars.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/filter_row.h"
-#include "ui/main_window/hairline.h"
 #include "ui/main_window/person_row.h"
 #include "ui/main_window/sidebar_presenter.h"
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/color.h"
+#include "ui/kit/person_face.h"
 #include "ui/kit/theme.h"
-#include "ui/main_window/person_face.h"
 #include "ui/main_window/sidebar_presenter.h"
 
 PersonRow::PersonRow(const PersonCluster& person, const std::optional<QImage>& avatar, QWidget* parent)

@@ -7,7 +7,7 @@
 #include "library/library_model.h"
 #include "library/workspace_state.h"
 #include "settings/analysis_store.h"
-#include "ui/main_window/hairline.h"
+#include "ui/kit/hairline.h"
 #include "ui/workspace/filmstrip.h"
 #include "ui/workspace/focused_face.h"
 #include "ui/workspace/group_texts.h"

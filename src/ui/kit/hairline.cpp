@@ -1,4 +1,4 @@
-#include "ui/main_window/hairline.h"
+#include "ui/kit/hairline.h"
 
 #include <QPainter>
 

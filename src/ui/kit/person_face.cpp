@@ -1,4 +1,4 @@
-#include "ui/main_window/person_face.h"
+#include "ui/kit/person_face.h"
 
 #include <QPainter>
 #include <QPainterPath>
