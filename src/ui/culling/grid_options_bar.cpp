@@ -19,12 +19,9 @@ QLabel* barLabel(const QString& text) {
 
 }  // namespace
 
-GridOptionsBar::GridOptionsBar(LibraryModel& model, QWidget* parent) : QScrollArea(parent), m_model(model) {
+GridOptionsBar::GridOptionsBar(LibraryModel& model, QWidget* parent)
+    : SidewaysScrollArea(parent), m_model(model) {
     setFixedHeight(kHeight);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
     Theme::setSurface(this, Surface::panel);
 
     auto* row = new QWidget;

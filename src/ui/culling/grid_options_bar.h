@@ -6,12 +6,12 @@
 // show switch repairs the selection so that it stays on a visible photo.
 // Main thread.
 
-#include <QScrollArea>
+#include "ui/kit/sideways_scroll_area.h"
 
 class LibraryModel;
 class OptionChip;
 
-class GridOptionsBar final : public QScrollArea {
+class GridOptionsBar final : public SidewaysScrollArea {
     Q_OBJECT
   public:
     explicit GridOptionsBar(LibraryModel& model, QWidget* parent = nullptr);

@@ -1,8 +1,6 @@
 #include "ui/workspace/loupe_action_bar.h"
 
 #include <QHBoxLayout>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 #include "library/library_model.h"
 #include "library/workspace_state.h"
@@ -15,12 +13,8 @@
 
 LoupeActionBar::LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::vector<ColorLabel> labels,
                                QWidget* parent)
-    : QScrollArea(parent), m_model(model), m_item(item) {
+    : SidewaysScrollArea(parent), m_model(model), m_item(item) {
     setFixedHeight(kHeight);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
     auto* content = new QWidget;
     Theme::setSurface(content, Surface::panel);
     Theme::setSurface(viewport(), Surface::panel);
@@ -93,11 +87,4 @@ void LoupeActionBar::refresh() {
     }
     m_stars->setRating(static_cast<int>(m_item.rating));
     for (ColorDotButton* dot : m_dots) dot->setCurrent(m_item.colorLabel == dot->label());
-}
-
-void LoupeActionBar::wheelEvent(QWheelEvent* event) {
-    const QPoint delta = event->angleDelta();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
-                                    (delta.x() != 0 ? delta.x() : delta.y()));
-    event->accept();
 }

@@ -8,11 +8,11 @@
 // photo. The row scrolls sideways, without scroll bars, when the window is
 // too narrow for it. Main thread.
 
-#include <QScrollArea>
 #include <vector>
 
 #include "analysis/color_label.h"
 #include "analysis/photo_item.h"
+#include "ui/kit/sideways_scroll_area.h"
 
 class ActionChip;
 class LibraryModel;
@@ -20,7 +20,7 @@ class QHBoxLayout;
 class RatingStars;
 class ColorDotButton;
 
-class LoupeActionBar final : public QScrollArea {
+class LoupeActionBar final : public SidewaysScrollArea {
     Q_OBJECT
   public:
     // `labels`: the colour labels offered, in order.
@@ -37,10 +37,6 @@ class LoupeActionBar final : public QScrollArea {
     std::vector<ColorDotButton*> colorDots() const { return m_dots; }
 
     static constexpr int kHeight = 48;
-
-  protected:
-    // A vertical wheel scrolls the row sideways.
-    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void refresh();
