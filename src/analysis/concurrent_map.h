@@ -7,9 +7,11 @@
 // Two or more: the calling thread and as many idle helper threads as it can
 // get take items from a shared counter until all are done. Helpers come from
 // concurrentMapHelpers(), a bounded pool of this module (never Qt's global
-// pool). The caller never waits on work that has not started, so calling it
-// from inside a pool thread (nested maps, a full pool) cannot deadlock: at
-// worst the caller does every item itself. A helper only ever runs while its
+// pool) whose threads run at background priority (background_priority.h);
+// the caller's own share runs at the caller's priority. The caller never
+// waits on work that has not started, so calling it from inside a pool thread
+// (nested maps, a full pool) cannot deadlock: at worst the caller does every
+// item itself. A helper only ever runs while its
 // caller is inside concurrentMap, so once the threads that call it are joined,
 // no helper runs either.
 //
@@ -33,6 +35,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "analysis/background_priority.h"
 
 // The helper threads of concurrentMap: at most the machine's ideal thread
 // count. Created on first use; any thread.
@@ -86,6 +90,7 @@ auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic
             ++shared.running;
         }
         const bool started = pool.tryStart([&]() {
+            BackgroundPriority::lowerCurrentThread();
             work();
             std::lock_guard lock(shared.mutex);
             if (--shared.running == 0) shared.done.notify_all();

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "analysis/analysis_cache.h"
+#include "analysis/background_priority.h"
 #include "analysis/concurrent_map.h"
 #include "analysis/photo_analyzer.h"
 #include "library/file_url.h"
@@ -175,6 +176,9 @@ void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std
     auto sharedFinished = std::make_shared<std::function<void()>>(std::move(finished));
     for (int lane = 0; lane < width; ++lane) {
         pool.start([this, window, cancelled, count, sharedChild, sharedFinished] {
+            // The lanes' threads do nothing but analysis: the work a user
+            // waits for (thumbnails, previews, the main thread) goes first.
+            BackgroundPriority::lowerCurrentThread();
             for (;;) {
                 if (cancelled->load()) break;
                 const std::size_t i = window->next.fetch_add(1);

@@ -2,11 +2,13 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "analysis/concurrent_map.h"
 
@@ -35,6 +37,27 @@ TEST(ConcurrentMap, SeveralItemsRunInParallel) {
         return started.load() >= 2 ? v : -1;
     });
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
+}
+
+TEST(ConcurrentMap, HelpersRunAtBackgroundPriorityAndTheCallerKeepsItsOwn) {
+    const int normal = BackgroundPriority::currentNiceness();
+    const int background = std::max(normal, BackgroundPriority::kNiceness);
+    const auto caller = std::this_thread::get_id();
+    // As above, both items run at once: one of them on a helper.
+    std::atomic<int> started{0};
+    const auto ran = concurrentMap(std::vector<int>{1, 2}, [&](int) {
+        ++started;
+        for (int spin = 0; started.load() < 2 && spin < 2000; ++spin) QThread::msleep(1);
+        return std::make_pair(std::this_thread::get_id() == caller, BackgroundPriority::currentNiceness());
+    });
+    ASSERT_EQ(ran.size(), 2u);
+    int onHelpers = 0;
+    for (const auto& [onCaller, niceness] : ran) {
+        EXPECT_EQ(niceness, onCaller ? normal : background);
+        onHelpers += onCaller ? 0 : 1;
+    }
+    EXPECT_GE(onHelpers, 1);
+    EXPECT_EQ(BackgroundPriority::currentNiceness(), normal);
 }
 
 TEST(ConcurrentMap, NestedMapsOnABusyPoolFinish) {

@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
+#include "analysis/background_priority.h"
 #include "analysis/photo_analyzer.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -417,6 +420,41 @@ TEST_F(LibraryPipelineTest, AnExceptionInAStepFailsOnlyItsPhoto) {
     // The notice shows the last failure applied: d's, in the enrichment stage.
     EXPECT_EQ(model.lastError(),
               QStringLiteral("d.jpg: Erro inesperado ao medir o horizonte e a semelhança da foto."));
+}
+
+TEST_F(LibraryPipelineTest, AnalysisRunsAtBackgroundPriorityAndTheRestKeepsItsOwn) {
+    const QString dir = folder(QStringLiteral("Prioridade"));
+    touchPhotos(dir, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    const int normal = BackgroundPriority::currentNiceness();
+    const int background = std::max(normal, BackgroundPriority::kNiceness);
+    LibraryModel model;
+    std::mutex lock;
+    std::vector<int> seen;  // the niceness each step ran at
+    auto record = [&] {
+        std::lock_guard guard(lock);
+        seen.push_back(BackgroundPriority::currentNiceness());
+    };
+    PipelineSteps steps = fakeSteps();
+    steps.analyze = [&](const PhotoWork& work) {
+        record();
+        return fakeAnalysis(work);
+    };
+    const auto enrich = steps.enrich;
+    steps.enrich = [&, enrich](const ImageAnalysis& a) {
+        record();
+        return enrich(a);
+    };
+    LibraryModelTestAccess::setSteps(model, steps);
+
+    model.openFolder(QUrl::fromLocalFile(dir));
+    ASSERT_TRUE(waitForIdleWithRows(model));
+
+    EXPECT_EQ(seen, std::vector<int>(8, background));  // 4 analyses, 4 enrichments
+    EXPECT_EQ(BackgroundPriority::currentNiceness(), normal);
+    // A thread the main thread starts afterwards (a thumbnail loader, say) is not lowered.
+    int started = -1;
+    std::thread([&] { started = BackgroundPriority::currentNiceness(); }).join();
+    EXPECT_EQ(started, normal);
 }
 
 TEST_F(LibraryPipelineTest, TwoFoldersOpenedInARowKeepTheirRowsAndMarksApart) {
