@@ -81,7 +81,7 @@ int runScroll(int photos) {
     for (int i = 0; i < 24; ++i) looks.push_back(thumbnailLike(i));
     ThumbnailCache cache;
     ThumbnailSource source(
-        cache, ThumbnailSource::Options{ThumbnailSource::kThreads, [&](const QUrl& url) {
+        cache, ThumbnailSource::Options{ThumbnailSource::defaultThreads(), [&](const QUrl& url) {
                                             const int n = url.fileName().mid(4, 4).toInt();
                                             QImage copy =
                                                 looks[static_cast<std::size_t>(n) % looks.size()].copy();

@@ -41,7 +41,8 @@ class Culling {
   public:
     // `load` makes the thumbnails (default: the thumbnail cache reads the files).
     explicit Culling(ThumbnailSource::Loader load = {})
-        : source(thumbnailCache, ThumbnailSource::Options{ThumbnailSource::kThreads, std::move(load)}) {
+        : source(thumbnailCache,
+                 ThumbnailSource::Options{ThumbnailSource::defaultThreads(), std::move(load)}) {
         ui_test::applyTheme();
     }
     ~Culling() {

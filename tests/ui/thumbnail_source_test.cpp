@@ -126,13 +126,14 @@ TEST_F(ThumbnailSourceTest, VisibleCellsLoadFirstNewestFirst) {
     source.imageFor(Cell{&view, 2}, url("v1.jpg"));
     source.imageFor(Cell{&view, 3}, url("n2.jpg"), ThumbnailSource::Priority::nearby);
     source.imageFor(Cell{&view, 4}, url("v2.jpg"));
+    source.imageFor(Cell{&view, 1}, url("n1.jpg"));  // scrolled into view: now visible
     source.imageFor(Cell{&view, 5}, url("dropped.jpg"));
     source.imageFor(Cell{&view, 5}, url("v3.jpg"));  // the cell re-used before its load began
     open.set_value();
     settle(source);
     EXPECT_EQ(order,
-              (QStringList{QStringLiteral("blocker.jpg"), QStringLiteral("v3.jpg"), QStringLiteral("v2.jpg"),
-                           QStringLiteral("v1.jpg"), QStringLiteral("n2.jpg"), QStringLiteral("n1.jpg")}));
+              (QStringList{QStringLiteral("blocker.jpg"), QStringLiteral("v3.jpg"), QStringLiteral("n1.jpg"),
+                           QStringLiteral("v2.jpg"), QStringLiteral("v1.jpg"), QStringLiteral("n2.jpg")}));
 }
 
 TEST_F(ThumbnailSourceTest, ShutdownStopsLoadingAndDeliversNothing) {

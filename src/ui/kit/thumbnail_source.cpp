@@ -1,6 +1,7 @@
 #include "ui/kit/thumbnail_source.h"
 
 #include <QHashFunctions>
+#include <QThread>
 #include <algorithm>
 #include <vector>
 
@@ -11,13 +12,17 @@ size_t qHash(const ThumbnailSource::Cell& cell, size_t seed) noexcept {
     return qHashMulti(seed, reinterpret_cast<quintptr>(cell.view), cell.slot);
 }
 
+int ThumbnailSource::defaultThreads() {
+    return std::clamp(QThread::idealThreadCount() - 2, 3, 6);
+}
+
 ThumbnailSource::ThumbnailSource(ThumbnailCache& cache, QObject* parent)
     : ThumbnailSource(cache, Options{}, parent) {}
 
 ThumbnailSource::ThumbnailSource(ThumbnailCache& cache, Options options, QObject* parent)
     : QObject(parent),
       m_cache(cache),
-      m_threads(std::max(1, options.threads)),
+      m_threads(options.threads > 0 ? options.threads : defaultThreads()),
       m_load(options.load ? std::move(options.load)
                           : Loader([&cache](const QUrl& url) { return cache.cachedThumbnail(url); })) {
     m_pool.setMaxThreadCount(m_threads);
@@ -32,6 +37,11 @@ QImage ThumbnailSource::imageFor(Cell cell, const QUrl& url, Priority priority) 
     if (it != m_cells.end() && it->url == url) {
         it->lastUse = ++m_clock;
         if (it->state == State::loaded) return it->image;
+        // A cell that scrolled into view: its waiting request goes with the visible ones.
+        if (it->state == State::queued && priority == Priority::visible && !it->visible) {
+            it->visible = true;
+            promote(it->ticket);
+        }
         const QImage hit = m_cache.cached(url);
         return hit.isNull() ? PlaceholderImage::image() : hit;
     }
@@ -46,6 +56,7 @@ QImage ThumbnailSource::imageFor(Cell cell, const QUrl& url, Priority priority) 
         state.state = State::loaded;
         state.image = hit;
     } else if (!m_closed) {
+        state.visible = priority == Priority::visible;
         enqueue(Request{cell, url, state.ticket}, priority);
     } else {
         state.state = State::failed;
@@ -131,6 +142,15 @@ void ThumbnailSource::dropRequest(quint64 ticket) {
             return;
         }
     }
+}
+
+void ThumbnailSource::promote(quint64 ticket) {
+    std::lock_guard lock(m_lock);
+    const auto it = std::find_if(m_nearby.begin(), m_nearby.end(),
+                                 [ticket](const Request& r) { return r.ticket == ticket; });
+    if (it == m_nearby.end()) return;  // already loading
+    m_visible.push_back(std::move(*it));
+    m_nearby.erase(it);
 }
 
 void ThumbnailSource::drain() {

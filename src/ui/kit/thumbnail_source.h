@@ -7,7 +7,8 @@
 // shows one photo at a time; asking a cell for another photo re-uses it: the
 // request it had waiting is dropped, and a result still on its way for the
 // earlier photo is never handed to it. Requests of cells on screen (visible)
-// go before those of cells about to scroll in (nearby), the newest first; at
+// go before those of cells about to scroll in (nearby), the newest first; a
+// nearby cell asked for again as visible moves to the visible ones. At
 // most kMaxQueued wait, the oldest nearby ones leaving first. Loads run on a
 // bounded pool this object owns and go through the thumbnail cache.
 //
@@ -44,15 +45,20 @@ class ThumbnailSource final : public QObject {
     };
     enum class Priority { visible, nearby };
 
-    static constexpr int kThreads = 3;
     static constexpr std::size_t kMaxQueued = 256;
     static constexpr int kMaxCells = 1024;
+
+    // Loads that run at once unless told: the processors but two (the main
+    // thread and one more), 3 to 6. The analysis runs at background priority
+    // (analysis/background_priority.h), so a screen of cells waiting for
+    // these gets the processors first. Any thread.
+    static int defaultThreads();
 
     // Makes one thumbnail on a pool thread (null when none can be made).
     using Loader = std::function<QImage(const QUrl&)>;
     struct Options {
-        int threads = kThreads;
-        Loader load;  // empty: the thumbnail cache's cachedThumbnail
+        int threads = 0;  // 0: defaultThreads()
+        Loader load;      // empty: the thumbnail cache's cachedThumbnail
     };
 
     explicit ThumbnailSource(ThumbnailCache& cache, QObject* parent = nullptr);
@@ -87,6 +93,7 @@ class ThumbnailSource final : public QObject {
         QUrl url;
         quint64 ticket = 0;
         State state = State::queued;
+        bool visible = false;  // its request waits with the visible ones
         QImage image;
         quint64 lastUse = 0;
     };
@@ -98,6 +105,7 @@ class ThumbnailSource final : public QObject {
 
     void enqueue(const Request& request, Priority priority);
     void dropRequest(quint64 ticket);
+    void promote(quint64 ticket);
     void forget(QHash<Cell, CellState>::iterator it);
     void evictOldCells();
     void drain();
