@@ -8,6 +8,12 @@
 // "mark only" is the mark routine without a window, for comparison.
 //
 //   QT_QPA_PLATFORM=offscreen build/dev/bench/main_window_bench
+//
+// Instruction counts of one mark, repeatable on a busy machine:
+//   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no \
+//     --toggle-collect='*markOnce*' build/dev/bench/main_window_bench \
+//     --benchmark_filter=BM_MarkWithTheWorkspace
+// then divide the total by the calls of markOnce (callgrind_annotate --inclusive=yes).
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -33,6 +39,13 @@
 namespace {
 
 constexpr int kPhotos = 5000;
+
+// One mark and everything it sets off on the main thread. Kept out of line so
+// that callgrind can count it alone.
+[[gnu::noinline]] void markOnce(LibraryModel& model, const QUuid& id) {
+    model.togglePick({id});
+    QApplication::processEvents();
+}
 
 std::vector<PhotoItem> folderOf(int n) {
     std::vector<PhotoItem> rows;
@@ -108,10 +121,13 @@ void markWithTheWindow(benchmark::State& state, bool withWorkspace) {
         window.resize(1280, 860);
         window.show();
         QApplication::processEvents();
-        for (auto _ : state) {
+        // The first marks draw both states once (glyph, style and image
+        // caches); the figures are of the marks that follow.
+        for (int i = 0; i < 6; ++i) {
             model.togglePick({id});
             QApplication::processEvents();
         }
+        for (auto _ : state) markOnce(model, id);
     }
     thumbnailSource.shutdown();
     avatars.shutdown();
@@ -135,10 +151,7 @@ void BM_MarkOnly(benchmark::State& state) {
     LibraryModel model;
     LibraryModelTestAccess::setItems(model, folderOf(kPhotos));
     const QUuid id = model.items()[kPhotos / 2].id;
-    for (auto _ : state) {
-        model.togglePick({id});
-        QApplication::processEvents();
-    }
+    for (auto _ : state) markOnce(model, id);
     LibraryModelTestAccess::cancelPendingSave(model);
     model.shutdown();
 }

@@ -101,19 +101,19 @@ TEST_F(LoupePresenterTest, FaceBoxColourFollowsTheFacesEyes) {
 TEST(ActionBarChips, KeysHighlightsAndTextsFollowTheMarks) {
     PhotoItem item = pendingPhoto();
     auto chips = ActionBarChips::of(item, false);
-    EXPECT_EQ(chips.pick, (ActionBarChip{"P", false, "Sinalizar"}));
-    EXPECT_EQ(chips.reject, (ActionBarChip{"X", false, "Rejeitar"}));
-    EXPECT_EQ(chips.clear, (ActionBarChip{"U", false, "Limpar"}));
+    EXPECT_EQ(chips.pick, (ActionBarChip{"P", false, "Sinalizar", {"Sinalizar", "Sinalizada"}}));
+    EXPECT_EQ(chips.reject, (ActionBarChip{"X", false, "Rejeitar", {"Rejeitar", "Rejeitada"}}));
+    EXPECT_EQ(chips.clear, (ActionBarChip{"U", false, "Limpar", {"Limpar"}}));
     EXPECT_EQ(chips.stars.key, "1–5");
     EXPECT_EQ(chips.labels.key, "6–9");
-    EXPECT_EQ(chips.autoAdvance, (ActionBarChip{"Shift", false, "Avanço automático"}));
-    EXPECT_EQ(chips.zoom, (ActionBarChip{"Espaço", false, "Zoom"}));
+    EXPECT_EQ(chips.autoAdvance, (ActionBarChip{"Shift", false, "Avanço automático", {"Avanço automático"}}));
+    EXPECT_EQ(chips.zoom, (ActionBarChip{"Espaço", false, "Zoom", {"Zoom"}}));
 
     item.isPicked = true;
     item.isRejected = true;
     chips = ActionBarChips::of(item, true);
-    EXPECT_EQ(chips.pick, (ActionBarChip{"P", true, "Sinalizada"}));
-    EXPECT_EQ(chips.reject, (ActionBarChip{"X", true, "Rejeitada"}));
+    EXPECT_EQ(chips.pick, (ActionBarChip{"P", true, "Sinalizada", {"Sinalizar", "Sinalizada"}}));
+    EXPECT_EQ(chips.reject, (ActionBarChip{"X", true, "Rejeitada", {"Rejeitar", "Rejeitada"}}));
     EXPECT_TRUE(chips.autoAdvance.isActive);
 }
 

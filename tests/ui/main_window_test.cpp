@@ -161,6 +161,28 @@ TEST_F(MainWindowTest, StripsAndSidebarFollowMarksAndTheRun) {
     EXPECT_FALSE(view->showsSidebar());
 }
 
+// The counts of the toolbar, the strip and the sidebar follow every mark. A
+// count that keeps its width repaints its label and lays nothing out: laying
+// out the window after every mark is what made a mark slow in a large folder.
+TEST_F(MainWindowTest, AMarkRepaintsTheCountsAndLaysNothingOut) {
+    std::vector<PhotoItem> rows = photos(12);
+    rows[5].isPicked = true;
+    Access::setItems(model, rows);
+    model.setSelection(rows[0].id);
+    view->show();
+    ASSERT_TRUE(ui_test::settleLayouts());
+    ASSERT_EQ(view->toolbar()->lightroomCountText(), QStringLiteral("1"));
+
+    ui_test::EventCounter layouts(QEvent::LayoutRequest);
+    model.togglePick({rows[0].id});
+    QApplication::processEvents();
+    EXPECT_EQ(layouts.count(), 0) << "laid out: " << layouts.receivers().toStdString();
+    EXPECT_EQ(view->toolbar()->lightroomCountText(), QStringLiteral("2"));
+    EXPECT_EQ(view->progressStrip()->seenText(), QStringLiteral("2"));
+    EXPECT_EQ(view->sidebar()->row(PhotoFilter::picked)->countText(), QStringLiteral("2"));
+    EXPECT_EQ(view->sidebar()->row(PhotoFilter::unmarked)->countText(), QStringLiteral("10"));
+}
+
 // A wedding folder's name is often long: it gives way (ending in "…") to the
 // photo count and to the mode switch, which stays in the middle, and asks the
 // window for no width. In a narrow window the name keeps a few words and the

@@ -374,6 +374,33 @@ TEST_F(PhotoWorkspaceTest, AMarkUpdatesTheMarksWithoutRebuildingTheVerdictPanel)
     EXPECT_EQ(panel.findChildren<VerdictSummary*>().size(), 1);
 }
 
+// A mark repaints what it changed: the chips keep their places (a chip keeps
+// the room of its longer text) and nothing of the loupe layout is laid out
+// again, so a mark stays cheap with the whole workspace open.
+TEST_F(PhotoWorkspaceTest, AMarkMovesNoChipAndLaysNothingOut) {
+    Preferences::shared().setVerdictShowsDetails(true);
+    showBurstOfThree();
+    ASSERT_TRUE(waitUntil([&] { return loupe().source() == PhotoLoupe::Source::preview; }));
+    ASSERT_TRUE(ui_test::settleLayouts());
+    LoupeActionBar& bar = *loupeLayout().actionBar();
+    std::vector<QRect> chipsAt;
+    for (int i = 0; i < 7; ++i) chipsAt.push_back(bar.chip(i)->geometry());
+
+    ui_test::EventCounter layouts(QEvent::LayoutRequest);
+    model.togglePick({rows[2].id});
+    QApplication::processEvents();
+    EXPECT_EQ(bar.chip(0)->chipText(), QStringLiteral("Sinalizada"));
+    model.toggleReject({rows[2].id});
+    QApplication::processEvents();
+    EXPECT_EQ(bar.chip(0)->chipText(), QStringLiteral("Sinalizar"));
+    EXPECT_EQ(bar.chip(1)->chipText(), QStringLiteral("Rejeitada"));
+    model.toggleReject({rows[2].id});
+    QApplication::processEvents();
+    EXPECT_FALSE(bar.chip(1)->isActive());
+    EXPECT_EQ(layouts.count(), 0) << "laid out: " << layouts.receivers().toStdString();
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(bar.chip(i)->geometry(), chipsAt[i]) << "chip " << i;
+}
+
 TEST_F(PhotoWorkspaceTest, ShowOtherPhotoSelectsTheDuplicateOnlyWhileItIsInTheLibrary) {
     Preferences::shared().setVerdictShowsDetails(true);
     showArea(3);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -101,7 +102,43 @@ TEST(ActionChip, ActiveChipTintsItsFillAndText) {
     auto* label = chip.findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     chip.setActive(true);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), Color::brandGoldLight().rgba());
+    EXPECT_EQ(label->palette().color(label->foregroundRole()).rgba(), Color::brandGoldLight().rgba());
+}
+
+// A chip's state follows every mark: a new state repaints the chip, and a text
+// it keeps room for moves no chip after it. Restyling the label (a polish sets
+// its font again) or a new width would lay out the bar and every layout above it.
+TEST(ActionChip, AChangeOfStateOrOfAKeptTextRestylesAndMovesNothing) {
+    ui_test::applyTheme();
+    QWidget bar;
+    auto* row = new QHBoxLayout(&bar);
+    auto* pick = new ActionChip(QStringLiteral("P"), QStringLiteral("Sinalizar"));
+    pick->keepRoomFor({QStringLiteral("Sinalizar"), QStringLiteral("Sinalizada")});
+    auto* next = new ActionChip(QStringLiteral("X"), QStringLiteral("Rejeitar"));
+    row->addWidget(pick);
+    row->addWidget(next);
+    row->addStretch(1);
+    bar.show();
+    QApplication::processEvents();
+    const QRect nextAt = next->geometry();
+    const int width = pick->width();
+
+    ui_test::EventCounter fonts(QEvent::FontChange);
+    ui_test::EventCounter layouts(QEvent::LayoutRequest);
+    for (const bool on : {true, false, true}) {
+        pick->setActive(on);
+        pick->setChipText(on ? QStringLiteral("Sinalizada") : QStringLiteral("Sinalizar"));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(fonts.count(), 0) << "restyled: " << fonts.receivers().toStdString();
+    EXPECT_EQ(layouts.count(), 0) << "laid out: " << layouts.receivers().toStdString();
+    EXPECT_EQ(pick->width(), width);
+    EXPECT_EQ(next->geometry(), nextAt);
+    EXPECT_EQ(pick->chipText(), QStringLiteral("Sinalizada"));
+    auto* label = pick->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()).rgba(), Color::brandGoldLight().rgba());
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Sinalizada")));
 }
 
 TEST(ToggleSwitch, ClickAndSpaceToggleIt) {

@@ -1,18 +1,17 @@
 #include "ui/kit/action_chip.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 #include "ui/kit/color.h"
 #include "ui/kit/key_cap.h"
 #include "ui/kit/shapes.h"
+#include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 
 ActionChip::ActionChip(const std::optional<QString>& key, const QString& text, QWidget* parent)
     : QAbstractButton(parent) {
-    m_label = new QLabel(text);
-    m_label->setTextFormat(Qt::PlainText);
+    m_label = new SteadyLabel(text);
     Theme::setTextStyle(m_label, TextStyle::callout);
     build(key, m_label);
 }
@@ -48,6 +47,12 @@ void ActionChip::setChipText(const QString& text) {
     if (m_label && m_label->text() != text) m_label->setText(text);
 }
 
+void ActionChip::keepRoomFor(const QStringList& texts) {
+    if (!m_label) return;
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->keepRoomFor(texts);
+}
+
 QString ActionChip::chipText() const {
     return m_label ? m_label->text() : QString();
 }
@@ -65,7 +70,11 @@ void ActionChip::setAction(std::function<void()> action) {
 }
 
 void ActionChip::refreshTone() {
-    if (m_label) Theme::setTone(m_label, m_active ? TextTone::accent : TextTone::primary);
+    // The theme's palette holds textPrimary as the window text and
+    // brandGoldLight as the link colour: switching the role repaints the text
+    // without polishing the label again (a polish resets its font, and a new
+    // font lays out the window).
+    if (m_label) m_label->setForegroundRole(m_active ? QPalette::Link : QPalette::WindowText);
 }
 
 QSize ActionChip::sizeHint() const {

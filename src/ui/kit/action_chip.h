@@ -4,7 +4,9 @@
 // a widget of its own, such as stars or colour dots), 30 px high, 10 px of
 // padding, on a rounded rectangle with a 1 px border inside its edge. Active,
 // the text is brandGoldLight on a faint gold fill with a gold border;
-// otherwise textPrimary on a faint white fill with a hairline border.
+// otherwise textPrimary on a faint white fill with a hairline border. A change
+// of state repaints the chip and restyles nothing; a new text asks for room
+// only when its width changes.
 //
 // With an action the whole rectangle is a plain button that runs it; without
 // one the chip is static and only its content's own buttons take clicks.
@@ -15,7 +17,7 @@
 
 class KeyCap;
 class QHBoxLayout;
-class QLabel;
+class SteadyLabel;
 
 class ActionChip : public QAbstractButton {
     Q_OBJECT
@@ -29,6 +31,9 @@ class ActionChip : public QAbstractButton {
     // Replaces the text of a text chip.
     void setChipText(const QString& text);
     QString chipText() const;
+    // A text chip keeps the width of the widest of `texts`, its text centred:
+    // switching among them moves no other chip.
+    void keepRoomFor(const QStringList& texts);
 
     bool isActive() const { return m_active; }
     void setActive(bool active);
@@ -51,7 +56,7 @@ class ActionChip : public QAbstractButton {
 
     QHBoxLayout* m_layout = nullptr;
     KeyCap* m_keyCap = nullptr;
-    QLabel* m_label = nullptr;  // the text of a text chip
+    SteadyLabel* m_label = nullptr;  // the text of a text chip
     bool m_active = false;
     std::function<void()> m_action;
 };

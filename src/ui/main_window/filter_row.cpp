@@ -5,6 +5,7 @@
 
 #include "ui/kit/color.h"
 #include "ui/kit/format_count.h"
+#include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/symbol_view.h"
 
@@ -16,7 +17,7 @@ FilterRow::FilterRow(const SidebarPresenter::Row& row, QWidget* parent) : Framed
     m_title = new QLabel(row.title);
     m_title->setTextFormat(Qt::PlainText);
     Theme::setTextStyle(m_title, TextStyle::callout);
-    m_count = new QLabel;
+    m_count = new SteadyLabel;
     Theme::setTextStyle(m_count, TextStyle::callout);
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     addContent(m_symbol);

@@ -9,6 +9,7 @@
 #include "ui/main_window/sidebar_presenter.h"
 
 class QLabel;
+class SteadyLabel;
 class SymbolView;
 
 class FilterRow : public FramedButton {
@@ -25,5 +26,5 @@ class FilterRow : public FramedButton {
     SidebarPresenter::Row m_row;
     SymbolView* m_symbol;
     QLabel* m_title;
-    QLabel* m_count;
+    SteadyLabel* m_count;  // follows every mark; the same width lays nothing out
 };

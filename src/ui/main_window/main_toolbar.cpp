@@ -12,6 +12,7 @@
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/color.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/content_presenter.h"
 #include "ui/main_window/framed_button.h"
@@ -23,8 +24,9 @@ namespace {
 
 constexpr int kButtonHeight = 30;
 
-QLabel* label(const QString& text, TextStyle style, FontWeight weight, TextTone tone) {
-    auto* l = new QLabel(text);
+template <class Label = QLabel>
+Label* label(const QString& text, TextStyle style, FontWeight weight, TextTone tone) {
+    auto* l = new Label(text);
     l->setTextFormat(Qt::PlainText);
     Theme::setTextStyle(l, style, weight);
     Theme::setTone(l, tone);
@@ -132,7 +134,8 @@ MainToolbar::MainToolbar(LibraryModel& model, LibraryCommands& commands, Hooks h
     m_lightroom->row()->setSpacing(8);
     m_lightroom->addContent(label(QStringLiteral("Enviar ao Lightroom"), TextStyle::callout,
                                   FontWeight::semibold, TextTone::onGold));
-    m_lightroomCount = label({}, TextStyle::callout, FontWeight::regular, TextTone::onGold);
+    // The count follows every mark: a new count of the same width lays nothing out.
+    m_lightroomCount = label<SteadyLabel>({}, TextStyle::callout, FontWeight::regular, TextTone::onGold);
     m_lightroom->addContent(m_lightroomCount);
     m_lightroom->setAccessibleName(QStringLiteral("Enviar ao Lightroom"));
     connect(m_lightroom, &QAbstractButton::clicked, this,

@@ -18,6 +18,7 @@ class LibraryCommands;
 class LibraryModel;
 class ModeSwitch;
 class QLabel;
+class SteadyLabel;
 class QMenu;
 class SymbolView;
 
@@ -61,7 +62,7 @@ class MainToolbar : public QWidget {
     FramedButton* m_ai;
     SymbolView* m_aiSymbol;
     FramedButton* m_lightroom;
-    QLabel* m_lightroomCount;
+    SteadyLabel* m_lightroomCount;
     FramedButton* m_menuButton;
     QMenu* m_menu;
 };

@@ -9,6 +9,7 @@
 #include "library/workspace_state.h"
 #include "ui/kit/color.h"
 #include "ui/kit/format_count.h"
+#include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/framed_button.h"
 #include "ui/main_window/legend_dot.h"
@@ -31,7 +32,9 @@ ProgressStrip::ProgressStrip(LibraryModel& model, QWidget* parent) : QWidget(par
     auto* seenRow = new QHBoxLayout(seen);
     seenRow->setContentsMargins(0, 0, 0, 0);
     seenRow->setSpacing(4);
-    m_seen = new QLabel;
+    // The seen count follows every mark and the stage text every photo
+    // analysed: texts of the same width repaint only themselves.
+    m_seen = new SteadyLabel;
     Theme::setTextStyle(m_seen, TextStyle::callout, FontWeight::semibold);
     m_seenSuffix = new QLabel;
     Theme::setTextStyle(m_seenSuffix, TextStyle::callout);
@@ -51,7 +54,7 @@ ProgressStrip::ProgressStrip(LibraryModel& model, QWidget* parent) : QWidget(par
     m_stageBar->setFixedWidth(80);
     m_stageBar->setRange(0, kBarSteps);
     m_stageBar->setTextVisible(false);
-    m_stageText = new QLabel;
+    m_stageText = new SteadyLabel;
     Theme::setTextStyle(m_stageText, TextStyle::caption);
     Theme::setTone(m_stageText, TextTone::secondary);
     stageRow->addWidget(m_stageBar);

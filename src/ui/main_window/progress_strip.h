@@ -13,6 +13,7 @@ class LegendDot;
 class LibraryModel;
 class ProgressTrack;
 class QLabel;
+class SteadyLabel;
 class QProgressBar;
 
 class ProgressStrip : public QWidget {
@@ -35,12 +36,12 @@ class ProgressStrip : public QWidget {
 
   private:
     LibraryModel& m_model;
-    QLabel* m_seen;
+    SteadyLabel* m_seen;
     QLabel* m_seenSuffix;
     ProgressTrack* m_track;
     QWidget* m_stage;
     QProgressBar* m_stageBar;
-    QLabel* m_stageText;
+    SteadyLabel* m_stageText;
     LegendDot* m_legend[3];
     FramedButton* m_summary;
     QLabel* m_summaryLabel;

@@ -4,13 +4,15 @@
 // of each, in order. Pure; main thread.
 
 #include <QString>
+#include <QStringList>
 
 #include "analysis/photo_item.h"
 
 struct ActionBarChip {
     QString key;
     bool isActive = false;
-    QString text;  // empty for the stars and the colour dots
+    QString text;       // empty for the stars and the colour dots
+    QStringList texts;  // every text the chip shows in some state
     bool operator==(const ActionBarChip&) const = default;
 };
 

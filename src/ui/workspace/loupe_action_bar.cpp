@@ -25,6 +25,7 @@ LoupeActionBar::LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::
     const ActionBarChips c = ActionBarChips::of(item, model.autoAdvance());
     auto textChip = [&](const ActionBarChip& entry, std::function<void()> action) {
         auto* chip = new ActionChip(entry.key, entry.text, content);
+        chip->keepRoomFor(entry.texts);  // a mark moves no chip
         chip->setAction(std::move(action));
         m_chips.push_back(chip);
     };
