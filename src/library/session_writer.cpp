@@ -11,8 +11,10 @@ struct SessionWriter::State {
 };
 
 SessionWriter::SessionWriter() : m_state(std::make_shared<State>()) {
+    // One worker, started by the first write and kept until the writer goes:
+    // a save after a pause in the marking starts no thread.
     m_thread.setMaxThreadCount(1);
-    m_thread.setExpiryTimeout(5000);
+    m_thread.setExpiryTimeout(-1);
 }
 
 SessionWriter::~SessionWriter() {

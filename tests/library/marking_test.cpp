@@ -2,11 +2,14 @@
 // session-save request.
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <random>
 
 #include "library/library_model.h"
+#include "library/session_store.h"
 #include "library_test_support.h"
 #include "model_test_access.h"
 
@@ -248,6 +251,26 @@ TEST(MarkRoutineTest, EffectiveMarksAskForTheSessionSaveAndNoOpsDoNot) {
     LibraryModelTestAccess::cancelPendingSave(model);
     model.undoLastMark();
     EXPECT_TRUE(model.hasPendingSave());
+    LibraryModelTestAccess::cancelPendingSave(model);
+}
+
+// A mark only asks for the debounced session save: however many marks come,
+// none starts a thread or writes the file before the save is due.
+TEST(MarkRoutineTest, MarksStartNoThreadAndWriteNothingBeforeTheSaveIsDue) {
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    QTemporaryDir folder;
+    LibraryModel model;
+    const PhotoItem a = row(QStringLiteral("a.jpg"));
+    LibraryModelTestAccess::setItems(model, {a});
+    LibraryModelTestAccess::restoreSession(model, folder.path());
+    const auto before = threads();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 200; ++i) model.togglePick({a.id});
+    EXPECT_LE(threads(), before);
+    EXPECT_TRUE(model.hasPendingSave());
+    EXPECT_FALSE(QFile::exists(SessionStore::fileURL(QUrl::fromLocalFile(folder.path()))));
     LibraryModelTestAccess::cancelPendingSave(model);
 }
 
