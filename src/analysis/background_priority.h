@@ -4,8 +4,8 @@
 //
 // Analysis fills every core for minutes; what a user waits for meanwhile (the
 // main thread, thumbnails, previews) runs on threads of normal priority and
-// must win the processor over it. The analysis lanes and the helper threads of
-// concurrentMap therefore lower their own priority (on Linux a niceness of
+// must win the processor over it. The analysis lanes (and the helper threads
+// concurrentMap lends them) therefore lower their own priority (on Linux a niceness of
 // kNiceness; priorities of QThread do nothing under the default scheduler).
 // With nothing of normal priority runnable the analysis keeps every core.
 //

@@ -11,9 +11,11 @@ struct HelperPool : QThreadPool {
 
 }  // namespace
 
-QThreadPool& concurrentMapHelpers() {
-    // Destroyed at exit, after every caller has been joined: by then it holds
-    // idle threads only.
-    static HelperPool pool;
-    return pool;
+QThreadPool& concurrentMapHelpers(bool background) {
+    // Destroyed at exit, after every caller has been joined: by then they hold
+    // idle threads only. A thread lowered to background priority cannot be
+    // raised again, hence two pools.
+    static HelperPool normalPool;
+    static HelperPool backgroundPool;
+    return background ? backgroundPool : normalPool;
 }

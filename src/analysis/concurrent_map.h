@@ -6,9 +6,12 @@
 // No item: empty result. One item: the transform runs on the calling thread.
 // Two or more: the calling thread and as many idle helper threads as it can
 // get take items from a shared counter until all are done. Helpers come from
-// concurrentMapHelpers(), a bounded pool of this module (never Qt's global
-// pool) whose threads run at background priority (background_priority.h);
-// the caller's own share runs at the caller's priority. The caller never
+// concurrentMapHelpers(), bounded pools of this module (never Qt's global
+// pool), and run at their caller's priority: a caller at background priority
+// (background_priority.h; the analysis lanes) gets helpers of the background
+// pool, any other caller (reading capture dates, organizing) helpers of
+// normal priority, so work a user waits for is not slowed to the analysis's
+// priority and the analysis does not borrow normal priority. The caller never
 // waits on work that has not started, so calling it from inside a pool thread
 // (nested maps, a full pool) cannot deadlock: at worst the caller does every
 // item itself. A helper only ever runs while its
@@ -38,9 +41,10 @@
 
 #include "analysis/background_priority.h"
 
-// The helper threads of concurrentMap: at most the machine's ideal thread
-// count. Created on first use; any thread.
-QThreadPool& concurrentMapHelpers();
+// The helper threads of concurrentMap for a caller at background priority or
+// not: each pool holds at most the machine's ideal thread count. Created on
+// first use; any thread.
+QThreadPool& concurrentMapHelpers(bool background);
 
 template <class T, class F>
 auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic<bool>* cancelled = nullptr)
@@ -82,7 +86,8 @@ auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic
         }
     };
 
-    QThreadPool& pool = concurrentMapHelpers();
+    const bool background = BackgroundPriority::currentNiceness() >= BackgroundPriority::kNiceness;
+    QThreadPool& pool = concurrentMapHelpers(background);
     const std::size_t wanted = n - 1;
     for (std::size_t h = 0; h < wanted; ++h) {
         {
@@ -90,7 +95,7 @@ auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic
             ++shared.running;
         }
         const bool started = pool.tryStart([&]() {
-            BackgroundPriority::lowerCurrentThread();
+            if (background) BackgroundPriority::lowerCurrentThread();
             work();
             std::lock_guard lock(shared.mutex);
             if (--shared.running == 0) shared.done.notify_all();

@@ -39,24 +39,37 @@ TEST(ConcurrentMap, SeveralItemsRunInParallel) {
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
 }
 
-TEST(ConcurrentMap, HelpersRunAtBackgroundPriorityAndTheCallerKeepsItsOwn) {
+TEST(ConcurrentMap, HelpersRunAtTheirCallersPriority) {
+    // Each caller runs on its own thread, so lowering one leaves the test's thread alone.
     const int normal = BackgroundPriority::currentNiceness();
     const int background = std::max(normal, BackgroundPriority::kNiceness);
-    const auto caller = std::this_thread::get_id();
-    // As above, both items run at once: one of them on a helper.
-    std::atomic<int> started{0};
-    const auto ran = concurrentMap(std::vector<int>{1, 2}, [&](int) {
-        ++started;
-        for (int spin = 0; started.load() < 2 && spin < 2000; ++spin) QThread::msleep(1);
-        return std::make_pair(std::this_thread::get_id() == caller, BackgroundPriority::currentNiceness());
-    });
-    ASSERT_EQ(ran.size(), 2u);
-    int onHelpers = 0;
-    for (const auto& [onCaller, niceness] : ran) {
-        EXPECT_EQ(niceness, onCaller ? normal : background);
-        onHelpers += onCaller ? 0 : 1;
+    for (const bool lowered : {false, true}) {
+        SCOPED_TRACE(lowered ? "caller at background priority" : "caller at normal priority");
+        const int expected = lowered ? background : normal;
+        std::vector<std::pair<bool, int>> ran;
+        int callerAfter = -1;
+        std::thread caller([&] {
+            if (lowered) BackgroundPriority::lowerCurrentThread();
+            const auto self = std::this_thread::get_id();
+            // As above, both items run at once: one of them on a helper.
+            std::atomic<int> started{0};
+            ran = concurrentMap(std::vector<int>{1, 2}, [&](int) {
+                ++started;
+                for (int spin = 0; started.load() < 2 && spin < 2000; ++spin) QThread::msleep(1);
+                return std::make_pair(std::this_thread::get_id() == self, BackgroundPriority::currentNiceness());
+            });
+            callerAfter = BackgroundPriority::currentNiceness();
+        });
+        caller.join();
+        ASSERT_EQ(ran.size(), 2u);
+        int onHelpers = 0;
+        for (const auto& [onCaller, niceness] : ran) {
+            EXPECT_EQ(niceness, expected) << (onCaller ? "on the caller" : "on a helper");
+            onHelpers += onCaller ? 0 : 1;
+        }
+        EXPECT_GE(onHelpers, 1);
+        EXPECT_EQ(callerAfter, expected);
     }
-    EXPECT_GE(onHelpers, 1);
     EXPECT_EQ(BackgroundPriority::currentNiceness(), normal);
 }
 
