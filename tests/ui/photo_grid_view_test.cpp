@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSettings>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include "culling_test_support.h"
+#include "support/wait_until.h"
 #include "library/file_url.h"
 #include "ui/culling/grid_action_bar.h"
 #include "ui/culling/grid_options_bar.h"
@@ -159,9 +161,13 @@ TEST(PhotoGridView, ScrollsToAPhotoSelectedElsewhereAndNotToAHiddenOne) {
     QScrollBar* bar = grid.verticalScrollBar();
     ASSERT_EQ(bar->value(), 0);
 
+    // The scroll is animated; a loaded machine can stretch its 0.15 s.
+    auto* scroll = grid.findChild<QPropertyAnimation*>();
+    ASSERT_NE(scroll, nullptr);
     const QUuid far = grid.photoList().photo(120)->id;
     culling.model.setSelection(far);
-    QTest::qWait(300);  // the 0.15 s scroll
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] { return bar->value() > 0 && scroll->state() == QAbstractAnimation::Stopped; }, 10000));
     const QRect cell = grid.visualRect(grid.photoList().index(120));
     EXPECT_TRUE(grid.viewport()->rect().contains(cell)) << "just far enough to show the cell";
     const int there = bar->value();
@@ -169,6 +175,7 @@ TEST(PhotoGridView, ScrollsToAPhotoSelectedElsewhereAndNotToAHiddenOne) {
 
     culling.model.setSelection(hidden);
     QTest::qWait(300);
+    EXPECT_EQ(scroll->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(bar->value(), there) << "a photo the grid hides scrolls nothing";
 }
 
