@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -97,6 +98,8 @@ SettingsView::SettingsView(AnalysisStore& store, Desktop& desktop, UpdateOptions
     connect(&p, &SettingsPresenter::sectionChanged, this, [this] {
         refreshSidebar();
         refreshHeader();
+        // A section opens at its first row, whatever the one before was scrolled to.
+        m_scroll->verticalScrollBar()->setValue(0);
     });
     connect(&p, &SettingsPresenter::fileProblemChanged, this, &SettingsView::refreshHeader);
     connect(&p, &SettingsPresenter::statusChanged, this, &SettingsView::refreshStatus);
@@ -176,7 +179,7 @@ QWidget* SettingsView::buildDetail() {
     column->addWidget(rule);
     column->addWidget(buildBanner());
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,7 @@
 class AnalysisStore;
 class Desktop;
 class QLabel;
+class QScrollArea;
 class QListWidget;
 class QMessageBox;
 class QPushButton;
@@ -69,6 +70,7 @@ class SettingsView : public QWidget {
     QWidget* m_banner = nullptr;
     QLabel* m_bannerText = nullptr;
     SettingsForm* m_form = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_statusBar = nullptr;
     QLabel* m_status = nullptr;
     QPointer<QMessageBox> m_confirmation;
