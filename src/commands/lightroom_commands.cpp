@@ -96,7 +96,8 @@ void LightroomCommands::sendToLightroom(const std::optional<std::vector<QUuid>>&
             const std::vector<InboxEntry> entries =
                 buildEntries(photos, settings.includeRawPairs, settings.sendRatingsToLightroom);
             for (const InboxEntry& e : entries) prepared.files.append(e.path);
-            (void)LightroomHandoff::installPlugin();  // a failed install keeps whatever copy exists
+            // A failed install keeps whatever copy exists.
+            if (LightroomHandoff::hasModulesHome()) (void)LightroomHandoff::installPlugin();
             prepared.request = LightroomHandoff::writeInbox(entries);
             return prepared;
         },

@@ -100,6 +100,12 @@ QString modulesFolder() {
            QStringLiteral("/AppData/Roaming/Adobe/Lightroom/Modules");
 }
 
+bool hasModulesHome() {
+    if (!qEnvironmentVariable("VANTELIO_LIGHTROOM_MODULES").isEmpty()) return true;
+    if (!QSettings().value(QStringLiteral("lightroom.modulesFolder")).toString().isEmpty()) return true;
+    return QFileInfo(winePrefix()).isDir();
+}
+
 QString installedPluginPath() {
     return modulesFolder() + QLatin1Char('/') + pluginFolderName;
 }

@@ -23,6 +23,10 @@
 namespace LightroomHandoff {
 
 QString modulesFolder();
+// Whether the modules folder has somewhere to live: it was configured, or the
+// Wine prefix exists. A hand-off installs the plugin only then, so a machine
+// without Wine is not given the beginnings of a Wine prefix.
+bool hasModulesHome();
 QString installedPluginPath();  // modulesFolder() + "/Vantelio.lrplugin"
 // The plugin folder among the application's resources; empty when it is missing.
 QString pluginResourcePath();

@@ -158,6 +158,13 @@ TEST_F(LightroomHandoffTest, WithoutLightroomTheInboxIsRemoved) {
                              "(plugin atualizado)."));
     EXPECT_FALSE(QFile::exists(LightroomHandoff::inboxPath()));
     EXPECT_FALSE(model.isExporting());
+
+    // No Wine prefix and no modules folder configured: no plugin, and no Wine folders made for one.
+    qunsetenv("VANTELIO_LIGHTROOM_MODULES");
+    QSettings().remove(QStringLiteral("lightroom.modulesFolder"));
+    sendAndWait();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-wine")));
+    EXPECT_FALSE(QFile::exists(LightroomHandoff::inboxPath()));
 }
 
 TEST_F(LightroomHandoffTest, AskBeforeSendingAFilterAndNeverTwiceAtOnce) {
