@@ -333,7 +333,9 @@ TEST(LibraryModelCommandsTest, EyeLessonsReplaceThePhotosLessonAndSetItsOverride
 }
 
 TEST(LibraryModelCommandsTest, AnEyeLessonThatCannotBeStoredIsReportedAsNotStored) {
-    // A folder where the configuration file should be makes its write fail.
+    // A folder where the configuration file should be makes its write fail (an earlier
+    // test of this process may have written the file itself).
+    QFile::remove(AnalysisStore::configPath());
     ASSERT_TRUE(QDir().mkpath(AnalysisStore::configPath()));
     LibraryModel model;
     PhotoItem a = row(QStringLiteral("unstored.jpg"));
