@@ -27,7 +27,9 @@ void LibraryModel::writeRowMarks(const std::vector<std::pair<int, PhotoMarks>>& 
     std::vector<int> rows;
     rows.reserve(changes.size());
     bool visibilityMoved = false;
-    for (const auto& [position, marks] : changes) {
+    for (const auto& change : changes) {
+        const int position = change.first;
+        const PhotoMarks& marks = change.second;  // a plain reference: lambdas may capture it
         const PhotoItem& row = m_table.at(position);
         if (m_filterCounts) m_filterCounts->add(row, -1);
         const bool wasCandidate = VisibleList::isCandidate(row, m_browse);

@@ -41,8 +41,9 @@ void LibraryModel::flushPending() {
         filled.push_back(*r);
         return true;
     };
-    for (const auto& [id, analysis] : analyses) {
-        const auto r = m_table.row(id);
+    for (const auto& result : analyses) {
+        const ImageAnalysis& analysis = result.second;  // a plain reference: lambdas may capture it
+        const auto r = m_table.row(result.first);
         if (!r) continue;
         m_table.update(*r, [&](PhotoItem& row) { row.applyAnalysis(analysis); });
         filled.push_back(*r);
