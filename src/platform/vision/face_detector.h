@@ -88,8 +88,8 @@ inline constexpr double kMaxEyeJudgedYaw = 0.785398;  // 45°
 // face with a fifth of its side around it (ScenePrinter::animalShare). A face
 // whose share is kAnimalShare or more is left out. Without the ImageNet model
 // the face is kept. Measured on the fixtures: people's faces spread up to 0.0099
-// (0.021 in dark, noisy or blurred copies) with shares up to 0.35 (0.45);
-// the faces of the cat and dogs spread from 0.0096 with shares from 0.68.
+// (0.029 in dark, noisy or blurred copies) with shares up to 0.08 (0.35);
+// the faces of the cat and dogs spread from 0.0096 with shares from 0.97.
 inline constexpr double kAnimalCheckSpread = 0.007;
 inline constexpr double kAnimalShare = 0.6;
 
