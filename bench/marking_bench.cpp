@@ -1,6 +1,7 @@
 // Cost of one mark on the main thread in a 5,000-photo folder: the mark
 // routine, the counts and the visible rows the views read afterwards, and of
-// one step of the selection (a key press).
+// one step of the selection (a key press). Also the main thread's share of one
+// session save in a 100,000-photo folder.
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
@@ -172,6 +173,40 @@ void BM_FullRecount(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(FilterCounts::of(rows));
 }
 
+// One save request (the debounced save and flushSession ask the same way) in a
+// folder of 100,000 photos in subfolders, one in ten marked: the time the main
+// thread spends before the writer's thread takes over. The write itself is
+// waited for outside the timing.
+void BM_SaveRequest100k(benchmark::State& state) {
+    app();
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8() + "/data");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8() + "/config");
+    const QString folder = home.path() + QStringLiteral("/Casamentos/2024-06-01 Ana e Bruno");
+    std::vector<PhotoItem> rows;
+    rows.reserve(100'000);
+    for (int i = 0; i < 100'000; ++i) {
+        PhotoItem p;
+        p.id = QUuid::createUuid();
+        p.url = QUrl::fromLocalFile(
+            folder +
+            QStringLiteral("/Cerimônia %1/DSC_%2.NEF").arg(i / 1000).arg(i, 7, 10, QLatin1Char('0')));
+        p.isAnalyzing = false;
+        p.isPicked = i % 10 == 0;
+        p.rating = i % 20 == 5 ? 4 : 0;
+        rows.push_back(std::move(p));
+    }
+    LibraryModel model;
+    LibraryModelTestAccess::setItems(model, std::move(rows));
+    LibraryModelTestAccess::restoreSession(model, folder);
+    for (auto _ : state) {
+        model.flushSession();
+        state.PauseTiming();
+        LibraryModelTestAccess::drain(model);
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_MarkLoupeAll)->Unit(benchmark::kMicrosecond);
@@ -183,3 +218,4 @@ BENCHMARK(BM_StepLoupe)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VisibleListRecompute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRecount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRequest100k)->Unit(benchmark::kMillisecond);

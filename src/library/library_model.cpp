@@ -67,7 +67,7 @@ void LibraryModel::shutdown() {
 
 void LibraryModel::enqueueSessionWrite(const QUrl& folder) {
     QPointer<LibraryModel> self(this);
-    m_sessionWriter.enqueue(folder, marksMap(),
+    m_sessionWriter.enqueue(folder, sessionRows(),
                             [self](const QString& path, const std::optional<QString>& error) {
                                 // Writer thread: the model outlives it (shutdown() joins it).
                                 QMetaObject::invokeMethod(
@@ -83,7 +83,7 @@ void LibraryModel::writeSessionNow() {
     if (!m_isSessionRestored || !m_sessionFolder) return;
     cancelPendingSave();
     onSessionWriteDone(FileUrl::standardizedPath(*m_sessionFolder),
-                       m_sessionWriter.writeNow(*m_sessionFolder, marksMap()));
+                       m_sessionWriter.writeNow(*m_sessionFolder, sessionRows()));
 }
 
 void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error) {

@@ -217,8 +217,9 @@ class LibraryModel final : public QObject {
     std::vector<PhotoItem> transferItems(const std::optional<std::vector<QUuid>>& ids) const;
     void removeItems(const std::vector<QUuid>& ids);
     static QUrl uniqueDestination(const QString& fileName, const QUrl& folder);
-    // Marks of every row by standardized path (the first row of a path counts).
-    QHash<QString, PhotoMarks> marksMap() const;
+    // Every row's URL and marks in library order, for a session save: a copy
+    // without string work, cheap on the main thread at any folder size.
+    SessionWriter::Rows sessionRows() const;
 
     // ---- browsing ----
     // The rows the filter lets through, in library order.

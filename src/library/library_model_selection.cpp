@@ -7,14 +7,11 @@
 #include "library/library_model.h"
 #include "library/photo_order.h"
 
-QHash<QString, PhotoMarks> LibraryModel::marksMap() const {
-    QHash<QString, PhotoMarks> map;
-    map.reserve(static_cast<qsizetype>(m_table.size()));
-    for (const PhotoItem& item : m_table.rows()) {
-        const QString path = FileUrl::standardizedPath(item.url);
-        if (!map.contains(path)) map.insert(path, PhotoMarks::of(item));
-    }
-    return map;
+SessionWriter::Rows LibraryModel::sessionRows() const {
+    SessionWriter::Rows rows;
+    rows.reserve(m_table.rows().size());
+    for (const PhotoItem& item : m_table.rows()) rows.emplace_back(item.url, PhotoMarks::of(item));
+    return rows;
 }
 
 void LibraryModel::scheduleSessionSave() {

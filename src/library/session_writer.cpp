@@ -3,6 +3,21 @@
 #include "library/file_url.h"
 #include "library/session_store.h"
 
+namespace {
+
+// Marks by standardized path; the first row of a path counts.
+QHash<QString, PhotoMarks> marksByPath(const SessionWriter::Rows& rows) {
+    QHash<QString, PhotoMarks> map;
+    map.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& [url, marks] : rows) {
+        const QString path = FileUrl::standardizedPath(url);
+        if (!map.contains(path)) map.insert(path, marks);
+    }
+    return map;
+}
+
+}  // namespace
+
 struct SessionWriter::State {
     std::mutex writeMutex;                      // held for one write and its bookkeeping
     QHash<QString, std::uint64_t> lastWritten;  // folder path → generation written last
@@ -22,8 +37,7 @@ SessionWriter::~SessionWriter() {
 }
 
 std::optional<QString> SessionWriter::writeIfNewest(const QString& key, std::uint64_t generation,
-                                                    const QUrl& folder,
-                                                    const QHash<QString, PhotoMarks>& marks, bool& written) {
+                                                    const QUrl& folder, const Rows& rows, bool& written) {
     std::lock_guard lock(m_state->writeMutex);
     written = false;
     if (m_state->lastWritten.value(key, 0) >= generation) return std::nullopt;
@@ -31,18 +45,18 @@ std::optional<QString> SessionWriter::writeIfNewest(const QString& key, std::uin
     written = true;
     ++m_state->writes;
     try {
-        return SessionStore::save(folder, marks);
+        return SessionStore::save(folder, marksByPath(rows));
     } catch (...) {
         return QStringLiteral("erro inesperado ao gravar o arquivo de marcas");
     }
 }
 
-void SessionWriter::enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks, Completion done) {
+void SessionWriter::enqueue(const QUrl& folder, Rows rows, Completion done) {
     const std::uint64_t generation = ++m_state->nextGeneration;
     const QString key = FileUrl::standardizedPath(folder);
-    m_thread.start([this, generation, key, folder, marks = std::move(marks), done = std::move(done)] {
+    m_thread.start([this, generation, key, folder, rows = std::move(rows), done = std::move(done)] {
         bool written = false;
-        const auto error = writeIfNewest(key, generation, folder, marks, written);
+        const auto error = writeIfNewest(key, generation, folder, rows, written);
         if (written && done) done(key, error);
     });
 }
@@ -59,10 +73,10 @@ void SessionWriter::enqueueLoad(const QUrl& folder, std::vector<QUrl> urls, Load
     });
 }
 
-std::optional<QString> SessionWriter::writeNow(const QUrl& folder, const QHash<QString, PhotoMarks>& marks) {
+std::optional<QString> SessionWriter::writeNow(const QUrl& folder, const Rows& rows) {
     const std::uint64_t generation = ++m_state->nextGeneration;
     bool written = false;
-    return writeIfNewest(FileUrl::standardizedPath(folder), generation, folder, marks, written);
+    return writeIfNewest(FileUrl::standardizedPath(folder), generation, folder, rows, written);
 }
 
 void SessionWriter::waitForDone() {

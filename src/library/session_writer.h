@@ -10,6 +10,8 @@
 // when an immediate save overtakes a queued or running background save.
 // Loads run on the same thread, after every save queued before them: a folder
 // opened again right after it was left reads the marks just written.
+// A save request carries the rows' URLs and marks as copied; the paths are
+// derived on the writer's thread, so the caller does no string work per row.
 
 #include <QHash>
 #include <QObject>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "library/photo_marks.h"
@@ -31,11 +34,15 @@ class SessionWriter {
     // do not call it.
     using Completion = std::function<void(const QString& folderPath, const std::optional<QString>& error)>;
 
+    // Every row's URL and marks, in library order; a path given by several
+    // rows takes the marks of the first.
+    using Rows = std::vector<std::pair<QUrl, PhotoMarks>>;
+
     SessionWriter();
     ~SessionWriter();  // waits for a running write
 
-    // Main thread. Queues a write of `marks` for `folder`; returns at once.
-    void enqueue(const QUrl& folder, QHash<QString, PhotoMarks> marks, Completion done);
+    // Main thread. Queues a write of the marks of `rows` for `folder`; returns at once.
+    void enqueue(const QUrl& folder, Rows rows, Completion done);
     // Called on the writer thread with the marks read by SessionStore::load.
     using LoadCompletion = std::function<void(QHash<QString, PhotoMarks> marks)>;
     // Main thread. Queues SessionStore::load(folder, urls) behind the queued
@@ -44,7 +51,7 @@ class SessionWriter {
 
     // Main thread. Writes now (waits for a running background write first).
     // Returns the error text, nothing on success.
-    std::optional<QString> writeNow(const QUrl& folder, const QHash<QString, PhotoMarks>& marks);
+    std::optional<QString> writeNow(const QUrl& folder, const Rows& rows);
 
     // Blocks until every queued write has run (tests, termination).
     void waitForDone();
@@ -53,7 +60,7 @@ class SessionWriter {
 
   private:
     std::optional<QString> writeIfNewest(const QString& key, std::uint64_t generation, const QUrl& folder,
-                                         const QHash<QString, PhotoMarks>& marks, bool& written);
+                                         const Rows& rows, bool& written);
 
     struct State;
     std::shared_ptr<State> m_state;
