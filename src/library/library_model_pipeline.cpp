@@ -1,6 +1,7 @@
 // The staged analysis run: capture dates and saved marks, rows, stage 1
 // (cache or analysis), enrichment with the cache write, organizing, report.
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <algorithm>
 #include <exception>
@@ -18,8 +19,34 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcPipeline, "vantelio.library.pipeline")
+
 QString enrichmentFailureText() {
     return QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto.");
+}
+
+// The photo's cached analysis; nothing when there is none or it cannot be read.
+std::optional<ImageAnalysis> loadCached(const PipelineSteps& steps, const PhotoWork& item) {
+    try {
+        return steps.cacheLoad(item.url, item.id);
+    } catch (const std::exception& error) {
+        qCWarning(lcPipeline) << "analysis cache not read:" << error.what();
+    } catch (...) {
+        qCWarning(lcPipeline) << "analysis cache not read";
+    }
+    return std::nullopt;
+}
+
+// Writes the enriched analysis to the cache; when it cannot be written the
+// analysis stands without its record.
+void saveCached(const PipelineSteps& steps, const ImageAnalysis& enriched) {
+    try {
+        steps.cacheSave(enriched.url, enriched.id, enriched);
+    } catch (const std::exception& error) {
+        qCWarning(lcPipeline) << "analysis cache not written:" << error.what();
+    } catch (...) {
+        qCWarning(lcPipeline) << "analysis cache not written";
+    }
 }
 
 }  // namespace
@@ -203,16 +230,16 @@ void LibraryModel::runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> 
     runSlidingWindow(
         list->size(), cancelled,
         [this, list, token, cancelled, steps](std::size_t i) {
-            // Off the main thread: one photo, then a queued delivery. Whatever
-            // escapes a step (the cache, the analysis, a copy) becomes this
-            // photo's failure.
+            // Off the main thread: one photo, then a queued delivery. A cache
+            // record that cannot be read is a miss; whatever escapes the
+            // analysis or a copy becomes this photo's failure.
             if (cancelled->load()) return;
             const PhotoWork& item = (*list)[i];
             enum class Kind { result, fresh, failure } kind = Kind::failure;
             ImageAnalysis analysis;
             QString failure;
             try {
-                if (auto cached = steps->cacheLoad(item.url, item.id)) {
+                if (auto cached = loadCached(*steps, item)) {
                     analysis = std::move(*cached);
                     analysis.id = item.id;
                     kind = Kind::result;
@@ -279,12 +306,12 @@ void LibraryModel::runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnal
             std::optional<ImageAnalysis> enriched;
             try {
                 enriched = steps->enrich(source);
-                // Written before the token check: the record is valid whatever
-                // folder is open by now.
-                steps->cacheSave(enriched->url, enriched->id, *enriched);
             } catch (...) {
                 enriched.reset();
             }
+            // Written before the token check: the record is valid whatever
+            // folder is open by now.
+            if (enriched) saveCached(*steps, *enriched);
             QMetaObject::invokeMethod(
                 this,
                 [this, token, id = source.id, enriched = std::move(enriched)] {

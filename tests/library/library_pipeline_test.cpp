@@ -366,14 +366,19 @@ const PhotoItem* rowNamed(const LibraryModel& model, const QString& name) {
 
 }  // namespace
 
-TEST_F(LibraryPipelineTest, AnExceptionInAStepFailsOnlyItsPhoto) {
+TEST_F(LibraryPipelineTest, AnExceptionInAStepFailsOnlyItsPhotoAndTheCacheFailsNone) {
     const QString dir = folder(QStringLiteral("Falhas"));
-    touchPhotos(dir, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    touchPhotos(dir, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"});
     LibraryModel model;
     PipelineSteps steps = fakeSteps();
+    // A cache that cannot be read is a miss, one that cannot be written is left alone.
     steps.cacheLoad = [](const QUrl& url, const QUuid&) -> std::optional<ImageAnalysis> {
         if (url.fileName() == QLatin1String("e.jpg")) throw std::bad_alloc();
         return std::nullopt;
+    };
+    steps.cacheSave = [](const QUrl& url, const QUuid&, const ImageAnalysis&) {
+        if (url.fileName() == QLatin1String("f.jpg")) throw std::runtime_error("disk full");
+        if (url.fileName() == QLatin1String("g.jpg")) throw 42;
     };
     steps.analyze = [](const PhotoWork& work) {
         if (work.url.fileName() == QLatin1String("b.jpg")) throw std::runtime_error("no user text");
@@ -392,22 +397,26 @@ TEST_F(LibraryPipelineTest, AnExceptionInAStepFailsOnlyItsPhoto) {
     ASSERT_TRUE(waitForIdleWithRows(model));
     testing::internal::GetCapturedStderr();
 
-    ASSERT_EQ(model.items().size(), 5u);
-    EXPECT_EQ(model.processedCount(), 5);
-    EXPECT_EQ(model.enrichTotal(), 2);  // a and d: the failures of stage 1 are not enriched
-    EXPECT_EQ(model.enrichedCount(), 2);
+    ASSERT_EQ(model.items().size(), 7u);
+    EXPECT_EQ(model.processedCount(), 7);
+    EXPECT_EQ(model.enrichTotal(), 5);  // all but b and c: the failures of stage 1 are not enriched
+    EXPECT_EQ(model.enrichedCount(), 5);
     const QString unexpected = PhotoAnalyzer::unexpectedFailureText();
     struct Case {
         const char* name;
         std::optional<QString> error;
         bool analysed;
+        bool enriched;
     };
     const Case cases[] = {
-        {"a.jpg", std::nullopt, true},
-        {"b.jpg", unexpected, false},
-        {"c.jpg", unexpected, false},
-        {"d.jpg", QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto."), true},
-        {"e.jpg", unexpected, false},
+        {"a.jpg", std::nullopt, true, true},
+        {"b.jpg", unexpected, false, false},
+        {"c.jpg", unexpected, false, false},
+        {"d.jpg", QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto."), true,
+         false},
+        {"e.jpg", std::nullopt, true, true},
+        {"f.jpg", std::nullopt, true, true},
+        {"g.jpg", std::nullopt, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,6 +425,7 @@ TEST_F(LibraryPipelineTest, AnExceptionInAStepFailsOnlyItsPhoto) {
         EXPECT_FALSE(p->isAnalyzing);
         EXPECT_EQ(p->analysisError, c.error);
         EXPECT_EQ(p->analysis.has_value(), c.analysed);
+        EXPECT_EQ(p->analysis && p->analysis->horizonDegrees.has_value(), c.enriched);
     }
     // The notice shows the last failure applied: d's, in the enrichment stage.
     EXPECT_EQ(model.lastError(),
