@@ -81,6 +81,9 @@ PersonAvatars& VantelioApp::personAvatars() {
 void VantelioApp::shutdown() {
     if (m_isShutDown) return;
     m_isShutDown = true;
+    // The windows go first: what follows waits for the photos being analysed,
+    // and quitting must not leave a frozen window on the screen meanwhile.
+    for (QWidget* widget : QApplication::topLevelWidgets()) widget->hide();
     m_cancelled = true;
     m_background.shutdown();
     if (m_commands) m_commands->shutdown();

@@ -38,9 +38,10 @@ class VantelioApp : public QObject {
     // the model's lastError, which the empty window shows.
     void start();
 
-    // Writes the open folder's marks, cancels and joins every background task
-    // of the application (the model's and the commands' included). Idempotent;
-    // the application object must still exist.
+    // Hides every top-level window, then writes the open folder's marks,
+    // cancels and joins every background task of the application (the model's
+    // and the commands' included). Idempotent; the application object must
+    // still exist.
     void shutdown();
 
     // They exist after start().

@@ -1,16 +1,22 @@
 // Start-up of the real application object with the test's temporary home:
 // the configuration is seeded or read before the window exists, the window
-// takes its size from it, and a broken file is told in the empty window.
+// takes its size from it, and a broken file is told in the empty window. On
+// shutdown the windows are gone before the marks are written and the workers
+// joined.
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "app/vantelio_app.h"
 #include "library/library_model.h"
 #include "settings/analysis_store.h"
+#include "support/image_fixtures.h"
+#include "support/synthetic_scenes.h"
 #include "ui/kit/brand_welcome.h"
 #include "ui/main_window/detail_host.h"
 #include "ui/main_window/main_window.h"
@@ -68,6 +74,32 @@ TEST_F(AppStartTest, ABrokenConfigurationIsToldInPlaceOfTheWelcome) {
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->message(), *message);
     EXPECT_EQ(app.window().size(), QSize(1280, 860));  // the defaults are in force
+}
+
+// Shutdown waits for the photos being analysed; the windows are hidden
+// before, by the time the open folder's marks are written.
+TEST_F(AppStartTest, ShutdownHidesEveryWindowBeforeWritingTheMarks) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(test_support::writeImage(folder.filePath(QStringLiteral("IMG_%1.jpg").arg(i)),
+                                             test_support::shapesScene(i)));
+    VantelioApp app;
+    app.start();
+    QWidget other;  // a second top-level window, as the settings window is
+    other.show();
+    app.library().openFolder(QUrl::fromLocalFile(folder.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.library().isSessionRestored(); }, 30000));
+    ASSERT_TRUE(app.window().isVisible());
+
+    std::optional<bool> shownWhenWritten;
+    QObject::connect(&app.library(), &LibraryModel::sessionWritten, &app.library(), [&] {
+        if (!shownWhenWritten) shownWhenWritten = app.window().isVisible() || other.isVisible();
+    });
+    app.shutdown();
+    EXPECT_EQ(shownWhenWritten, false);
+    EXPECT_FALSE(app.window().isVisible());
+    EXPECT_FALSE(other.isVisible());
 }
 
 }  // namespace
