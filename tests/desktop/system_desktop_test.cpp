@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "platform/desktop/system_desktop.h"
@@ -93,4 +98,57 @@ TEST(SystemDesktopTest, PanelsReturnTheChosenPathOrNothing) {
         QMetaObject::invokeMethod(dialog, "accept");
     });
     EXPECT_EQ(desktop.chooseSaveFile(save), dir.filePath(QStringLiteral("Casamento - triagem.csv")));
+}
+
+// Whatever the process locale, the panels name a file's type and write its
+// size and date in pt-BR.
+TEST(SystemDesktopTest, PanelsShowTheDetailsOfAFileInPortuguese) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Cerimônia")));
+    QFile photo(dir.filePath(QStringLiteral("IMG_0001.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(QByteArray(1536 * 1024, 'x'));
+    photo.close();
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+
+    // The size, type and date columns of `name` in the dialog's list, once
+    // the dialog's own thread has read the folder.
+    const auto detailsOf = [](QFileDialog* dialog, const QString& name) {
+        QStringList details;
+        auto* list = dialog->findChild<QTreeView*>();
+        const QDeadlineTimer deadline(10000);
+        while (list && details.isEmpty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QAbstractItemModel* model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                if (model->index(row, 0, list->rootIndex()).data().toString() != name) continue;
+                for (int column = 1; column <= 3; ++column)
+                    details << model->index(row, column, list->rootIndex()).data().toString();
+            }
+        }
+        return details;
+    };
+    const QString folderDate = brazil.toString(
+        QFileInfo(dir.filePath(QStringLiteral("Cerimônia"))).lastModified(), QLocale::ShortFormat);
+    const QString photoDate =
+        brazil.toString(photo.fileTime(QFileDevice::FileModificationTime), QLocale::ShortFormat);
+
+    SystemDesktop desktop;
+    QStringList folderRow;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(dir.path());
+        folderRow = detailsOf(dialog, QStringLiteral("Cerimônia"));
+        dialog->reject();
+    });
+    EXPECT_FALSE(desktop.chooseFolder(FolderPanel{}));
+    EXPECT_EQ(folderRow, QStringList({QString(), QStringLiteral("Pasta"), folderDate}));
+
+    QStringList photoRow;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(dir.path());
+        photoRow = detailsOf(dialog, QStringLiteral("IMG_0001.jpg"));
+        dialog->reject();
+    });
+    EXPECT_FALSE(desktop.chooseSaveFile(SavePanel{}));
+    EXPECT_EQ(photoRow, QStringList({QStringLiteral("1,50 MiB"), QStringLiteral("Arquivo JPG"), photoDate}));
 }

@@ -4,8 +4,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -24,7 +26,53 @@ constexpr int panelWidth = 880;
 constexpr int panelHeight = 540;
 constexpr int sidebarWidth = 170;
 
+// The panel's columns of a file in pt-BR, whatever the process locale: the
+// toolkit names the type in English (its translation lacks these names) and
+// writes the size and the date in the process locale.
+class PortugueseFileDetails final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+            case sizeColumn:
+                if (files->isDir(source)) break;
+                return brazil.formattedDataSize(files->size(source));
+            case typeColumn:
+                // Empty, as the toolkit's, until the panel's thread has read the entry.
+                if (QIdentityProxyModel::data(index, role).toString().isEmpty()) break;
+                return typeName(files->fileInfo(source));
+            case dateColumn:
+                return brazil.toString(files->lastModified(source), QLocale::ShortFormat);
+            default:
+                break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+  private:
+    // The columns of QFileSystemModel.
+    static constexpr int sizeColumn = 1;
+    static constexpr int typeColumn = 2;
+    static constexpr int dateColumn = 3;
+
+    static QString typeName(const QFileInfo& info) {
+        if (info.isDir()) return QStringLiteral("Pasta");
+        if (info.isFile())
+            return info.suffix().isEmpty() ? QStringLiteral("Arquivo")
+                                           : QStringLiteral("Arquivo ") + info.suffix().toUpper();
+        if (info.isSymLink()) return QStringLiteral("Atalho");
+        return QStringLiteral("Desconhecido");
+    }
+};
+
 std::optional<QString> firstSelected(QFileDialog& dialog) {
+    dialog.setProxyModel(new PortugueseFileDetails(&dialog));
     // Room for the pt-BR column titles and the sidebar's names.
     dialog.resize(dialog.sizeHint().expandedTo(QSize(panelWidth, panelHeight)));
     if (auto* list = dialog.findChild<QTreeView*>()) {
