@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "library/workspace_state.h"
 #include "ui/culling/compare_view.h"
@@ -428,6 +429,55 @@ TEST_F(PhotoWorkspaceTest, ShowOtherPhotoSelectsTheDuplicateOnlyWhileItIsInTheLi
     model.setSelection(rows[1].id);
     showOther();
     EXPECT_EQ(model.selection(), rows[1].id) << "a duplicate that left the library is not selected";
+}
+
+// A click in the verdict panel leaves no focus inside it (no focus frame), so
+// when a step rebuilds the panel no focus moves into the new content and the
+// panel stays scrolled where the user left it.
+TEST_F(PhotoWorkspaceTest, AClickInTheVerdictPanelLeavesItsScrollToTheUser) {
+    Preferences::shared().setVerdictShowsDetails(true);
+    showArea();
+    area->resize(1400, 600);
+    std::vector<PhotoItem> all = rows;
+    all[0].duplicateMatch = DuplicateMatch{rows[1].id, QStringLiteral("P1.JPG"), 0.1f};
+    PhotoGroup burst = library_test::makeGroup(PhotoGroupKind::burst, {&all[1], &all[2], &all[3]}, &all[2]);
+    setRows(model, all);
+    LibraryModelTestAccess::setGroups(model, {burst});
+    model.setSelection(rows[0].id);
+    area->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    VerdictPanel& panel = *loupeLayout().verdictPanel();
+    QScrollBar& scroll = *panel.verticalScrollBar();
+    const auto link = [&](const QString& text) -> QWidget* {
+        for (QPushButton* b : panel.analysisPanel()->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == text) return b;
+        ADD_FAILURE() << "no link " << text.toStdString();
+        return &panel;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> control;
+        int shownAfter;  // the photo shown once the click and the step are done
+    };
+    const Case cases[] = {
+        {"the link to the other photo", [&] { return link(QStringLiteral("Mostrar a outra foto")); }, 2},
+        {"a cell of the group strip", [&] { return panel.groupCells().at(0); }, 2},
+        {"the link to a face", [&] { return link(QStringLiteral("Mostrar rosto")); }, 3},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ui_test::settleLayouts());
+        ASSERT_GT(scroll.maximum(), 0) << "the panel does not scroll";
+        scroll.setValue(scroll.maximum());  // down to the control
+        QTest::mouseClick(c.control(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(panel.widget()->isAncestorOf(QApplication::focusWidget())) << c.what;
+        scroll.setValue(0);  // back up to the verdict
+        model.moveSelection(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(ui_test::settleLayouts());
+        EXPECT_EQ(model.selection(), rows[c.shownAfter].id) << c.what;
+        EXPECT_EQ(scroll.value(), 0) << "after " << c.what;
+    }
 }
 
 TEST_F(PhotoWorkspaceTest, PanelsFollowTheWindowSwitches) {

@@ -1,5 +1,6 @@
 #include "ui/workspace/analysis_panel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,6 +48,9 @@ QPushButton* link(const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     Theme::setButtonRole(button, ButtonRole::link);
     Theme::setTextStyle(button, TextStyle::caption);
+    // A click takes no focus: no focus frame stays on the link, and the
+    // rebuilt panel has no focus to hand on.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -101,6 +105,10 @@ void AnalysisPanel::rebuild() {
     if (isVisible()) m_content->show();
     if (old) {
         m_layout->removeWidget(old);
+        // A focused control going away lets go of the focus: handed on to the next
+        // control, it would scroll the verdict panel to show that one.
+        if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
+            focused->clearFocus();
         old->hide();
         old->deleteLater();
     }

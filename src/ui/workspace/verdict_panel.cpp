@@ -1,5 +1,6 @@
 #include "ui/workspace/verdict_panel.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,6 +135,7 @@ VerdictPanel::VerdictPanel(const WorkspaceServices& services, FocusedFace& focus
     Theme::setTextStyle(m_detailsToggle, TextStyle::callout, FontWeight::medium);
     Theme::setTone(m_detailsToggle, TextTone::secondary);
     m_detailsToggle->setIconSize(QSize(10, 10));
+    m_detailsToggle->setFocusPolicy(Qt::NoFocus);  // a click leaves no focus frame on it
     connect(m_detailsToggle, &QPushButton::clicked, this, [] {
         Preferences::shared().setVerdictShowsDetails(!Preferences::shared().verdictShowsDetails());
     });
@@ -213,6 +215,10 @@ void VerdictPanel::replaceContent(QWidget* slot, QWidget* content) {
     if (content && slot->isVisible()) content->show();
     if (oldContent) {
         layout->removeWidget(oldContent);
+        // A focused control going away lets go of the focus: handed on to the next
+        // control, it would scroll the verdict panel to show that one.
+        if (QWidget* focused = QApplication::focusWidget(); focused && oldContent->isAncestorOf(focused))
+            focused->clearFocus();
         oldContent->hide();
         oldContent->deleteLater();
     }
