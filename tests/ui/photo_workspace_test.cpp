@@ -499,7 +499,30 @@ TEST_F(PhotoWorkspaceTest, PanelsFollowTheWindowSwitches) {
     EXPECT_TRUE(layout.loupe()->infoPanel()->isVisible());
     EXPECT_TRUE(layout.loupe()->infoPanel()->text().startsWith("P0.JPG | 18/05, 14:00:00 | Score "));
     withSettings([](AnalysisSettings& s) { s.ui.loupeMinWidth = 700; });
-    EXPECT_EQ(layout.loupe()->minimumWidth(), 700) << "a saved minimum applies at once";
+    EXPECT_EQ(layout.loupe()->minimumSizeHint().width(), 700) << "a saved minimum applies at once";
+}
+
+// In an area too small for the loupe's minimum (the window at its least), the
+// loupe takes the room beside the verdict panel and above the strips, and the
+// photo is fitted in it rather than cut by them.
+TEST_F(PhotoWorkspaceTest, AnAreaTooSmallForTheLoupeFitsThePhotoInTheRoomThereIs) {
+    showArea();
+    model.setSelection(rows[0].id);
+    LoupeWorkspace& layout = loupeLayout();
+    PhotoLoupe& l = loupe();
+    ASSERT_GT(AnalysisStore::shared().settings().ui.loupeMinWidth + VerdictPanel::kWidth, 690);
+    area->setMinimumSize(690, 400);  // as the main window's own minimum holds it
+    area->resize(690, 400);
+    ASSERT_TRUE(ui_test::settleLayouts());
+    const QRect shown = l.geometry();
+    EXPECT_LE(shown.right(), layout.verdictPanel()->mapTo(&layout, QPoint(0, 0)).x()) << "under the verdict";
+    EXPECT_LE(shown.bottom(), layout.filmstrip()->mapTo(&layout, QPoint(0, 0)).y()) << "under the strips";
+    EXPECT_TRUE(QRectF(l.rect()).contains(l.photoRect()));
+
+    model.moveSelection(1);
+    ASSERT_TRUE(ui_test::settleLayouts());
+    EXPECT_EQ(l.geometry(), shown);
+    EXPECT_TRUE(QRectF(l.rect()).contains(l.photoRect()));
 }
 
 TEST_F(PhotoWorkspaceTest, DetailAreaChoosesItsPresentationFromTheModel) {

@@ -96,5 +96,5 @@ void LoupeWorkspace::refreshGroupNote() {
 void LoupeWorkspace::refreshMinimumSize() {
     const UISettings& ui = AnalysisStore::shared().settings().ui;
     const auto side = [](double v) { return std::isfinite(v) && v > 0 ? static_cast<int>(std::ceil(v)) : 0; };
-    m_loupe->setMinimumSize(side(ui.loupeMinWidth), side(ui.loupeMinHeight));
+    m_loupe->setMinimumRoom(QSize(side(ui.loupeMinWidth), side(ui.loupeMinHeight)));
 }

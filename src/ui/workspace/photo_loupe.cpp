@@ -115,6 +115,12 @@ void PhotoLoupe::setShowsInfo(bool shows) {
     refreshOverlays();
 }
 
+void PhotoLoupe::setMinimumRoom(const QSize& room) {
+    if (room == m_minimumRoom) return;
+    m_minimumRoom = room;
+    updateGeometry();
+}
+
 void PhotoLoupe::setGroupNote(const std::optional<QString>& note) {
     if (m_groupNoteText == note) return;
     m_groupNoteText = note;

@@ -78,6 +78,12 @@ class PhotoLoupe final : public QWidget {
     Spinner* spinner() const { return m_spinner; }
 
     QSize sizeHint() const override { return {900, 700}; }
+    // The size the layout keeps for the loupe while the window has the room.
+    // It is a hint, not the widget's minimum size: in a window too small for
+    // it the loupe takes the room it is given and fits the photo there,
+    // instead of growing under the panels beside and below it.
+    void setMinimumRoom(const QSize& room);
+    QSize minimumSizeHint() const override { return m_minimumRoom; }
 
   Q_SIGNALS:
     // A new image was drawn for the photo (the preview arrived).
@@ -118,6 +124,7 @@ class PhotoLoupe final : public QWidget {
     PhotoItem m_item;
     std::optional<LoupeCommand> m_lastCommand;
     bool m_showsInfo = false;
+    QSize m_minimumRoom;
     std::optional<QString> m_groupNoteText;
 
     LoupeZoom m_zoom;
