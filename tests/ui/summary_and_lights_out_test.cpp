@@ -115,6 +115,12 @@ TEST_F(LightsOutTest, VeilAndMarginFollowTheLevel) {
     culling.model.setSelection(a.id);
     LightsOutView view(culling.services());
     view.resize(1000, 700);
+    const auto veilRed = [&] {
+        QImage shot(view.size(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        return shot.pixelColor(2, 2).red();
+    };
     const struct {
         int level;
         double veil;
@@ -128,13 +134,14 @@ TEST_F(LightsOutTest, VeilAndMarginFollowTheLevel) {
         const QRectF photo = view.photoRect();
         EXPECT_NEAR(photo.top(), c.margin, 0.5);
         EXPECT_NEAR(photo.height(), 700 - 2 * c.margin, 0.5);
-        QImage shot(view.size(), QImage::Format_ARGB32);
-        shot.fill(Qt::white);
-        view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
         const int expected = static_cast<int>(std::round(255 * (1 - c.veil)));
-        EXPECT_NEAR(shot.pixelColor(2, 2).red(), expected, 2)
-            << "the interface shows faintly at level 1 only";
+        EXPECT_NEAR(veilRed(), expected, 2) << "the interface shows faintly at level 1 only";
+        // Lights back on: while the layer fades out, the view keeps the level it showed.
+        culling.model.workspace().setLightsLevel(0);
+        EXPECT_EQ(view.photoRect(), photo) << "the photo stays in place during the fade-out";
+        EXPECT_NEAR(veilRed(), expected, 2) << "the veil keeps its darkness during the fade-out";
     }
+    culling.model.workspace().setLightsLevel(1);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(culling.model.workspace().lightsLevel(), 0) << "a click on the veil turns the lights on";
 }

@@ -42,7 +42,8 @@ LightsOutView::LightsOutView(const CullingServices& services, QWidget* parent)
     connect(&model, &LibraryModel::selectionChanged, this, &LightsOutView::follow);
     connect(&model, &LibraryModel::itemsChanged, this, &LightsOutView::follow);
     WorkspaceState& workspace = model.workspace();
-    connect(&workspace, &WorkspaceState::lightsLevelChanged, this, qOverload<>(&QWidget::update));
+    connect(&workspace, &WorkspaceState::lightsLevelChanged, this, &LightsOutView::followLevel);
+    followLevel();
     connect(&workspace, &WorkspaceState::showsLoupeInfoChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -68,7 +69,7 @@ QImage LightsOutView::shownImage() const {
 }
 
 QRectF LightsOutView::photoRect() const {
-    const int inset = margin(m_services.model.workspace().lightsLevel());
+    const int inset = margin(m_drawnLevel);
     const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const QImage image = shownImage();
     if (area.isEmpty() || image.isNull()) return {};
@@ -95,6 +96,13 @@ void LightsOutView::follow() {
         m_preview = QImage();
         if (isVisible()) loadPreview();
     }
+    update();
+}
+
+void LightsOutView::followLevel() {
+    // At 0 the layer fades out: the photo keeps its place and the veil its darkness meanwhile.
+    const int level = m_services.model.workspace().lightsLevel();
+    if (level > 0) m_drawnLevel = level;
     update();
 }
 
@@ -160,8 +168,7 @@ void LightsOutView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const int level = m_services.model.workspace().lightsLevel();
-    painter.fillRect(rect(), Color::black(veilOpacity(level)));
+    painter.fillRect(rect(), Color::black(veilOpacity(m_drawnLevel)));
     const PhotoItem* item = m_services.model.currentItem();
     if (!item) return;
 

@@ -2,7 +2,8 @@
 
 // The selected photo alone over the whole window, the rest of the interface
 // behind a veil: nearly black at level 1, black at level 2. Culling keys keep
-// working meanwhile; a click on the veil turns the lights back on.
+// working meanwhile; a click on the veil turns the lights back on, and the
+// view keeps the look of the last level while it fades out.
 //
 // The photo shows at once from what the caches hold (the preview, else the
 // thumbnail, else the placeholder) and its preview is loaded by ticket: a
@@ -45,6 +46,7 @@ class LightsOutView final : public QWidget {
 
   private:
     void follow();
+    void followLevel();
     void loadPreview();
     void cancelLoad();
 
@@ -54,4 +56,5 @@ class LightsOutView final : public QWidget {
     quint64 m_ticket = 0;
     QFutureWatcher<QImage>* m_watcher = nullptr;
     FittedImage m_image;
+    int m_drawnLevel = 1;  // the last level above 0: what a fade-out still shows
 };
