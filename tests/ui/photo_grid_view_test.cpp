@@ -25,6 +25,7 @@
 #include "ui/kit/action_chip.h"
 #include "ui/kit/photo_list_model.h"
 #include "ui/kit/rating_stars.h"
+#include "ui/kit/sideways_scroll_area.h"
 #include "ui/workspace/photo_action_menu.h"
 
 namespace {
@@ -254,6 +255,33 @@ TEST(PhotoGridView, ActionBarMarksTheSelectedPhotoAndCounts) {
 
     QTest::mouseClick(bar.chip(QStringLiteral("Comparar")), Qt::LeftButton);
     EXPECT_EQ(culling.model.viewMode(), DetailMode::compare);
+}
+
+TEST(PhotoGridView, ANarrowActionBarScrollsItsChipsAndCutsNoLabel) {
+    Culling culling([](const QUrl&) { return solid(Qt::gray); });
+    culling.setPhotos(numbered(30));
+    culling.model.setViewMode(DetailMode::grid);
+    // Inside a window, as beside the sidebar: the view gets the width it is given, however narrow.
+    QWidget window;
+    PhotoGridView view(culling.model, culling.source, &window);
+    window.resize(1400, 560);
+    window.show();
+    GridActionBar& bar = view.actionBar();
+    QSlider* slider = bar.slider();
+    auto* area = bar.findChild<SidewaysScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    for (int width : {620, 1100}) {
+        view.setGeometry(0, 0, width, 560);
+        QCoreApplication::processEvents();
+        for (const QLabel* label : bar.findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->sizeHint().width())
+                << width << " " << label->text().toStdString();
+        for (const ActionChip* chip : bar.findChildren<ActionChip*>())
+            EXPECT_GE(chip->width(), chip->sizeHint().width())
+                << width << " " << chip->chipText().toStdString();
+        EXPECT_TRUE(bar.rect().contains(slider->geometry())) << width << ": the slider stays in view";
+        EXPECT_EQ(area->fadesRight(), width < 1000) << width << ": the cut row shows that it goes on";
+    }
 }
 
 TEST(PhotoGridView, StoredSizesOutsideTheSliderAreBroughtIntoItsRange) {

@@ -14,6 +14,7 @@
 #include "ui/kit/format_count.h"
 #include "ui/kit/preferences.h"
 #include "ui/kit/rating_stars.h"
+#include "ui/kit/sideways_scroll_area.h"
 #include "ui/kit/theme.h"
 
 namespace {
@@ -71,8 +72,17 @@ GridActionBar::GridActionBar(LibraryModel& model, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_StyledBackground);
     Theme::setSurface(this, Surface::panel);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
+    row->setContentsMargins(0, 0, 12, 0);
     row->setSpacing(8);
+
+    // The chips and the legend scroll sideways in a narrow window; the count and the slider stay.
+    auto* chips = new SidewaysScrollArea;
+    auto* content = new QWidget;
+    Theme::setSurface(content, Surface::panel);
+    Theme::setSurface(chips->viewport(), Surface::panel);
+    auto* chipRow = new QHBoxLayout(content);
+    chipRow->setContentsMargins(12, 0, 0, 0);
+    chipRow->setSpacing(8);
 
     m_pick = new ActionChip(QStringLiteral("P"), QStringLiteral("Sinalizar"));
     m_pick->setAction([this] { m_model.toggleCurrent(false); });
@@ -91,10 +101,12 @@ GridActionBar::GridActionBar(LibraryModel& model, QWidget* parent) : QWidget(par
     for (QWidget* chip :
          {static_cast<QWidget*>(m_pick), static_cast<QWidget*>(m_reject), static_cast<QWidget*>(starsChip),
           static_cast<QWidget*>(m_loupe), static_cast<QWidget*>(m_compare)})
-        row->addWidget(chip, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    row->addSpacing(12 - row->spacing());
-    row->addWidget(legend(), 0, Qt::AlignVCenter);
+        chipRow->addWidget(chip, 0, Qt::AlignVCenter);
+    chipRow->addStretch(1);
+    chipRow->addSpacing(12 - chipRow->spacing());
+    chipRow->addWidget(legend(), 0, Qt::AlignVCenter);
+    chips->setWidget(content);
+    row->addWidget(chips, 1);
     row->addSpacing(8);
     m_count = captionLabel(countText(0), TextTone::tertiary);
     row->addWidget(m_count, 0, Qt::AlignVCenter);

@@ -3,7 +3,8 @@
 // The bar below the grid: marking chips for the selected photo (flag,
 // rejection, stars), the chips that open it in the loupe or the compare
 // view, the legend of the cell markings, the count of photos in the grid and
-// the thumbnail size slider. Without a selected photo the chips do nothing.
+// the thumbnail size slider. In a window too narrow for them, the chips and
+// the legend scroll sideways. Without a selected photo the chips do nothing.
 // Main thread.
 
 #include <QWidget>
