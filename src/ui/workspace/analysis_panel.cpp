@@ -1,6 +1,5 @@
 #include "ui/workspace/analysis_panel.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include "ui/kit/system_color.h"
 #include "ui/kit/theme.h"
 #include "ui/workspace/analysis_presenter.h"
+#include "ui/workspace/retire_content.h"
 #include "ui/workspace/badge_row.h"
 #include "ui/workspace/eye_teaching_presenter.h"
 #include "ui/workspace/focused_face.h"
@@ -103,15 +103,7 @@ void AnalysisPanel::rebuild() {
     m_content = buildContent();
     m_layout->addWidget(m_content);
     if (isVisible()) m_content->show();
-    if (old) {
-        m_layout->removeWidget(old);
-        // A focused control going away lets go of the focus: handed on to the next
-        // control, it would scroll the verdict panel to show that one.
-        if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused))
-            focused->clearFocus();
-        old->hide();
-        old->deleteLater();
-    }
+    if (old) retireContent(m_layout, old);
 }
 
 void AnalysisPanel::recordLesson(bool closed) {

@@ -1,6 +1,5 @@
 #include "ui/workspace/verdict_panel.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "ui/workspace/filmstrip_cell.h"
 #include "ui/workspace/group_texts.h"
 #include "ui/workspace/painted_text.h"
+#include "ui/workspace/retire_content.h"
 #include "ui/workspace/verdict_presenter.h"
 #include "ui/workspace/verdict_summary.h"
 
@@ -213,15 +213,7 @@ void VerdictPanel::replaceContent(QWidget* slot, QWidget* content) {
     if (content) layout->insertWidget(0, content);
     slot->setVisible(content != nullptr);
     if (content && slot->isVisible()) content->show();
-    if (oldContent) {
-        layout->removeWidget(oldContent);
-        // A focused control going away lets go of the focus: handed on to the next
-        // control, it would scroll the verdict panel to show that one.
-        if (QWidget* focused = QApplication::focusWidget(); focused && oldContent->isAncestorOf(focused))
-            focused->clearFocus();
-        oldContent->hide();
-        oldContent->deleteLater();
-    }
+    if (oldContent) retireContent(layout, oldContent);
 }
 
 void VerdictPanel::refreshVerdict() {
