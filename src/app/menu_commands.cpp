@@ -138,7 +138,7 @@ bool isEnabled(MenuCommand command, const CommandState& s, bool canCheckForUpdat
         case MenuCommand::saveReport:
             return s.hasPhotos;
         case MenuCommand::writeXMP:
-            return s.hasRatingsOrRejections();
+            return !s.isExporting && s.hasRatingsOrRejections();
         case MenuCommand::copyNames:
             return s.hasExportCandidates;
         case MenuCommand::undo:

@@ -175,12 +175,15 @@ TEST_F(MenuBarTest, EnabledStatesFollowTheModel) {
     EXPECT_TRUE(enabled(MenuCommand::resetMarks));
     EXPECT_TRUE(enabled(MenuCommand::undo));
 
-    // A running export disables the export and the hand-off, not the names.
+    // A running export disables the export, the hand-off and the XMP run (as the toolbar does), not
+    // the names.
     model.setIsExporting(true);
     EXPECT_FALSE(enabled(MenuCommand::exportPreselection));
     EXPECT_FALSE(enabled(MenuCommand::sendToLightroom));
+    EXPECT_FALSE(enabled(MenuCommand::writeXMP));
     EXPECT_TRUE(enabled(MenuCommand::copyNames));
     model.setIsExporting(false);
+    EXPECT_TRUE(enabled(MenuCommand::writeXMP));
 
     // The recent list: the submenu and "Limpar menu".
     model.setRecentFolders({QUrl::fromLocalFile(QStringLiteral("/fotos/Casamento"))});
