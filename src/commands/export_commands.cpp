@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "commands/file_transfer.h"
 #include "commands/file_worker.h"
 #include "commands/lightroom_commands.h"
 #include "library/file_url.h"
@@ -39,19 +40,27 @@ void ExportCommands::exportMarked(const std::vector<PhotoItem>& items, const QSt
                                   bool includeRawPairs, bool openInLightroom) {
     LibraryModel& model = m_s.model;
     model.setIsExporting(true);
-    model.setExportStatus(std::nullopt);
     ExportRequest request;
     request.folder = folder;
     request.mode = mode;
     request.includeRawPairs = includeRawPairs;
-    for (const PhotoItem& p : items) request.photos.push_back(ExportPhoto{p.id, FileUrl::path(p.url)});
+    for (const PhotoItem& p : items)
+        request.photos.push_back(ExportPhoto{p.id, FileTransfer::nativePath(p.url)});
+    showProgress(mode, 0, static_cast<qsizetype>(request.photos.size()));
     // The worker is shut down before this object goes, so `this` outlives the job.
     const std::atomic<bool>* cancelled = m_s.worker.cancelled();
     m_s.worker.run(
-        [this, request = std::move(request), cancelled] {
-            return runExport(request, cancelled, [this](qsizetype done, qsizetype total) {
+        [this, mode, request = std::move(request), cancelled] {
+            return runExport(request, cancelled, [this, mode](qsizetype done, qsizetype total) {
                 QMetaObject::invokeMethod(
-                    this, [this, done, total] { Q_EMIT progress(done, total); }, Qt::QueuedConnection);
+                    this,
+                    [this, mode, done, total] {
+                        // A progress report queued behind the end of the run is stale.
+                        if (!m_s.model.isExporting()) return;
+                        showProgress(mode, done, total);
+                        Q_EMIT progress(done, total);
+                    },
+                    Qt::QueuedConnection);
             });
         },
         [this, mode, folder, openInLightroom](std::optional<ExportResult> result) {
@@ -65,9 +74,19 @@ void ExportCommands::exportMarked(const std::vector<PhotoItem>& items, const QSt
         });
 }
 
+QString ExportCommands::progressText(ExportMode mode, qsizetype done, qsizetype total) {
+    return (mode == ExportMode::move ? QStringLiteral("Movendo ") : QStringLiteral("Copiando ")) +
+           QString::number(done) + QStringLiteral(" de ") + QString::number(total) +
+           QStringLiteral(" foto(s)…");
+}
+
+void ExportCommands::showProgress(ExportMode mode, qsizetype done, qsizetype total) {
+    m_s.model.setExportStatus(progressText(mode, done, total));
+}
+
 QString ExportCommands::statusText(ExportMode mode, const ExportResult& result) {
     const QString verb = mode == ExportMode::move ? QStringLiteral("Movidas") : QStringLiteral("Copiadas");
-    const QString written = QString::number(result.written.size());
+    const QString written = QString::number(result.photos);
     if (result.failures.isEmpty()) return verb + QLatin1Char(' ') + written + QStringLiteral(" foto(s).");
     return verb + QLatin1Char(' ') + written + QStringLiteral(". Falhou ") +
            QString::number(result.failures.size()) + QStringLiteral(". ") +
@@ -86,10 +105,13 @@ void ExportCommands::finish(ExportMode mode, const QString& folder, bool openInL
         return;
     }
     if (openInLightroom && !result.written.isEmpty()) {
+        // The count stays in front of whatever the Lightroom step has to say.
+        const QString count = statusText(mode, result);
+        model.setExportStatus(count);
         QPointer<ExportCommands> self(this);
-        m_lightroom.openFolderInLightroom(folder, [self](const QString& text) {
+        m_lightroom.openFolderInLightroom(folder, [self, count](const QString& text) {
             if (!self) return;
-            self->m_s.model.setExportStatus(text);
+            self->m_s.model.setExportStatus(count + QLatin1Char(' ') + text);
             Q_EMIT self->finished();
         });
         return;

@@ -5,9 +5,13 @@
 // the clipboard.
 //
 // Main thread. The files are copied or moved one at a time on the commands'
-// worker thread while `isExporting` is set; the outcome goes to `exportStatus`
-// (and every failure to `lastError`), moved photos leave the library, and the
-// written files are shown in the file manager or handed to Lightroom.
+// worker thread while `isExporting` is set; meanwhile `exportStatus` tells how
+// many photos are done. The outcome goes to `exportStatus` (and every failure
+// to `lastError`), counted in photos (RAW companions and sidecars travel with
+// their photo and are not counted); moved photos leave the library, and the
+// written files are shown in the file manager or handed to Lightroom, whose
+// text follows the count. A run stops between photos only when the
+// application shuts the worker down; it offers no cancel of its own.
 
 #include <QObject>
 #include <QString>
@@ -39,6 +43,8 @@ class ExportCommands final : public QObject {
 
     // The status text of a finished run (without the Lightroom step).
     static QString statusText(ExportMode mode, const ExportResult& result);
+    // The status text while a run goes on: "Copiando 3 de 10 foto(s)…".
+    static QString progressText(ExportMode mode, qsizetype done, qsizetype total);
 
   Q_SIGNALS:
     // After each photo of a run: photos handled so far, photos in the run.
@@ -47,6 +53,7 @@ class ExportCommands final : public QObject {
     void finished();
 
   private:
+    void showProgress(ExportMode mode, qsizetype done, qsizetype total);
     void finish(ExportMode mode, const QString& folder, bool openInLightroom, const ExportResult& result);
 
     CommandServices m_s;

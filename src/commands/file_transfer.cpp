@@ -1,16 +1,18 @@
 #include "commands/file_transfer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
-#include <cstdio>
+#include <mutex>
 #include <vector>
 
-#include "library/file_url.h"
-#include "library/library_model.h"
+#include "commands/export_names.h"
 
 namespace FileTransfer {
 
@@ -33,6 +35,8 @@ QString describeErrno(int error) {
             return QStringLiteral("é uma pasta, não um arquivo");
         case EIO:
             return QStringLiteral("erro de leitura ou gravação no disco");
+        case EEXIST:
+            return QStringLiteral("já existe um arquivo com esse nome");
         case ENAMETOOLONG:
             return QStringLiteral("o nome é longo demais");
         case EFBIG:
@@ -47,10 +51,15 @@ QString describeErrno(int error) {
 
 namespace {
 
-constexpr int maxNameAttempts = 100000;
+std::mutex faultsLock;
+Faults& faultsLocked() {
+    static Faults value;
+    return value;
+}
 
-TransferError failure(int error) {
-    return TransferError{describeErrno(error)};
+Faults faults() {
+    std::lock_guard<std::mutex> guard(faultsLock);
+    return faultsLocked();
 }
 
 class Fd {
@@ -74,7 +83,7 @@ class Fd {
 };
 
 // Copies the whole content (to the end of the file, also when it grew since
-// `size` was read); returns 0 or an errno.
+// it was opened); returns 0 or an errno.
 int copyContent(int in, int out) {
     constexpr size_t chunk = size_t(1) << 30;
     off_t done = 0;
@@ -110,82 +119,199 @@ int copyContent(int in, int out) {
     }
 }
 
-QString nextFreeName(const QString& name, const QString& folder) {
-    return FileUrl::path(LibraryModel::uniqueDestination(name, QUrl::fromLocalFile(folder)));
+Placement failed(int error) {
+    return {Placed::failed, {}, describeErrno(error)};
 }
 
-// Copies `file` to a new file in `folder`; `durable` flushes it to the disk.
-Transfer<QString> copyExclusively(const QString& file, const QString& folder, bool durable) {
-    const QByteArray source = QFile::encodeName(file);
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return failure(errno);
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return failure(errno);
-    if (!S_ISREG(st.st_mode)) return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    const QString name = QFileInfo(file).fileName();
-    for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
-        const QString destination = nextFreeName(name, folder);
-        const QByteArray target = QFile::encodeName(destination);
-        Fd out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
-        if (out.get() < 0) {
-            if (errno == EEXIST) continue;
-            return failure(errno == ENOENT ? ENOTDIR : errno);  // the destination folder is gone
-        }
-        int error = copyContent(in.get(), out.get());
-        if (error == 0) {
-            const struct timespec times[2] = {st.st_atim, st.st_mtim};
-            ::futimens(out.get(), times);  // best effort, like the permission bits
-            if (durable && ::fsync(out.get()) != 0) error = errno;
-        }
-        const int closeError = out.close();
-        if (error == 0) error = closeError;
-        if (error != 0) {
-            ::unlink(target.constData());
-            return failure(error);
-        }
-        return destination;
-    }
-    return failure(EEXIST);
+Placement failed(const QString& text) {
+    return {Placed::failed, {}, text};
 }
 
-// Renames without replacing; falls back to a hard link where the file system
-// has no exclusive rename. Returns the destination, an errno, or EXDEV when
-// the file must be copied.
-Transfer<QString> renameExclusively(const QString& file, const QString& folder, int& copyInstead) {
-    const QByteArray source = QFile::encodeName(file);
-    const QString name = QFileInfo(file).fileName();
-    copyInstead = 0;
-    for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
-        const QString destination = nextFreeName(name, folder);
-        const QByteArray target = QFile::encodeName(destination);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-            return destination;
-        if (errno == EEXIST) continue;
-        if (errno == EXDEV) {
-            copyInstead = EXDEV;
-            return TransferError{};
-        }
-        if (errno == ENOENT && QFileInfo::exists(file)) return failure(ENOTDIR);
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
-        if (::link(source.constData(), target.constData()) != 0) {
-            if (errno == EEXIST) continue;
-            if (errno == EPERM || errno == EXDEV || errno == EOPNOTSUPP || errno == EMLINK) {
-                copyInstead = errno;
-                return TransferError{};
-            }
-            return failure(errno);
-        }
-        if (::unlink(source.constData()) != 0) {
-            const int error = errno;
-            ::unlink(target.constData());
-            return failure(error);
-        }
-        return destination;
+QString changedWhileCopied() {
+    return QStringLiteral("o arquivo mudou durante a cópia e ficou na pasta de origem; tente de novo");
+}
+
+QString notARegularFile() {
+    return QStringLiteral("não é um arquivo comum");
+}
+
+QByteArray pathIn(const TargetFolder& folder, const QByteArray& name) {
+    return folder.path().endsWith('/') ? folder.path() + name : folder.path() + '/' + name;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool unchanged(const struct stat& a, const struct stat& b) {
+    return sameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Renames `from` to `to` inside the folder, never replacing: an exclusive
+// rename, or a hard link and an unlink where the file system has none.
+// Returns 0 or an errno (EEXIST: the name is taken).
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    if (::linkat(fromDir, from, toDir, to, 0) != 0) return errno;
+    // The old name goes only while it still names the file just linked.
+    struct stat a {
+    }, b{};
+    if (::fstatat(fromDir, from, &a, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(toDir, to, &b, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(a, b)) {
+        ::unlinkat(toDir, to, 0);
+        return EAGAIN;
     }
-    return failure(EEXIST);
+    ::unlinkat(fromDir, from, 0);
+    return 0;
+}
+
+// A new hidden file in the folder for the copy of `name`.
+int createPartial(const TargetFolder& folder, const QByteArray& name, mode_t mode, QByteArray& partial) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partial = '.' + name.left(100) + ".vantelio-" +
+                  QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+        const int fd =
+            ::openat(folder.fd(), partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The copy half of place(): copies through a hidden partial file; for a move,
+// deletes the source afterwards when it is still the file that was read.
+Placement copyInto(const QByteArray& source, const struct stat& linkStat, const TargetFolder& folder,
+                   const QByteArray& name, ExportMode mode) {
+    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (in.get() < 0) return failed(errno);
+    struct stat before {};
+    if (::fstat(in.get(), &before) != 0) return failed(errno);
+    if (S_ISDIR(before.st_mode)) return failed(EISDIR);
+    if (!S_ISREG(before.st_mode)) return failed(notARegularFile());
+    QByteArray partial;
+    Fd out(createPartial(folder, name, before.st_mode & 0777, partial));
+    if (out.get() < 0) return failed(errno == ENOENT ? ENOTDIR : errno);
+    const auto discard = [&] { ::unlinkat(folder.fd(), partial.constData(), 0); };
+    int error = copyContent(in.get(), out.get());
+    if (error == 0) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(out.get(), times);  // best effort, like the permission bits
+        if (::fsync(out.get()) != 0) error = errno;
+    }
+    const int closeError = out.close();
+    if (error == 0) error = closeError;
+    if (error != 0) {
+        discard();
+        return failed(error);
+    }
+    if (const Faults f = faults(); f.copied) f.copied(source, pathIn(folder, partial));
+    error = renameNoReplace(folder.fd(), partial.constData(), folder.fd(), name.constData());
+    if (error != 0) {
+        discard();
+        if (error == EEXIST) return {Placed::nameTaken, {}, {}};
+        return failed(error);
+    }
+    ::fsync(folder.fd());
+    if (mode == ExportMode::copy) return {Placed::done, pathIn(folder, name), {}};
+
+    // A move deletes the original only when the path still names what was read,
+    // unchanged. When another program deleted it meanwhile, the copy is all there is.
+    struct stat after {
+    }, now{};
+    if (::lstat(source.constData(), &now) != 0 && errno == ENOENT)
+        return {Placed::done, pathIn(folder, name), {}};
+    const bool same = ::fstat(in.get(), &after) == 0 && unchanged(before, after) &&
+                      (S_ISLNK(linkStat.st_mode) ? sameFile(now, linkStat) : unchanged(before, now));
+    if (!same) {
+        ::unlinkat(folder.fd(), name.constData(), 0);
+        return failed(changedWhileCopied());
+    }
+    if (::unlink(source.constData()) != 0) {
+        const int unlinkError = errno;
+        ::unlinkat(folder.fd(), name.constData(), 0);
+        return failed(unlinkError);
+    }
+    return {Placed::done, pathIn(folder, name), {}};
 }
 
 }  // namespace
+
+std::shared_ptr<TargetFolder> TargetFolder::open(const QByteArray& path, QString* error) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int e = errno;
+        if (fd >= 0) ::close(fd);
+        if (error) *error = describeErrno(e == ENOENT ? ENOTDIR : e);
+        return nullptr;
+    }
+    return std::shared_ptr<TargetFolder>(new TargetFolder(fd, path, st.st_dev, st.st_ino));
+}
+
+TargetFolder::TargetFolder(int fd, QByteArray path, dev_t device, ino_t inode)
+    : m_fd(fd), m_path(std::move(path)), m_device(device), m_inode(inode) {}
+
+TargetFolder::~TargetFolder() {
+    ::close(m_fd);
+}
+
+bool TargetFolder::holds(const QByteArray& file) const {
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray parent = slash < 0    ? QByteArrayLiteral(".")
+                              : slash == 0 ? QByteArrayLiteral("/")
+                                           : file.left(slash);
+    struct stat st {};
+    return ::stat(parent.constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+QSet<QString> TargetFolder::names() const {
+    QSet<QString> names;
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* d = ::readdir(dir)) names.insert(foldedName(QByteArray(d->d_name)));
+    ::closedir(dir);
+    return names;
+}
+
+QString foldedName(const QByteArray& name) {
+    return QString::fromUtf8(name).toCaseFolded();
+}
+
+Placement place(const QByteArray& source, const TargetFolder& folder, const QByteArray& name,
+                ExportMode mode) {
+    struct stat linkStat {};
+    if (::lstat(source.constData(), &linkStat) != 0) return failed(errno == ENOTDIR ? ENOENT : errno);
+    if (S_ISDIR(linkStat.st_mode)) return failed(EISDIR);
+    if (mode == ExportMode::move && S_ISREG(linkStat.st_mode) && !faults().otherFileSystem) {
+        const int error = renameNoReplace(AT_FDCWD, source.constData(), folder.fd(), name.constData());
+        if (error == 0) return {Placed::done, pathIn(folder, name), {}};
+        if (error == EEXIST) return {Placed::nameTaken, {}, {}};
+        if (error != EXDEV && error != EPERM && error != EOPNOTSUPP && error != EMLINK) return failed(error);
+    }
+    return copyInto(source, linkStat, folder, name, mode);
+}
+
+bool renameWithin(const TargetFolder& folder, const QByteArray& from, const QByteArray& to) {
+    return renameNoReplace(folder.fd(), from.constData(), folder.fd(), to.constData()) == 0;
+}
+
+QByteArray nativePath(const QUrl& url) {
+    if (!url.isLocalFile()) return QFile::encodeName(url.path());
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+void setFaults(Faults value) {
+    std::lock_guard<std::mutex> guard(faultsLock);
+    faultsLocked() = std::move(value);
+}
 
 Transfer<QByteArray> readWhole(const QString& path) {
     const auto named = [&](int error) {
@@ -207,20 +333,23 @@ Transfer<QByteArray> readWhole(const QString& path) {
 }
 
 Transfer<QString> exportToFolder(const QString& file, const QString& folder, ExportMode mode) {
-    if (QDir::cleanPath(QFileInfo(file).absolutePath()) == QDir::cleanPath(folder))
+    const QByteArray source = QFile::encodeName(file);
+    QString error;
+    const std::shared_ptr<TargetFolder> target = TargetFolder::open(QFile::encodeName(folder), &error);
+    if (!target) return TransferError{error};
+    if (target->holds(source))
         return TransferError{QStringLiteral("Escolha outra pasta, não a pasta original da foto.")};
-    if (mode == ExportMode::copy) return copyExclusively(file, folder, false);
-    int copyInstead = 0;
-    Transfer<QString> renamed = renameExclusively(file, folder, copyInstead);
-    if (renamed.ok() || copyInstead == 0) return renamed;
-    Transfer<QString> copied = copyExclusively(file, folder, true);
-    if (!copied.ok()) return copied;
-    if (::unlink(QFile::encodeName(file).constData()) != 0) {
-        const int error = errno;
-        ::unlink(QFile::encodeName(copied.value()).constData());
-        return failure(error);
+    const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+    QSet<QString> taken = target->names();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::optional<int> n = ExportNames::freeSuffix({name}, taken);
+        if (!n) break;
+        const Placement placed = place(source, *target, ExportNames::withSuffix(name, *n), mode);
+        if (placed.outcome == Placed::done) return QFile::decodeName(placed.destination);
+        if (placed.outcome == Placed::failed) return TransferError{placed.error};
+        taken = target->names();
     }
-    return copied;
+    return TransferError{ExportNames::noFreeName()};
 }
 
 }  // namespace FileTransfer

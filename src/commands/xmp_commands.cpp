@@ -75,6 +75,7 @@ void XmpCommands::writeXMPSidecars() {
     };
     m_s.worker.run(
         [photos = std::move(photos)] {
+            LightroomHandoff::forgetListings();  // sidecars made or renamed since the last listing count
             Run run;
             run.selection = selectTargets(photos);
             run.outcome = writeSidecarsBatch(run.selection.targets);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "commands/file_transfer.h"
+#include "commands/raw_companions.h"
 #include "settings/atomic_file.h"
 
 namespace XMPSidecar {
@@ -17,11 +18,7 @@ const QString xmpNamespace = QStringLiteral("http://ns.adobe.com/xap/1.0/");
 }  // namespace
 
 QString sidecarPath(const QString& rawPath) {
-    const QFileInfo info(rawPath);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return rawPath.left(rawPath.size() - name.size()) + base + QStringLiteral(".xmp");
+    return LightroomHandoff::sidecarPath(rawPath);
 }
 
 int ratingValue(std::int64_t rating, bool isRejected) {

@@ -16,7 +16,9 @@
 
 namespace XMPSidecar {
 
-// The sidecar of a RAW file: its path with the extension replaced by "xmp".
+// The sidecar of a RAW file: an existing sidecar whatever the case of its name
+// (IMG_0009.XMP), otherwise its path with the extension replaced by "xmp".
+// Found by LightroomHandoff::sidecarPath, the one place sidecars are looked up.
 QString sidecarPath(const QString& rawPath);
 
 // The rating written: -1 when rejected, otherwise the rating limited to 0…5.

@@ -43,7 +43,8 @@ TEST_F(ExportCommandsTest, CopiesThePickedPhotosWithTheirCompanionsAndRevealsThe
     EXPECT_EQ(desktop.folderPanels[0].message,
               QStringLiteral("Escolha a pasta da pré-seleção. As fotos serão copiadas para lá."));
     EXPECT_TRUE(desktop.folderPanels[0].canCreateDirectories);
-    EXPECT_EQ(model.exportStatus(), QStringLiteral("Copiadas 9 foto(s)."));
+    // Photos are counted, not the RAW files that travel with them.
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Copiadas 3 foto(s)."));
     EXPECT_EQ(fileNames(dst.path()).size(), 9);
     ASSERT_EQ(desktop.revealed.size(), 1);
     EXPECT_EQ(desktop.revealed[0].size(), 9);
@@ -62,7 +63,7 @@ TEST_F(ExportCommandsTest, MovedPhotosLeaveTheLibrary) {
     commands->exports().exportPreselection();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(desktop.folderPanels[0].prompt, QStringLiteral("Mover"));
-    EXPECT_EQ(model.exportStatus(), QStringLiteral("Movidas 4 foto(s)."));
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Movidas 2 foto(s)."));
     EXPECT_EQ(model.items().size(), 8u);
     EXPECT_EQ(fileNames(dst.path()), (QStringList{"P0.CR3", "P0.JPG", "P1.CR3", "P1.JPG"}));
 }
@@ -98,8 +99,10 @@ TEST_F(ExportCommandsTest, OpenInLightroomWithoutLightroomShowsTheFolder) {
     QObject::connect(&commands->exports(), &ExportCommands::finished, [&] { finished = true; });
     commands->exports().exportPreselection();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
-    EXPECT_EQ(model.exportStatus(), QStringLiteral("Lightroom não encontrado. A pasta está no gerenciador de "
-                                                   "arquivos — arraste-a para o Lightroom."));
+    // The count of photos comes first, whatever the Lightroom step then says.
+    EXPECT_EQ(model.exportStatus(),
+              QStringLiteral("Copiadas 1 foto(s). Lightroom não encontrado. A pasta está no "
+                             "gerenciador de arquivos — arraste-a para o Lightroom."));
     EXPECT_EQ(desktop.revealed, QList<QStringList>{QStringList{dst.path()}});
     qunsetenv("WINEPREFIX");
 }

@@ -112,10 +112,10 @@ TEST(ExportRunTest, CopiesPhotosWithCompanionsOnceEach) {
         const QString photo = writeFile(src.filePath(QString(base) + ".JPG"), base);
         writeFile(src.filePath(QString(base) + ".CR3"), "raw");
         writeFile(src.filePath(QString(base) + ".ARW"), "raw");
-        request.photos.push_back({QUuid::createUuid(), photo});
+        request.photos.push_back({QUuid::createUuid(), QFile::encodeName(photo)});
     }
     // A RAW photo that is also the companion of A.JPG is copied once, at its first encounter.
-    request.photos.push_back({QUuid::createUuid(), src.filePath("A.CR3")});
+    request.photos.push_back({QUuid::createUuid(), QFile::encodeName(src.filePath("A.CR3"))});
     writeFile(dst.filePath("B.JPG"), "already there");
 
     qsizetype lastDone = 0;
@@ -126,8 +126,10 @@ TEST(ExportRunTest, CopiesPhotosWithCompanionsOnceEach) {
     EXPECT_EQ(lastDone, 4);
     EXPECT_TRUE(result.failures.isEmpty());
     EXPECT_EQ(result.written.size(), 9);
+    EXPECT_EQ(result.photos, 3);  // the companions are not photos; A.CR3 met again is not counted
     EXPECT_TRUE(result.moved.empty());
-    EXPECT_EQ(fileNames(dst.path()), (QStringList{"A.ARW", "A.CR3", "A.JPG", "B-2.JPG", "B.ARW", "B.CR3",
+    // B's RAW files take the photo's suffix, so the three still pair in the target.
+    EXPECT_EQ(fileNames(dst.path()), (QStringList{"A.ARW", "A.CR3", "A.JPG", "B-2.ARW", "B-2.CR3", "B-2.JPG",
                                                   "B.JPG", "C.ARW", "C.CR3", "C.JPG"}));
     EXPECT_EQ(readFile(dst.filePath("B.JPG")), "already there");
     EXPECT_EQ(fileNames(src.path()).size(), 9);
@@ -141,10 +143,10 @@ TEST(ExportRunTest, AMoveThatFailsForThePhotoLeavesItsCompanionsWithIt) {
     const QUuid kept = QUuid::createUuid(), moved = QUuid::createUuid();
     // The first photo's file vanished after it was listed; its RAW file is still there.
     writeFile(src.filePath("LOST.CR3"), "raw");
-    request.photos.push_back({kept, src.filePath("LOST.JPG")});
+    request.photos.push_back({kept, QFile::encodeName(src.filePath("LOST.JPG"))});
     writeFile(src.filePath("OK.JPG"), "jpeg");
     writeFile(src.filePath("OK.NEF"), "raw");
-    request.photos.push_back({moved, src.filePath("OK.JPG")});
+    request.photos.push_back({moved, QFile::encodeName(src.filePath("OK.JPG"))});
 
     const ExportResult result = runExport(request);
     EXPECT_EQ(result.failures, QStringList{"LOST.JPG: o arquivo não existe mais"});
@@ -158,8 +160,8 @@ TEST(ExportRunTest, StopsBetweenFilesWhenCancelled) {
     ExportRequest request;
     request.folder = dst.path();
     for (int i = 0; i < 3; ++i)
-        request.photos.push_back(
-            {QUuid::createUuid(), writeFile(src.filePath(QString::number(i) + ".jpg"), "x")});
+        request.photos.push_back({QUuid::createUuid(), QFile::encodeName(writeFile(
+                                                           src.filePath(QString::number(i) + ".jpg"), "x"))});
     std::atomic<bool> cancelled{false};
     const ExportResult result = runExport(request, &cancelled, [&](qsizetype done, qsizetype) {
         if (done == 1) cancelled = true;

@@ -213,7 +213,7 @@ TEST_F(LightroomHandoffTest, AnExportOpensItsFolderInLightroom) {
     commands->exports().exportMarked({model.items()[0]}, target, ExportMode::copy, true, true);
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(model.exportStatus(),
-              QStringLiteral("Adobe Lightroom Classic aberto na pasta. Se o importar não "
+              QStringLiteral("Copiadas 1 foto(s). Adobe Lightroom Classic aberto na pasta. Se o importar não "
                              "aparecer, use Arquivo → Importar (Ctrl+Shift+I) e escolha Add."));
     EXPECT_TRUE(desktop.revealed.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return readFile(log).contains("start"); }, 5000));
