@@ -155,7 +155,7 @@ std::vector<QByteArray> rawCompanionFiles(const QByteArray& photoPath) {
 }
 
 QStringList rawCompanions(const QString& photoPath) {
-    const QString absolute = QFileInfo(photoPath).absoluteFilePath();
+    const QString absolute = QDir::cleanPath(QFileInfo(photoPath).absoluteFilePath());
     QStringList files;
     for (const QByteArray& file : rawCompanionFiles(QFile::encodeName(absolute)))
         if (isValidUtf8(fileNameOf(file))) files.append(QFile::decodeName(file));
