@@ -19,10 +19,34 @@ inline cv::Mat gaussianBlur(const cv::Mat& image, double sigma) {
     return out;
 }
 
-// A horizontal streak of `length` pixels (made odd).
-inline cv::Mat motionBlur(const cv::Mat& image, int length) {
+// A straight streak of `length` pixels (made odd), horizontal at 0°, turned
+// counter-clockwise by `degrees` otherwise.
+inline cv::Mat motionBlur(const cv::Mat& image, int length, double degrees = 0) {
     length = std::max(1, length) | 1;
-    const cv::Mat kernel = cv::Mat::ones(1, length, CV_32F) / double(length);
+    cv::Mat kernel;
+    if (degrees == 0) {
+        kernel = cv::Mat::ones(1, length, CV_32F) / double(length);
+    } else {
+        // The line sampled every tenth of a pixel, each sample spread over its
+        // four neighbouring taps (bilinear), then normalized to a sum of 1.
+        const int side = length + 2;
+        kernel = cv::Mat::zeros(side, side, CV_32F);
+        const double centre = (side - 1) / 2.0;
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        const double dx = std::cos(radians), dy = -std::sin(radians);
+        const int samples = 10 * (length - 1);
+        for (int i = 0; i <= samples; ++i) {
+            const double s = -(length - 1) / 2.0 + double(i) / 10.0;
+            const double x = centre + s * dx, y = centre + s * dy;
+            const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+            const double fx = x - x0, fy = y - y0;
+            kernel.at<float>(y0, x0) += float((1 - fx) * (1 - fy));
+            kernel.at<float>(y0, x0 + 1) += float(fx * (1 - fy));
+            kernel.at<float>(y0 + 1, x0) += float((1 - fx) * fy);
+            kernel.at<float>(y0 + 1, x0 + 1) += float(fx * fy);
+        }
+        kernel /= cv::sum(kernel)[0];
+    }
     cv::Mat out;
     cv::filter2D(image, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     return out;

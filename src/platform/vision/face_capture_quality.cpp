@@ -1,6 +1,7 @@
 #include "platform/vision/face_capture_quality.h"
 
 #include "platform/imaging/image_scaling.h"  // toGray
+#include "platform/imaging/noise_level.h"
 
 #include <algorithm>
 #include <array>
@@ -18,30 +19,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 double clamp01(double v) {
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
-}
-
-// Immerkær's noise estimate, made robust to edges and texture: the response of
-// N = [1 −2 1; −2 4 −2; 1 −2 1] to white noise of deviation σ has a deviation
-// of 6σ, and its median absolute value is 0.6745 of that; the median ignores
-// the minority of pixels on edges and in texture.
-double noiseSigma(const cv::Mat& gray) {
-    if (gray.cols < 3 || gray.rows < 3) return 0;
-    std::array<long, 2041> histogram{};  // |response| ≤ 8 × 255
-    for (int y = 1; y + 1 < gray.rows; ++y) {
-        const uchar* a = gray.ptr<uchar>(y - 1);
-        const uchar* b = gray.ptr<uchar>(y);
-        const uchar* c = gray.ptr<uchar>(y + 1);
-        for (int x = 1; x + 1 < gray.cols; ++x) {
-            const int r = a[x - 1] - 2 * a[x] + a[x + 1] - 2 * b[x - 1] + 4 * b[x] - 2 * b[x + 1] + c[x - 1] -
-                          2 * c[x] + c[x + 1];
-            ++histogram[std::size_t(std::abs(r))];
-        }
-    }
-    const long total = long(gray.cols - 2) * long(gray.rows - 2);
-    long seen = 0;
-    std::size_t median = 0;
-    while (median + 1 < histogram.size() && (seen += histogram[median]) * 2 < total) ++median;
-    return double(median) / 0.6745 / 6.0;
 }
 
 // Sharpness at the fixed face scale, measured at the image's own scale where
@@ -126,7 +103,7 @@ Terms measure(const cv::Mat& image, const FaceSample& face) {
     cv::Mat gray;
     if (!imaging::toGray(image(pixels), gray)) return terms;
 
-    const double sigma = noiseSigma(gray);
+    const double sigma = imaging::noiseSigma(gray);
     terms.detail = clamp01(detailTerm(gray, sigma));
     terms.cleanliness = clamp01(1.0 / (1.0 + (sigma / kNoiseScale) * (sigma / kNoiseScale)));
     terms.exposure = exposureTerm(gray);

@@ -1,0 +1,157 @@
+// focus-accuracy: how well the out-of-focus judgement holds on the labelled
+// fixture photos and on degraded copies of the sharp ones (see focus_trial.h).
+//
+//   focus-accuracy [--labels FILE] [--lanes N] [--only TEXT] [--list]
+//
+// Prints one line per row of the focus table: how many copies were flagged out
+// of focus of how many, as recall (rows that should be flagged) or as the
+// false-flag rate (sharp and soft photos, sharp photos with noise). --list also
+// prints every copy judged wrong with its sharpness value and face count, and
+// every copy that could not be analysed. --only keeps the photos whose path
+// contains TEXT. Labels default to tests/data/focus_labels.tsv of the source
+// tree; photos come from $VANTELIO_FIXTURES_DIR or the asset cache. Numbers are
+// written with a decimal point, whatever the desktop's language.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "bench_text.h"
+#include "focus_trial.h"
+
+namespace {
+
+void print(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString fixturesDir() {
+    QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
+    if (dir.isEmpty()) {
+        QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
+        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
+        dir = cache + QStringLiteral("/fixtures");
+    }
+    return dir;
+}
+
+const char* labelName(FocusTrial::Label label) {
+    switch (label) {
+        case FocusTrial::Label::sharp: return "sharp";
+        case FocusTrial::Label::soft: return "soft";
+        case FocusTrial::Label::blurred: return "blurred";
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString labels = QStringLiteral(VANTELIO_SOURCE_DIR "/tests/data/focus_labels.tsv");
+    int lanes = 3;
+    QString only;
+    bool list = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--labels") && i + 1 < args.size()) {
+            labels = args[++i];
+        } else if (arg == QLatin1String("--lanes") && i + 1 < args.size()) {
+            lanes = std::clamp(args[++i].toInt(), 1, 64);
+        } else if (arg == QLatin1String("--only") && i + 1 < args.size()) {
+            only = args[++i];
+        } else if (arg == QLatin1String("--list")) {
+            list = true;
+        } else {
+            std::fprintf(stderr, "usage: focus-accuracy [--labels FILE] [--lanes N] [--only TEXT] [--list]\n");
+            return 2;
+        }
+    }
+
+    QString error;
+    std::vector<FocusTrial::Photo> photos = FocusTrial::readLabels(labels, fixturesDir(), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "focus-accuracy: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!only.isEmpty())
+        photos.erase(std::remove_if(photos.begin(), photos.end(),
+                                    [&](const FocusTrial::Photo& p) { return !p.relative.contains(only); }),
+                     photos.end());
+    if (photos.empty()) {
+        std::fprintf(stderr, "focus-accuracy: no labelled photo found (run scripts/setup)\n");
+        return 1;
+    }
+    std::map<FocusTrial::Label, int> perLabel;
+    for (const auto& p : photos) ++perLabel[p.label];
+    print(QStringLiteral("focus-accuracy: %1 photos (%2 sharp, %3 soft, %4 blurred)")
+              .arg(photos.size())
+              .arg(perLabel[FocusTrial::Label::sharp])
+              .arg(perLabel[FocusTrial::Label::soft])
+              .arg(perLabel[FocusTrial::Label::blurred]));
+
+    // Every (photo, copy) pair any row counts, judged once.
+    std::map<std::pair<std::size_t, FocusTrial::Copy>, FocusTrial::Outcome> outcomes;
+    for (const FocusTrial::Row& row : FocusTrial::rows())
+        for (const auto& [copy, from] : row.items)
+            for (std::size_t p = 0; p < photos.size(); ++p)
+                if (std::find(from.begin(), from.end(), photos[p].label) != from.end()) outcomes[{p, copy}] = {};
+
+    PhotoAnalyzer::configureThreads();
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "focus-accuracy: no temporary folder\n");
+        return 1;
+    }
+    std::mutex lock;
+    QThreadPool pool;
+    pool.setMaxThreadCount(lanes);
+    for (auto& entry : outcomes) {
+        const auto key = entry.first;
+        pool.start([&, key] {
+            FocusTrial::Outcome outcome = FocusTrial::judge(photos[key.first], key.second, dir.path());
+            const std::lock_guard guard(lock);
+            outcomes[key] = std::move(outcome);
+        });
+    }
+    pool.waitForDone();
+
+    for (const FocusTrial::Row& row : FocusTrial::rows()) {
+        int flagged = 0, total = 0;
+        std::vector<QString> wrong;
+        for (const auto& [copy, from] : row.items) {
+            for (std::size_t p = 0; p < photos.size(); ++p) {
+                if (std::find(from.begin(), from.end(), photos[p].label) == from.end()) continue;
+                const FocusTrial::Outcome& o = outcomes[{p, copy}];
+                ++total;
+                flagged += o.flagged ? 1 : 0;
+                if (o.flagged != row.flagWanted || !o.analysed)
+                    wrong.push_back(QStringLiteral("    %1 [%2, %3] value %4, %5 face(s)%6")
+                                        .arg(photos[p].relative, QString::fromUtf8(FocusTrial::copyName(copy)),
+                                             QString::fromLatin1(labelName(photos[p].label)),
+                                             QString::fromLatin1(fixed(o.value, 1)))
+                                        .arg(o.faces)
+                                        .arg(o.analysed ? QString() : QStringLiteral(", not analysed: ") + o.error));
+            }
+        }
+        const double rate = total ? double(flagged) / total : 0;
+        print(QStringLiteral("%1  flagged %2 of %3  %4 %5")
+                  .arg(QString::fromLatin1(row.name).leftJustified(44))
+                  .arg(flagged, 3)
+                  .arg(total, 3)
+                  .arg(row.flagWanted ? QStringLiteral("recall") : QStringLiteral("false flags"))
+                  .arg(QString::fromLatin1(fixed(rate, 3))));
+        if (list)
+            for (const QString& line : wrong) print(line);
+    }
+    return 0;
+}
