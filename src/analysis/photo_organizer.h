@@ -116,8 +116,10 @@ struct FaceEdge {
 
 // Faces at least `face.minConfidence` confident with a print, linked by
 // strong edges (≤ 0.8 × `people.faceDistance`) or by weak edges whose end has
-// no other edge or that close a triangle. Ordered by photo count, then face
-// count, both descending; named "Pessoa principal", "Pessoa 2", "Pessoa 3", …
+// no other edge or that close a triangle. Two faces of one photo are never one
+// person: they share no edge, and of two links that would put them together
+// the shorter one is made. Ordered by photo count, then face count, both
+// descending; named "Pessoa principal", "Pessoa 2", "Pessoa 3", …
 std::vector<PersonCluster> clusterPeople(const std::vector<OrganizerPhoto>& photos);
 
 // The edges of row i: every later face k whose distance is within the
@@ -125,9 +127,13 @@ std::vector<PersonCluster> clusterPeople(const std::vector<OrganizerPhoto>& phot
 std::vector<FaceEdge> faceRow(std::int32_t i, const PrintMatrix& prints);
 
 // One root index per face index (see clusterPeople for the linking rule).
-// Edges must have 0 ≤ a < b < faceCount.
+// Edges must have 0 ≤ a < b < faceCount. `photoOfFace` holds each face's
+// photo index (empty: every face is of its own photo); an edge between faces
+// of one photo is dropped, and the edges that pass the rule join sets in
+// ascending distance (then a, then b), each only when the two sets hold no
+// photo in common. The sets do not depend on the order of `edges`.
 std::vector<std::int32_t> linkFaces(std::int32_t faceCount, const std::vector<FaceEdge>& edges,
-                                    float faceDistance);
+                                    float faceDistance, const std::vector<std::int32_t>& photoOfFace = {});
 
 // Whether two ascending lists share an element.
 bool sharesNeighbour(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b);

@@ -3,6 +3,8 @@
 #include <limits>
 #include <numeric>
 #include <span>
+#include <tuple>
+#include <unordered_set>
 
 #include "analysis/concurrent_map.h"
 #include "analysis/feature_print_store.h"
@@ -43,9 +45,17 @@ std::vector<FaceEdge> faceRow(std::int32_t i, const PrintMatrix& prints) {
     return edges;
 }
 
-std::vector<std::int32_t> linkFaces(std::int32_t faceCount, const std::vector<FaceEdge>& edges,
-                                    float faceDistance) {
+std::vector<std::int32_t> linkFaces(std::int32_t faceCount, const std::vector<FaceEdge>& allEdges,
+                                    float faceDistance, const std::vector<std::int32_t>& photoOfFace) {
     const auto m = std::size_t(std::max<std::int32_t>(faceCount, 0));
+    const bool photosKnown = photoOfFace.size() == m;
+    const auto samePhoto = [&](const FaceEdge& edge) {
+        return photosKnown && photoOfFace[std::size_t(edge.a)] == photoOfFace[std::size_t(edge.b)];
+    };
+    std::vector<FaceEdge> edges;
+    edges.reserve(allEdges.size());
+    for (const FaceEdge& edge : allEdges)
+        if (!samePhoto(edge)) edges.push_back(edge);
 
     // Neighbour lists, packed: the list of face f is
     // neighbours[offsets[f] .. offsets[f + 1]), ascending.
@@ -70,16 +80,46 @@ std::vector<std::int32_t> linkFaces(std::int32_t faceCount, const std::vector<Fa
         return std::span<const std::int32_t>(neighbours.data() + from, to - from);
     };
 
-    UnionFind sets(m);
+    // Closest first, so that of two links that would put two faces of one
+    // photo together the shorter one is made. Whether an edge may join reads
+    // only its distance and the neighbour lists, never earlier joins, so it is
+    // only tested for edges across sets.
     const float strong = 0.8f * faceDistance;
-    for (const FaceEdge& edge : edges) {
+    std::sort(edges.begin(), edges.end(), [](const FaceEdge& x, const FaceEdge& y) {
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return std::tie(x.a, x.b) < std::tie(y.a, y.b);
+    });
+    const auto mayJoin = [&](const FaceEdge& edge) {
         const std::span<const std::int32_t> a = listOf(edge.a);
         const std::span<const std::int32_t> b = listOf(edge.b);
-        bool join = edge.distance <= strong || a.size() == 1 || b.size() == 1;
-        // Joining faces already in one set changes nothing, so the neighbour
-        // walk is only needed across sets.
-        if (!join && find(edge.a, sets) != find(edge.b, sets)) join = sharesNeighbourIn(a, b);
-        if (join) unite(edge.a, edge.b, sets);
+        return edge.distance <= strong || a.size() == 1 || b.size() == 1 || sharesNeighbourIn(a, b);
+    };
+
+    UnionFind sets(m);
+    // The photos of each set, kept at its root; the smaller set's photos are
+    // looked up in and moved into the larger's.
+    std::vector<std::unordered_set<std::int32_t>> photosOf(photosKnown ? m : 0);
+    for (std::size_t f = 0; f < photosOf.size(); ++f) photosOf[f].insert(photoOfFace[f]);
+    for (const FaceEdge& edge : edges) {
+        const std::int32_t ra = find(edge.a, sets);
+        const std::int32_t rb = find(edge.b, sets);
+        if (ra == rb || !mayJoin(edge)) continue;
+        if (photosKnown) {
+            auto* small = &photosOf[std::size_t(ra)];
+            auto* large = &photosOf[std::size_t(rb)];
+            if (small->size() > large->size()) std::swap(small, large);
+            const bool overlap =
+                std::any_of(small->begin(), small->end(), [&](std::int32_t p) { return large->contains(p); });
+            if (overlap) continue;
+            large->insert(small->begin(), small->end());
+            std::unordered_set<std::int32_t> joined = std::move(*large);
+            small->clear();
+            large->clear();
+            unite(edge.a, edge.b, sets);
+            photosOf[std::size_t(find(edge.a, sets))] = std::move(joined);
+        } else {
+            unite(edge.a, edge.b, sets);
+        }
     }
 
     std::vector<std::int32_t> roots(m);
@@ -132,8 +172,10 @@ std::optional<PersonCluster> makeCluster(const std::vector<FaceRef>& faces) {
 std::vector<PersonCluster> clusterPeople(const std::vector<OrganizerPhoto>& photos) {
     std::vector<FaceRef> refs;
     std::vector<FeaturePrintPtr> prints;
+    std::vector<std::int32_t> photoOfFace;
     constexpr std::size_t kMaxFaces = std::size_t(std::numeric_limits<std::int32_t>::max());
-    for (const OrganizerPhoto& photo : photos) {
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        const OrganizerPhoto& photo = photos[p];
         for (const OrganizerPhoto::Face& face : photo.faces) {
             if (refs.size() >= kMaxFaces) break;
             const float minConfidence = float(ANALYSIS_SETTING(face.minConfidence));
@@ -142,6 +184,7 @@ std::vector<PersonCluster> clusterPeople(const std::vector<OrganizerPhoto>& phot
             if (!print) continue;
             refs.push_back(FaceRef{face.id, photo.id, face.confidence, face.quality});
             prints.push_back(std::move(print));
+            photoOfFace.push_back(std::int32_t(std::min(p, kMaxFaces)));
         }
     }
     if (refs.size() < 2) return {};
@@ -159,7 +202,8 @@ std::vector<PersonCluster> clusterPeople(const std::vector<OrganizerPhoto>& phot
     edges.reserve(edgeCount);
     for (const auto& row : rows) edges.insert(edges.end(), row.begin(), row.end());
 
-    const std::vector<std::int32_t> roots = linkFaces(std::int32_t(refs.size()), edges, faceDistance);
+    const std::vector<std::int32_t> roots =
+        linkFaces(std::int32_t(refs.size()), edges, faceDistance, photoOfFace);
 
     // Sets in the order of their first face; faces in face index order.
     std::vector<std::vector<FaceRef>> sets;

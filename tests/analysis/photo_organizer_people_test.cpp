@@ -66,6 +66,51 @@ TEST(LinkFacesTest, StrongAndWeakEdges) {
     }
 }
 
+TEST(LinkFacesTest, FacesOfOnePhotoAreNeverLinked) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> photos;                 // photo of each face
+        std::vector<std::tuple<int, int, double>> edges;  // a, b, distance as a fraction of faceDistance
+        Partition sets;
+    };
+    const std::vector<Case> cases = {
+        {"strong edge inside one photo", {0, 0}, {{0, 1, 0.2}}, {}},
+        // Both faces of photo 0 match the face of photo 1: the closer one wins.
+        {"two faces of one photo and one match", {0, 0, 1}, {{0, 2, 0.5}, {1, 2, 0.3}}, {{1, 2}}},
+        {"the closer match wins whatever the face order", {0, 0, 1}, {{0, 2, 0.3}, {1, 2, 0.5}}, {{0, 2}}},
+        // A chain through other photos back to photo 0: its longest link is not made.
+        {"chain back into the same photo",
+         {0, 1, 2, 0},
+         {{0, 1, 0.3}, {1, 2, 0.4}, {2, 3, 0.5}},
+         {{0, 1, 2}}},
+        // Two people of one photo, each seen again in a photo of their own.
+        {"two people of one photo",
+         {0, 0, 1, 2},
+         {{0, 1, 0.6}, {0, 2, 0.3}, {1, 3, 0.3}, {0, 3, 0.7}, {1, 2, 0.7}},
+         {{0, 2}, {1, 3}}},
+        // An edge inside one photo is no neighbour: face 0 keeps a single
+        // neighbour, so its weak edge to face 2 still joins.
+        {"edge inside a photo is no neighbour", {0, 0, 1}, {{0, 1, 0.9}, {0, 2, 0.9}}, {{0, 2}}},
+        {"faces of distinct photos link as before",
+         {0, 1, 2},
+         {{0, 1, 0.9}, {1, 2, 0.9}, {0, 2, 0.9}},
+         {{0, 1, 2}}},
+    };
+    const float fd = 0.62f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PhotoOrganizer::FaceEdge> edges;
+        for (const auto& [a, b, fraction] : c.edges) edges.push_back({a, b, float(fraction) * fd});
+        const auto n = std::int32_t(c.photos.size());
+        EXPECT_EQ(partitionOf(PhotoOrganizer::linkFaces(n, edges, fd, c.photos)), c.sets);
+        std::mt19937 random(11);
+        for (int round = 0; round < 3; ++round) {
+            std::shuffle(edges.begin(), edges.end(), random);
+            EXPECT_EQ(partitionOf(PhotoOrganizer::linkFaces(n, edges, fd, c.photos)), c.sets);
+        }
+    }
+}
+
 TEST(LinkFacesTest, SharesNeighbour) {
     using V = std::vector<std::int32_t>;
     EXPECT_FALSE(PhotoOrganizer::sharesNeighbour(V{}, V{1, 2}));
@@ -162,13 +207,38 @@ TEST_F(ClusterPeopleTest, EligibilityAndEdges) {
     }
 }
 
-TEST_F(ClusterPeopleTest, TwoFacesOfOnePhotoMakeOnePersonInOnePhoto) {
-    const auto photos = photosOf({{0, face(0, 0)}, {0, face(0, 0.01)}});
+TEST_F(ClusterPeopleTest, TwoFacesOfOnePhotoAreNeverOnePerson) {
+    // Two look-alike faces in photo 0 (prints 0.01 apart), and a face in
+    // photo 1 closer to the second of them.
+    const auto photos = photosOf({{0, face(0, 0)}, {0, face(0, 0.01)}, {1, face(0, 0.008)}});
     const auto people = PhotoOrganizer::clusterPeople(photos);
     ASSERT_EQ(people.size(), 1u);
-    EXPECT_EQ(people[0].photoIDs, std::vector<QUuid>{photos[0].id});
+    EXPECT_EQ(people[0].faceIDs, (std::vector<QUuid>{faceIds[1], faceIds[2]}));
     EXPECT_EQ(people[0].faceCount, 2);
-    EXPECT_EQ(people[0].faceIDs, (std::vector<QUuid>{faceIds[0], faceIds[1]}));
+    EXPECT_EQ(people[0].photoIDs.size(), 2u);
+
+    // Alone in their photo, look-alike faces make no person.
+    EXPECT_TRUE(PhotoOrganizer::clusterPeople(photosOf({{0, face(0, 0)}, {0, face(0, 0.01)}})).empty());
+}
+
+TEST_F(ClusterPeopleTest, NoPersonHoldsTwoFacesOfOnePhoto) {
+    // A party: 12 photos of 2–4 faces drawn from five people whose prints lie
+    // close together (every pair within the face distance), so that without
+    // the constraint they would merge.
+    const double within = faceAngle(0.3 * AnalysisSettings::defaults().people.faceDistance);
+    std::mt19937 random(5);
+    std::vector<FaceSpec> faces;
+    for (int photo = 0; photo < 12; ++photo) {
+        std::vector<int> cast = {0, 1, 2, 3, 4};
+        std::shuffle(cast.begin(), cast.end(), random);
+        const int count = 2 + photo % 3;
+        for (int k = 0; k < count; ++k) faces.push_back({photo, face(0, within * cast[std::size_t(k)] / 4)});
+    }
+    const auto photos = photosOf(faces);
+    const auto people = PhotoOrganizer::clusterPeople(photos);
+    ASSERT_FALSE(people.empty());
+    for (const PersonCluster& person : people)
+        EXPECT_EQ(person.photoIDs.size(), std::size_t(person.faceCount)) << person.name.toStdString();
 }
 
 TEST_F(ClusterPeopleTest, AvatarChoice) {
@@ -188,7 +258,6 @@ TEST_F(ClusterPeopleTest, AvatarChoice) {
          0},
         {"all equal: greater photo id text", {{0, face(0, 0)}, {1, face(0, 0)}}, {high, low}, 0},
         {"all equal: greater photo id text, second", {{0, face(0, 0)}, {1, face(0, 0)}}, {low, high}, 1},
-        {"same photo, all equal: earliest face", {{0, face(0, 0)}, {0, face(0, 0)}}, {}, 0},
         {"NaN quality never replaces", {{0, face(0, 0), 0.9f, 0.1f}, {1, face(0, 0), 0.9f, NAN}}, {}, 0},
     };
     for (const Case& c : cases) {
@@ -203,7 +272,8 @@ TEST_F(ClusterPeopleTest, AvatarChoice) {
 }
 
 TEST_F(ClusterPeopleTest, OrderAndNames) {
-    // People on planes 0, 1, 2 in 5, 9 and 9 photos with 9, 12 and 10 faces.
+    // People on planes 0, 1, 2 in 5, 9 and 7 photos (one face in each: a person
+    // has at most one face per photo).
     std::vector<FaceSpec> faces;
     int nextPhoto = 0;
     auto addPerson = [&](std::size_t plane, int photoCount, int faceCount) {
@@ -211,14 +281,14 @@ TEST_F(ClusterPeopleTest, OrderAndNames) {
         for (int k = 0; k < faceCount; ++k) faces.push_back({first + k % photoCount, face(plane, 0)});
         nextPhoto += photoCount;
     };
-    addPerson(0, 5, 9);
-    addPerson(1, 9, 12);
-    addPerson(2, 9, 10);
+    addPerson(0, 5, 5);
+    addPerson(1, 9, 9);
+    addPerson(2, 7, 7);
     const auto photos = photosOf(faces);
     const auto people = PhotoOrganizer::clusterPeople(photos);
 
     ASSERT_EQ(people.size(), 3u);
-    const std::vector<std::pair<std::size_t, std::int64_t>> expected = {{9, 12}, {9, 10}, {5, 9}};
+    const std::vector<std::pair<std::size_t, std::int64_t>> expected = {{9, 9}, {7, 7}, {5, 5}};
     const std::vector<QString> names = {QStringLiteral("Pessoa principal"), QStringLiteral("Pessoa 2"),
                                         QStringLiteral("Pessoa 3")};
     for (std::size_t p = 0; p < 3; ++p) {
