@@ -72,19 +72,38 @@ inline std::vector<Photo> readLabels(const QString& labelsFile, const QString& f
     return photos;
 }
 
-enum class Copy { asShot, defocus, motion0, motion30, motion0Noisy, motion30Noisy, defocusNoisy, noise6, noise12 };
+enum class Copy {
+    asShot,
+    defocus,
+    motion0,
+    motion30,
+    motion0Noisy,
+    motion30Noisy,
+    defocusNoisy,
+    noise6,
+    noise12
+};
 
 inline const char* copyName(Copy copy) {
     switch (copy) {
-        case Copy::asShot: return "as shot";
-        case Copy::defocus: return "defocus";
-        case Copy::motion0: return "motion 0°";
-        case Copy::motion30: return "motion 30°";
-        case Copy::motion0Noisy: return "motion 0° + noise 12";
-        case Copy::motion30Noisy: return "motion 30° + noise 12";
-        case Copy::defocusNoisy: return "defocus + noise 12";
-        case Copy::noise6: return "noise 6";
-        case Copy::noise12: return "noise 12";
+        case Copy::asShot:
+            return "as shot";
+        case Copy::defocus:
+            return "defocus";
+        case Copy::motion0:
+            return "motion 0°";
+        case Copy::motion30:
+            return "motion 30°";
+        case Copy::motion0Noisy:
+            return "motion 0° + noise 12";
+        case Copy::motion30Noisy:
+            return "motion 30° + noise 12";
+        case Copy::defocusNoisy:
+            return "defocus + noise 12";
+        case Copy::noise6:
+            return "noise 6";
+        case Copy::noise12:
+            return "noise 12";
     }
     return "";
 }
@@ -105,16 +124,24 @@ inline cv::Mat degrade(const cv::Mat& image, Copy copy, std::uint64_t seed) {
     const double defocus = 0.01 * longSide;
     const int streak = int(std::lround(0.02 * longSide));
     switch (copy) {
-        case Copy::asShot: return image;
-        case Copy::defocus: return DegradedCopies::gaussianBlur(image, defocus);
-        case Copy::motion0: return DegradedCopies::motionBlur(image, streak, 0);
-        case Copy::motion30: return DegradedCopies::motionBlur(image, streak, 30);
-        case Copy::motion0Noisy: return DegradedCopies::noise(DegradedCopies::motionBlur(image, streak, 0), 12, seed);
+        case Copy::asShot:
+            return image;
+        case Copy::defocus:
+            return DegradedCopies::gaussianBlur(image, defocus);
+        case Copy::motion0:
+            return DegradedCopies::motionBlur(image, streak, 0);
+        case Copy::motion30:
+            return DegradedCopies::motionBlur(image, streak, 30);
+        case Copy::motion0Noisy:
+            return DegradedCopies::noise(DegradedCopies::motionBlur(image, streak, 0), 12, seed);
         case Copy::motion30Noisy:
             return DegradedCopies::noise(DegradedCopies::motionBlur(image, streak, 30), 12, seed);
-        case Copy::defocusNoisy: return DegradedCopies::noise(DegradedCopies::gaussianBlur(image, defocus), 12, seed);
-        case Copy::noise6: return DegradedCopies::noise(image, 6, seed);
-        case Copy::noise12: return DegradedCopies::noise(image, 12, seed);
+        case Copy::defocusNoisy:
+            return DegradedCopies::noise(DegradedCopies::gaussianBlur(image, defocus), 12, seed);
+        case Copy::noise6:
+            return DegradedCopies::noise(image, 6, seed);
+        case Copy::noise12:
+            return DegradedCopies::noise(image, 12, seed);
     }
     return image;
 }
@@ -165,7 +192,8 @@ inline Outcome judge(const Photo& photo, Copy copy, const QString& dir) {
             outcome.error = QStringLiteral("cannot decode");
             return outcome;
         }
-        path = dir + QLatin1Char('/') + QString::number(seedOf(photo.relative, copy), 16) + QStringLiteral(".jpg");
+        path = dir + QLatin1Char('/') + QString::number(seedOf(photo.relative, copy), 16) +
+               QStringLiteral(".jpg");
         const cv::Mat degraded = degrade(image, copy, seedOf(photo.relative, copy));
         if (!cv::imwrite(QFile::encodeName(path).toStdString(), degraded, {cv::IMWRITE_JPEG_QUALITY, 95})) {
             outcome.error = QStringLiteral("cannot write the copy");
@@ -173,7 +201,8 @@ inline Outcome judge(const Photo& photo, Copy copy, const QString& dir) {
         }
     }
     try {
-        const ImageAnalysis a = PhotoAnalyzer::analyze(PhotoWork{QUuid::createUuid(), QUrl::fromLocalFile(path), {}});
+        const ImageAnalysis a =
+            PhotoAnalyzer::analyze(PhotoWork{QUuid::createUuid(), QUrl::fromLocalFile(path), {}});
         outcome.analysed = true;
         outcome.flagged = a.sharpness.isBlurry;
         outcome.value = a.sharpness.laplacianVariance;

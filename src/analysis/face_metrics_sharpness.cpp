@@ -1,14 +1,17 @@
-// Sharpness (gradient energy) and exposure (gray level histogram) of a photo,
-// measured on its largest face or on the whole image.
+// Sharpness (focus energy at a fixed face scale) and exposure (gray level
+// histogram) of a photo, measured on its largest face or on the whole image.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <opencv2/imgproc.hpp>
 
 #include "analysis/face_metrics.h"
 #include "analysis/pixel_rect.h"
 #include "analysis/settings_field.h"
+#include "platform/imaging/noise_level.h"
 
 namespace FaceMetrics {
 
@@ -16,12 +19,29 @@ namespace {
 
 constexpr std::int64_t kMinMeasuredSide = 16;
 
-// Gradient energy of the image, or nothing when it cannot be measured (no
-// bitmap, or under 16 pixels in either direction). A uniform image measures 0.
-std::optional<double> measuredGradientEnergy(const cv::Mat& image) {
-    const auto bitmap = grayBitmap(image);
+// Face width, in pixels, at which a face's focus is measured: a larger face is
+// redrawn this wide first, so that the measure reads the same detail whatever
+// the face's size in the image. A smaller face is measured as it is: redrawing
+// it larger would invent no detail.
+constexpr double kFocusFaceWidth = 64;
+
+// Scales the focus energy so that the default `focus.blurScore` keeps its
+// place on clean photos: the clean fixture photos that passed under the plain
+// gradient energy still pass.
+constexpr double kFocusGain = 1.5;
+
+// Focus energy of the image redrawn at `scale` (at most 1), or nothing when it
+// cannot be measured (no bitmap, or under 16 pixels in either direction).
+std::optional<double> measuredFocusEnergy(const cv::Mat& image, double scale) {
+    auto bitmap = grayBitmap(image);
     if (!bitmap || bitmap->width < kMinMeasuredSide || bitmap->height < kMinMeasuredSide) return std::nullopt;
-    return gradientEnergy(*bitmap);
+    cv::Mat gray(int(bitmap->height), int(bitmap->width), CV_8UC1, bitmap->pixels.data());
+    cv::Mat measured = gray;
+    if (scale < 0.95) {
+        const auto side = [&](int n) { return std::max(int(kMinMeasuredSide), int(std::lround(n * scale))); };
+        cv::resize(gray, measured, cv::Size(side(gray.cols), side(gray.rows)), 0, 0, cv::INTER_AREA);
+    }
+    return focusEnergy(measured);
 }
 
 // The face box grown by `padding` of its size on every side, clipped to the
@@ -87,30 +107,80 @@ double gradientEnergy(const GrayBitmap& bitmap) {
 }
 
 double gradientEnergy(const cv::Mat& image) {
-    return measuredGradientEnergy(image).value_or(0);
+    const auto bitmap = grayBitmap(image);
+    return bitmap ? gradientEnergy(*bitmap) : 0;
+}
+
+double focusEnergy(const cv::Mat& gray) {
+    if (gray.type() != CV_8UC1 || gray.cols < kMinMeasuredSide || gray.rows < kMinMeasuredSide) return 0;
+    // Sums of the products of the second differences dxx, dyy and dxy: the
+    // second difference along a direction (cos t, sin t) is
+    // c²·dxx + 2cs·dxy + s²·dyy, so its mean square is a quartic form in (c, s).
+    double xxxx = 0, yyyy = 0, xyxy = 0, xxyy = 0, xxxy = 0, yyxy = 0;
+    for (int y = 1; y + 1 < gray.rows; ++y) {
+        const std::uint8_t* up = gray.ptr<std::uint8_t>(y - 1);
+        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
+        const std::uint8_t* down = gray.ptr<std::uint8_t>(y + 1);
+        std::int64_t rowXxxx = 0, rowYyyy = 0, rowXyxy = 0, rowXxyy = 0, rowXxxy = 0, rowYyxy = 0;
+        for (int x = 1; x + 1 < gray.cols; ++x) {
+            const int dxx = row[x + 1] - 2 * row[x] + row[x - 1];
+            const int dyy = down[x] - 2 * row[x] + up[x];
+            const int dxy4 = down[x + 1] - down[x - 1] - up[x + 1] + up[x - 1];  // 4 × dxy
+            rowXxxx += dxx * dxx;
+            rowYyyy += dyy * dyy;
+            rowXyxy += dxy4 * dxy4;
+            rowXxyy += dxx * dyy;
+            rowXxxy += dxx * dxy4;
+            rowYyxy += dyy * dxy4;
+        }
+        xxxx += double(rowXxxx);
+        yyyy += double(rowYyyy);
+        xyxy += double(rowXyxy) / 16;
+        xxyy += double(rowXxyy);
+        xxxy += double(rowXxxy) / 4;
+        yyxy += double(rowYyxy) / 4;
+    }
+    const double count = double(gray.cols - 2) * double(gray.rows - 2);
+    // White noise of deviation σ adds σ²·(6 − 3c²s²) to the mean square along
+    // (c, s): 6σ² to dxx² and dyy², σ²/4 to dxy², 4σ² to dxx·dyy.
+    const double sigma = imaging::noiseSigma(gray);
+    constexpr int kDirections = 16;  // every 11.25°, over half a turn
+    constexpr double kPi = 3.14159265358979323846;
+    double weakest = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < kDirections; ++k) {
+        const double c = std::cos(k * kPi / kDirections), s = std::sin(k * kPi / kDirections);
+        const double cc = c * c, ss = s * s, cs = c * s;
+        const double meanSquare = (cc * cc * xxxx + ss * ss * yyyy + 4 * cc * ss * xyxy + 2 * cc * ss * xxyy +
+                                   4 * cc * cs * xxxy + 4 * cs * ss * yyxy) /
+                                  count;
+        weakest = std::min(weakest, meanSquare - sigma * sigma * (6 - 3 * cc * ss));
+    }
+    return kFocusGain * 2 * std::max(0.0, weakest);
 }
 
 double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox) {
-    if (!faceBox) return gradientEnergy(image);
+    if (!faceBox) return measuredFocusEnergy(image, 1).value_or(0);
     const auto face = PixelRect::normalized(*faceBox);
     std::optional<double> best;
     const auto consider = [&](const std::optional<double>& v) {
         if (v && (!best || *v > *best)) best = v;
     };
     if (face) {
+        const double scale = std::min(1.0, kFocusFaceWidth / face->width());
         // Eye band, rounded outward before it is clipped to the image.
         const QRectF band = PixelRect::roundedOutward(QRectF(face->x() + 0.1 * face->width(),
                                                              face->y() + 0.28 * face->height(),
                                                              0.8 * face->width(), 0.3 * face->height()));
         if (band.width() >= kMinMeasuredSide && band.height() >= kMinMeasuredSide) {
-            if (const auto crop = PixelRect::crop(image, band)) consider(measuredGradientEnergy(*crop));
+            if (const auto crop = PixelRect::crop(image, band)) consider(measuredFocusEnergy(*crop, scale));
         }
         if (const auto padded = paddedFace(*face, ANALYSIS_SETTING(focus.facePadding), image)) {
-            if (const auto crop = PixelRect::crop(image, *padded)) consider(measuredGradientEnergy(*crop));
+            if (const auto crop = PixelRect::crop(image, *padded))
+                consider(measuredFocusEnergy(*crop, scale));
         }
     }
     // A face whose crops cannot be measured is judged on the whole image.
-    return best ? *best : gradientEnergy(image);
+    return best ? *best : measuredFocusEnergy(image, 1).value_or(0);
 }
 
 SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,

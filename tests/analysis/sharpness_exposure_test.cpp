@@ -110,7 +110,7 @@ TEST_F(SharpnessExposureTest, UnmeasurableFaceCropsFallBackToTheWholeImage) {
 TEST_F(SharpnessExposureTest, SharpnessThresholdsIncludeTheirValue) {
     cv::Mat sharp = uniform(64, 64, 0);
     checker(sharp, cv::Rect(0, 0, 64, 64));
-    const double v = gradientEnergy(sharp);
+    const double v = sharpnessValue(sharp, std::nullopt);
     withSettings([v](AnalysisSettings& s) {
         s.focus.blurScore = v;
         s.focus.landmarksReliableScore = v;
