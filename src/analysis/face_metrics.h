@@ -92,13 +92,13 @@ double gradientEnergy(const GrayBitmap& bitmap);
 double gradientEnergy(const cv::Mat& image);
 // Focus energy of an 8-bit gray image (CV_8UC1): the mean squared second
 // difference along the image's weakest direction (16 directions over half a
-// turn), less what the image's sensor noise (imaging::noiseSigma) adds, times
+// turn), less what the image's sensor noise (from imaging::noiseSigma) adds, times
 // a fixed gain. Blur in every direction (defocus) and blur along one direction
 // only (motion) both bring it down; noise does not hold it up. 0 for another
 // type or under 16 × 16.
 double focusEnergy(const cv::Mat& gray);
 // Sharpness: the focus energy of the face (the sharper of eye band and padded
-// face, redrawn with the face at most 64 pixels wide) or of the whole image
+// face, redrawn with the face at most 80 pixels wide) or of the whole image
 // when there is no face box or no face crop can be measured.
 double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox);
 SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,

@@ -23,12 +23,17 @@ constexpr std::int64_t kMinMeasuredSide = 16;
 // redrawn this wide first, so that the measure reads the same detail whatever
 // the face's size in the image. A smaller face is measured as it is: redrawing
 // it larger would invent no detail.
-constexpr double kFocusFaceWidth = 64;
+constexpr double kFocusFaceWidth = 80;
 
 // Scales the focus energy so that the default `focus.blurScore` keeps its
 // place on clean photos: the clean fixture photos that passed under the plain
 // gradient energy still pass.
-constexpr double kFocusGain = 1.5;
+constexpr double kFocusGain = 1.65;
+
+// Immerkær's median estimate reads camera noise that went through JPEG
+// compression about a tenth low (measured on noisy copies of the fixture
+// photos); the noise taken out is the estimate times this factor.
+constexpr double kNoiseReading = 1.1;
 
 // Focus energy of the image redrawn at `scale` (at most 1), or nothing when it
 // cannot be measured (no bitmap, or under 16 pixels in either direction).
@@ -143,7 +148,7 @@ double focusEnergy(const cv::Mat& gray) {
     const double count = double(gray.cols - 2) * double(gray.rows - 2);
     // White noise of deviation σ adds σ²·(6 − 3c²s²) to the mean square along
     // (c, s): 6σ² to dxx² and dyy², σ²/4 to dxy², 4σ² to dxx·dyy.
-    const double sigma = imaging::noiseSigma(gray);
+    const double sigma = kNoiseReading * imaging::noiseSigma(gray);
     constexpr int kDirections = 16;  // every 11.25°, over half a turn
     constexpr double kPi = 3.14159265358979323846;
     double weakest = std::numeric_limits<double>::infinity();
