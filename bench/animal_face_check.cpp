@@ -74,7 +74,7 @@ void measure(const QString& label, const cv::Mat& image, bool people, Group& gro
     };
     for (const FaceObservation& f : faces) {
         const double side = f.boundingBox.width() * image.cols;
-        const bool checked = side >= FaceDetector::kMinEyeJudgedFaceSide;
+        const bool checked = side >= FaceDetector::kAnimalCheckMinSide;
         const bool out = f.animalShare && *f.animalShare >= FaceDetector::kAnimalShare;
         print(QStringLiteral("%1 | side %2 | confidence %3 | spread %4 | share %5%6")
                   .arg(label, num(side, 0), num(f.confidence, 3), num(f.landmarkSpread, 4),

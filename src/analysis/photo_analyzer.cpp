@@ -258,9 +258,16 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
     } catch (const std::exception&) {
         return face;
     }
+    // Only the face being looked at again counts: a neighbour reaching into
+    // the margin, or a part of the face taken for a small face of its own (an
+    // eye), would lend this face its expression and eyes.
+    const QRectF same((b.x() - rect.x()) * upscale, (b.y() - rect.y()) * upscale, b.width() * upscale,
+                      b.height() * upscale);
     const FaceObservation* picked = nullptr;
     for (const FaceObservation& o : found.observations) {
         if (!o.landmarks) continue;
+        const QRectF box = pixelBounds(o.boundingBox, redrawn.cols, redrawn.rows);
+        if (!same.contains(box.center()) || box.width() < same.width() / 2) continue;
         if (!picked || o.confidence > picked->confidence) picked = &o;
     }
     if (!picked) return face;

@@ -392,7 +392,7 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
             crp[i].y += double(shape[i].y) / boxes.size();
         }
     face.landmarkSpread = float(FaceDetector::landmarkSpread(fits, kCropFaceSide));
-    if (upscale <= 1.0 && side >= FaceDetector::kMinEyeJudgedFaceSide &&
+    if (upscale <= 1.0 && side >= FaceDetector::kAnimalCheckMinSide &&
         face.landmarkSpread >= FaceDetector::kAnimalCheckSpread) {
         cv::Point2d contextOrigin;
         double contextStep = 1;
@@ -446,9 +446,22 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
         return r;
     };
 
+    // The fit check: the spread of the three fits over one region, as a share
+    // of that region's width in the averaged shape.
+    const auto regionSpread = [&](int from, int to, int cornerA, int cornerB) {
+        std::vector<std::vector<cv::Point>> part;
+        for (const std::vector<cv::Point>& fit : fits) part.emplace_back(fit.begin() + from, fit.begin() + to + 1);
+        const double width = std::hypot(crp[size_t(cornerB)].x - crp[size_t(cornerA)].x,
+                                        crp[size_t(cornerB)].y - crp[size_t(cornerA)].y);
+        if (part.size() < 2) return 0.0;
+        return width > 0 ? FaceDetector::landmarkSpread(part, width) : 1.0;
+    };
+
     FaceObservationLandmarks marks;
-    marks.outerLips = region(48, 59);
-    marks.innerLips = region(60, 67);
+    if (regionSpread(48, 67, 48, 54) < FaceDetector::kMaxMouthFitSpread) {
+        marks.outerLips = region(48, 59);
+        marks.innerLips = region(60, 67);
+    }
     marks.leftEyebrow = region(22, 26);  // subject's left: image right
     marks.rightEyebrow = region(17, 21);
 
@@ -481,11 +494,14 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
             r.normalizedPoints.push_back(normalized(*centre));
             return r;
         };
-        const auto left = eyePoints(42), right = eyePoints(36);
-        marks.leftEye = eyeOutline(42);
-        marks.rightEye = eyeOutline(36);
-        marks.leftPupil = pupilOf(left);
-        marks.rightPupil = pupilOf(right);
+        if (regionSpread(42, 47, 42, 45) < FaceDetector::kMaxEyeFitSpread) {
+            marks.leftEye = eyeOutline(42);
+            marks.leftPupil = pupilOf(eyePoints(42));
+        }
+        if (regionSpread(36, 41, 36, 39) < FaceDetector::kMaxEyeFitSpread) {
+            marks.rightEye = eyeOutline(36);
+            marks.rightPupil = pupilOf(eyePoints(36));
+        }
     }
     face.landmarks = std::move(marks);
     return face;

@@ -39,9 +39,10 @@ class VisionError : public std::runtime_error {
 };
 
 struct FaceDetectionOptions {
-    // How many pixels of the given image make one pixel of the photo's analysis
-    // image (a close-up crop redrawn larger has upscale > 1). Eye judgement is
-    // gated on the face's size in analysis-image pixels.
+    // How many pixels of the given image make one pixel of the photo it was
+    // cut from (a close-up crop redrawn larger has upscale > 1; the photo is
+    // the analysis image, or the full-resolution file for a close-up cut
+    // from it). Eye judgement is gated on the face's size in those pixels.
     double upscale = 1.0;
     // Estimate yaw, pitch and roll (the most expensive per-face step).
     bool wantPose = true;
@@ -74,14 +75,28 @@ class FaceDetectionService {
 
 namespace FaceDetector {
 
-// Size, in analysis-image pixels, of the smallest face whose eyes are judged,
-// and the largest yaw (radians) at which they are.
-inline constexpr double kMinEyeJudgedFaceSide = 60.0;
+// Size, in pixels of the photo the face was seen at (see
+// FaceDetectionOptions::upscale), of the smallest face whose eyes are judged,
+// and the largest yaw (radians) at which they are. Below about 36 pixels an
+// eye is three or four pixels high and neither the lids nor the eye-state
+// network can be read.
+inline constexpr double kMinEyeJudgedFaceSide = 36.0;
 inline constexpr double kMaxEyeJudgedYaw = 0.785398;  // 45°
+
+// The landmark fit check. Each face is fitted from three starting boxes
+// (see landmarkSpread); where the fits disagree on a region, the model did not
+// find it in the pixels and its reading would be a guess. A mouth whose fits
+// spread kMaxMouthFitSpread of its width or more is left out (its expression
+// reads unknown), and so is an eye whose fits spread kMaxEyeFitSpread of its
+// width or more (its state reads unknown). Measured on the labelled fixture
+// faces: mouths and eyes the model found spread up to 0.025 and 0.065; mouths
+// and eyes behind hair, turned away or blurred to a smear from 0.03 and 0.09.
+inline constexpr double kMaxMouthFitSpread = 0.03;
+inline constexpr double kMaxEyeFitSpread = 0.08;
 
 // The animal check. The detector also finds some animals' faces (a cat's
 // close-up scores 0.95). On a first look (upscale 1), every face at least
-// kMinEyeJudgedFaceSide pixels wide is confirmed by two signals of the face
+// kAnimalCheckMinSide pixels wide is confirmed by two signals of the face
 // pass: the spread of its three landmark fits (landmarkSpread), low on
 // people's faces because the model was trained on them, and, when the spread
 // is kAnimalCheckSpread or more, the ImageNet network's animal share of the
@@ -90,6 +105,7 @@ inline constexpr double kMaxEyeJudgedYaw = 0.785398;  // 45°
 // the face is kept. Measured on the fixtures: people's faces spread up to 0.0099
 // (0.029 in dark, noisy or blurred copies) with shares up to 0.08 (0.35);
 // the faces of the cat and dogs spread from 0.0096 with shares from 0.97.
+inline constexpr double kAnimalCheckMinSide = 60.0;
 inline constexpr double kAnimalCheckSpread = 0.007;
 inline constexpr double kAnimalShare = 0.6;
 
