@@ -235,7 +235,8 @@ std::vector<FaceMeasurement> mergeCaptureQuality(std::vector<FaceMeasurement> fa
     return faces;
 }
 
-FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane) {
+FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane,
+                            const SourceRegionReader& source) {
     const QRectF& b = face.pixelBounds;
     const double m = std::min(b.width(), b.height());
     if (!(m >= 24) || !(m < ANALYSIS_SETTING(processing.minFaceDimension))) return face;
@@ -249,12 +250,24 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
     const auto crop = PixelRect::crop(image, rect);
     if (!crop || crop->empty()) return face;
 
-    const cv::Mat redrawn = FaceMetrics::resizedImage(*crop, ANALYSIS_SETTING(processing.faceRecropSize));
-    const double upscale = double(std::max(redrawn.cols, redrawn.rows)) / std::max(crop->cols, crop->rows);
+    const double recropSize = ANALYSIS_SETTING(processing.faceRecropSize);
+    cv::Mat cut = *crop;
+    if (source) {
+        const QRectF fraction(rect.x() / image.cols, rect.y() / image.rows, rect.width() / image.cols,
+                              rect.height() / image.rows);
+        const cv::Mat fromFile = source(fraction, int(std::ceil(recropSize)));
+        if (!fromFile.empty() && std::max(fromFile.cols, fromFile.rows) > 1.05 * std::max(crop->cols, crop->rows))
+            cut = fromFile;
+    }
+    const cv::Mat redrawn = FaceMetrics::resizedImage(cut, recropSize);
+    // Pixels of the redrawn crop per pixel of the analysis image (geometry) and
+    // per pixel of the picture it was cut from (the detector's eye gate).
+    const double upscale = double(redrawn.cols) / rect.width();
+    const double detail = double(std::max(redrawn.cols, redrawn.rows)) / std::max(cut.cols, cut.rows);
     const bool havePose = face.yaw && face.pitch && face.roll;
     FaceDetections found;
     try {
-        found = detectFaces(redrawn, lane, upscale, !havePose, face.yaw);
+        found = detectFaces(redrawn, lane, detail, !havePose, face.yaw);
     } catch (const std::exception&) {
         return face;
     }
@@ -288,12 +301,12 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
     return merged;
 }
 
-std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane) {
+std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane, const SourceRegionReader& source) {
     const FaceDetections detections = detectFaces(image, lane);
     std::vector<FaceMeasurement> faces = concurrentMap(
         detections.observations, [&](const FaceObservation& o) { return measureFace(o, image, false); });
     faces = mergeCaptureQuality(std::move(faces), detections.qualityObservations, image);
-    return concurrentMap(faces, [&](const FaceMeasurement& f) { return closeUpPass(f, image, lane); });
+    return concurrentMap(faces, [&](const FaceMeasurement& f) { return closeUpPass(f, image, lane, source); });
 }
 
 ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
@@ -307,7 +320,7 @@ ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
 
     const std::int64_t lane = nextLane();
     start = std::chrono::steady_clock::now();
-    std::vector<FaceMeasurement> faces = facePass(image, lane);
+    std::vector<FaceMeasurement> faces = facePass(image, lane, sourceRegionReader(work.url));
     local.faces = msSince(start);
 
     std::optional<float> photoQuality;

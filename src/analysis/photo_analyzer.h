@@ -63,9 +63,11 @@ void configureThreads();
 // Analyses one photo. Throws (see above); never returns a partial result.
 ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings = nullptr);
 
-// Faces of the analysis image, measured and with their close-ups. Throws
-// VisionError when the first detection cannot run.
-std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane);
+// Faces of the analysis image, measured and with their close-ups (cut from
+// the photo's file through `source` when it has more pixels; see
+// closeUpPass). Throws VisionError when the first detection cannot run.
+std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane,
+                                      const SourceRegionReader& source = {});
 
 // One detection on `image`. `upscale` is how many pixels of `image` make one
 // pixel of the analysis image (a redrawn close-up has more than one);
@@ -85,8 +87,13 @@ std::vector<FaceMeasurement> mergeCaptureQuality(std::vector<FaceMeasurement> fa
 
 // A second detection on a redrawn crop around a face whose shorter side is from
 // 24 pixels up to below `processing.minFaceDimension`; the face unchanged when
-// it is outside that range or the close-up finds nothing.
-FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane);
+// it is outside that range or the close-up finds nothing. The crop is cut from
+// the photo's file through `source` when that gives it with more pixels than
+// the analysis image has (a file larger than the analysis size), otherwise
+// from `image`. Only an observation of the same face counts: its box centre
+// inside the face's box and its side at least half the face's.
+FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane,
+                            const SourceRegionReader& source = {});
 
 // Spreading requests over compute devices: this machine's vision layer runs on
 // the CPU only, so the setting is read and nothing else happens.

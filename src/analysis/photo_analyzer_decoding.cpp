@@ -1,6 +1,9 @@
 #include "analysis/photo_analyzer_decoding.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <memory>
+#include <mutex>
 #include <algorithm>
 #include <cmath>
 
@@ -100,6 +103,26 @@ cv::Mat scaleToAnalysisSize(const cv::Mat& image) {
         return image;  // a failed downscale keeps the decoded image
     }
     return scaled;
+}
+
+SourceRegionReader sourceRegionReader(const QUrl& url) {
+    struct File {
+        QString path;
+        std::once_flag once;
+        QByteArray bytes;  // written once under `once`, read-only afterwards
+    };
+    auto file = std::make_shared<File>();
+    file->path = url.toLocalFile();
+    return [file](const QRectF& region, int minLongSide) {
+        std::call_once(file->once, [&file] {
+            constexpr qint64 kMaxBytes = qint64{256} * 1024 * 1024;
+            QFile f(file->path);
+            if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.size() <= kMaxBytes) file->bytes = f.readAll();
+        });
+        if (file->bytes.isEmpty()) return cv::Mat();
+        imaging::ImageResult result = imaging::decodeImageRegion(file->bytes, region, minLongSide);
+        return result ? result.image : cv::Mat();
+    };
 }
 
 std::optional<QDateTime> captureDate(const QUrl& url) {

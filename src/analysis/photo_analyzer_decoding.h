@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QRectF>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include <opencv2/core/mat.hpp>
@@ -40,6 +42,18 @@ cv::Mat developRaw(const QUrl& url);
 // `image` scaled (area average) so that its long side is `processing.analysisMaxDimension`, with
 // each side floor(side × maxDim / longSide); the image itself when it is not longer than that.
 cv::Mat scaleToAnalysisSize(const cv::Mat& image);
+
+// Reads rectangles of a photo's file at more than the analysis image's resolution: given a
+// rectangle in fractions (0…1) of the upright photo and the long side wanted, it returns that
+// rectangle decoded at the smallest scale that reaches the long side (or the file's full
+// resolution), oriented; an empty Mat when the file cannot be read that way (only JPEG files
+// can; see imaging::decodeImageRegion). Callable from several threads at once.
+using SourceRegionReader = std::function<cv::Mat(const QRectF& region, int minLongSide)>;
+
+// A reader over the file of `url`. The file is read into memory once, on the first call that
+// needs it, and kept for the reader's life; a file that cannot be read, or is larger than
+// 256 MB, gives empty Mats.
+SourceRegionReader sourceRegionReader(const QUrl& url);
 
 // The capture date of a photo as a local wall-clock time: EXIF DateTimeOriginal, else the TIFF
 // DateTime, each only in the layout "yyyy:MM:dd HH:mm:ss"; else the file's creation (birth) time,

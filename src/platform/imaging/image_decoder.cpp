@@ -69,6 +69,36 @@ ImageResult decodeImageData(const QByteArray& bytes, int maxLongSide) {
     return ImageResult::failure(ImagingError::cannotDecodeImage);
 }
 
+ImageResult decodeImageRegion(const QByteArray& bytes, const QRectF& region, int minLongSide) {
+    ensureImagingInitialized();
+    if (bytes.size() < 8 || sniffImageFormat(bytes) != ImageFormat::jpeg)
+        return ImageResult::failure(ImagingError::cannotDecodeImage);
+    const QRectF upright = region.intersected(QRectF(0, 0, 1, 1));
+    if (upright.isEmpty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    // The upright rectangle in the stored image's fractions: orientation o shows stored point
+    // (s, t) at upright (u, v); each case gives s and t from u and v.
+    const int orientation = readExifOrientation(bytes);
+    const auto stored = [orientation](double u, double v) {
+        switch (orientation) {
+            case 2: return QPointF(1 - u, v);
+            case 3: return QPointF(1 - u, 1 - v);
+            case 4: return QPointF(u, 1 - v);
+            case 5: return QPointF(v, u);
+            case 6: return QPointF(v, 1 - u);
+            case 7: return QPointF(1 - v, 1 - u);
+            case 8: return QPointF(1 - v, u);
+            default: return QPointF(u, v);
+        }
+    };
+    const QRectF s = QRectF(stored(upright.left(), upright.top()), stored(upright.right(), upright.bottom()))
+                         .normalized();
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    ImageResult jpeg = decodeJpegRegion(raw, static_cast<std::size_t>(bytes.size()), s.x(), s.y(), s.width(),
+                                        s.height(), minLongSide);
+    if (!jpeg) return jpeg;
+    return ImageResult::success(applyOrientation(jpeg.image, orientation));
+}
+
 ImageResult decodeImage(const QString& path, int maxLongSide) {
     const QFileInfo info(path);
     if (!info.isFile()) return ImageResult::failure(ImagingError::cannotReadFile);

@@ -8,6 +8,7 @@
 
 #include "platform/imaging/image_result.h"
 
+#include <QRectF>
 #include <QString>
 
 namespace imaging {
@@ -24,6 +25,13 @@ namespace imaging {
 // budget, a TIFF strip or tile too large to hold). Errors: cannotReadFile (missing, a folder,
 // unreadable), cannotDecodeImage (anything else).
 ImageResult decodeImage(const QString& path, int maxLongSide);
+
+// One rectangle of an ordinary image file held in memory, with its orientation applied: `region`
+// is in fractions (0…1) of the upright image. Only JPEG files are read this way (see
+// decodeJpegRegion: the smallest DCT scale at which the rectangle's long side reaches
+// `minLongSide`, and only its rows and columns transformed); any other format gives
+// cannotDecodeImage, so that a caller falls back to an image it already has. Thread-safe.
+ImageResult decodeImageRegion(const QByteArray& bytes, const QRectF& region, int minLongSide);
 
 // Same as decodeImage, for bytes already in memory.
 ImageResult decodeImageData(const QByteArray& bytes, int maxLongSide);

@@ -4,6 +4,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -40,6 +42,7 @@ struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cv::Mat pixels;
+    cv::Mat regionRows;  // a region decode's whole-width rows
     std::vector<JSAMPLE> cmykRows;
     int sourceWidth = 0;
     int sourceHeight = 0;
@@ -143,6 +146,66 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
     return true;
 }
 
+struct RegionRequest {
+    double x = 0, y = 0, width = 0, height = 0;  // fractions of the stored image
+    int minLongSide = 0;
+};
+
+// Returns false on any libjpeg error. Only trivially destructible locals live in this frame.
+bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, const RegionRequest& request) {
+    jpeg_decompress_struct* cinfo = &st->cinfo;
+    cinfo->err = jpeg_std_error(&st->err.pub);
+    st->err.pub.error_exit = onError;
+    st->err.pub.output_message = onOutputMessage;
+    if (setjmp(st->err.jump)) return false;
+
+    jpeg_create_decompress(cinfo);
+    st->created = true;
+    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes);
+    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    const std::int64_t srcPixels = std::int64_t{cinfo->image_width} * cinfo->image_height;
+    if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
+    const std::int64_t blocks = totalBlocks(*cinfo);
+    if (!cinfo->arith_code && static_cast<std::int64_t>(size) * 8 * kMaxMissingFactor < blocks) return false;
+    if (jpeg_has_multiple_scans(cinfo) && blocks * 128 > kMaxJpegCoefficientBytes) return false;
+    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) return false;
+
+    const double regionLong = std::max(request.width * cinfo->image_width, request.height * cinfo->image_height);
+    cinfo->scale_num = 8;
+    for (unsigned num : {1u, 2u, 4u})
+        if (regionLong * num / 8 >= request.minLongSide) {
+            cinfo->scale_num = num;
+            break;
+        }
+    cinfo->scale_denom = 8;
+    cinfo->out_color_space = JCS_EXT_BGR;
+    jpeg_calc_output_dimensions(cinfo);
+    const int outW = static_cast<int>(cinfo->output_width), outH = static_cast<int>(cinfo->output_height);
+    const int x0 = std::clamp(static_cast<int>(std::floor(request.x * outW)), 0, outW);
+    const int y0 = std::clamp(static_cast<int>(std::floor(request.y * outH)), 0, outH);
+    const int x1 = std::clamp(static_cast<int>(std::ceil((request.x + request.width) * outW)), x0, outW);
+    const int y1 = std::clamp(static_cast<int>(std::ceil((request.y + request.height) * outH)), y0, outH);
+    if (x1 - x0 < 1 || y1 - y0 < 1) return false;
+    if (std::int64_t{x1 - x0} * (y1 - y0) > kMaxDecodedPixels) return false;
+
+    jpeg_start_decompress(cinfo);
+    // The crop widens to whole blocks: xoffset moves left, width grows.
+    JDIMENSION xoffset = static_cast<JDIMENSION>(x0);
+    JDIMENSION cropWidth = static_cast<JDIMENSION>(x1 - x0);
+    jpeg_crop_scanline(cinfo, &xoffset, &cropWidth);
+    if (y0 > 0 && jpeg_skip_scanlines(cinfo, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0)) return false;
+    st->regionRows.create(y1 - y0, static_cast<int>(cinfo->output_width), CV_8UC3);
+    while (static_cast<int>(cinfo->output_scanline) < y1) {
+        JSAMPROW row = st->regionRows.ptr<JSAMPLE>(static_cast<int>(cinfo->output_scanline) - y0);
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+    }
+    const int left = x0 - static_cast<int>(xoffset);
+    st->pixels = st->regionRows(cv::Rect(left, 0, x1 - x0, y1 - y0)).clone();
+    jpeg_abort_decompress(cinfo);
+    return true;
+}
+
 }  // namespace
 
 ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDecodeOptions& options) {
@@ -156,6 +219,20 @@ ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDec
     cv::Mat bgr =
         scaleToFitOriginal(st.pixels, cv::Size(st.sourceWidth, st.sourceHeight), options.maxLongSide);
     return ImageResult::success(std::move(bgr));
+}
+
+ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double x, double y, double width,
+                             double height, int minLongSide) {
+    if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return ImageResult::failure(ImagingError::cannotDecodeImage);
+    if (!(width > 0) || !(height > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) ||
+        !std::isfinite(height))
+        return ImageResult::failure(ImagingError::cannotDecodeImage);
+    DecodeState st;
+    const bool ok = runRegionDecode(&st, data, size, RegionRequest{x, y, width, height, std::max(0, minLongSide)});
+    if (st.created) jpeg_destroy_decompress(&st.cinfo);
+    if (!ok || st.pixels.empty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    return ImageResult::success(std::move(st.pixels));
 }
 
 }  // namespace imaging

@@ -22,4 +22,14 @@ struct JpegDecodeOptions {
 // missing rows filled in by the decoder. Nothing is written to stdout/stderr.
 ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDecodeOptions& options);
 
+// Decodes one rectangle of a JPEG stream, as stored (no orientation): `x`, `y`, `width`, `height`
+// are fractions (0…1) of the stored image. The DCT scale is the smallest of 1/8, 1/4, 1/2 and 1
+// at which the rectangle's long side is at least `minLongSide` pixels (1 when none is), and only
+// the rows and the columns (to the next 8 × 8 block) of the rectangle are transformed; the rows
+// above it are skipped without transforming them. The result is the rectangle at that scale,
+// never resized. Refused (cannotDecodeImage) like decodeJpeg, and also for an empty rectangle
+// and for CMYK files. Thread-safe.
+ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double x, double y, double width,
+                             double height, int minLongSide);
+
 }  // namespace imaging
