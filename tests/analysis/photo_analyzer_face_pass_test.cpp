@@ -314,6 +314,54 @@ TEST_F(FacePassTest, CloseUpCropIsEnlargedAndRedrawnToTheRecropSize) {
     EXPECT_EQ(fake->calls().size(), before);
 }
 
+TEST_F(FacePassTest, CloseUpIsCutFromTheFileWhenItHasMoreDetailAndMeasuresOnlyThatFace) {
+    FaceMeasurement first = face({});
+    first.pixelBounds = QRectF(500, 400, 100, 120);
+    first.confidence = 0.5f;
+    fake->respond = [](const cv::Mat&, int) {
+        FaceObservation eyeAsFace = observation({0.6, 0.6, 0.12, 0.12}, 0.99f);  // a part of the face
+        FaceObservation neighbour = observation({0.0, 0.0, 0.2, 0.5}, 0.98f);    // at the margin
+        FaceObservation same = observation({0.25, 0.2, 0.5, 0.6}, 0.9f);
+        return std::vector<FaceObservation>{eyeAsFace, neighbour, same};
+    };
+    struct Case {
+        cv::Size fromFile;  // what the file gives (empty: nothing)
+        double detail;      // the detector's pixels per pixel of what it was cut from
+    };
+    const Case cases[] = {
+        {cv::Size(340, 408), 512.0 / 408.0},  // twice the analysis pixels: used
+        {cv::Size(170, 204), 512.0 / 204.0},  // no more than the analysis image has
+        {cv::Size(), 512.0 / 204.0},          // a file that cannot be cut (not JPEG)
+    };
+    for (const Case& c : cases) {
+        QRectF asked;
+        int askedSide = 0;
+        const PhotoAnalyzer::SourceRegionReader source = [&](const QRectF& region, int side) {
+            asked = region;
+            askedSide = side;
+            return c.fromFile.empty() ? cv::Mat() : cv::Mat(c.fromFile, CV_8UC3, cv::Scalar(90, 90, 90));
+        };
+        const std::size_t before = fake->calls().size();
+        const FaceMeasurement merged = PhotoAnalyzer::closeUpPass(first, image, 1, source);
+        const auto calls = fake->calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().size, cv::Size(426, 512));
+        EXPECT_NEAR(calls.back().options.upscale, c.detail, 1e-9);
+        // The crop of the analysis image, as fractions of it: 170 × 204 from (465, 358).
+        EXPECT_NEAR(asked.x(), 465.0 / 1600, 1e-9);
+        EXPECT_NEAR(asked.y(), 358.0 / 1000, 1e-9);
+        EXPECT_NEAR(asked.width(), 170.0 / 1600, 1e-9);
+        EXPECT_NEAR(asked.height(), 204.0 / 1000, 1e-9);
+        EXPECT_EQ(askedSide, 512);
+        // Neither the eye taken for a face nor the neighbour lends its reading.
+        EXPECT_TRUE(merged.usedCloseUp);
+        EXPECT_FLOAT_EQ(merged.confidence, 0.9f);
+    }
+    EXPECT_TRUE(PhotoAnalyzer::sourceRegionReader(QUrl::fromLocalFile(QStringLiteral("/no/such/photo.jpg")))(
+                    QRectF(0, 0, 1, 1), 100)
+                    .empty());
+}
+
 TEST_F(FacePassTest, CloseUpMergesThePickedObservation) {
     FaceMeasurement first =
         PhotoAnalyzer::measureFace(observation({0.3, 0.5, 0.06, 0.1}, 0.7f), image, false);

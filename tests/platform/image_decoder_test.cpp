@@ -312,3 +312,42 @@ TEST_F(ImageDecoderTest, LargeTiffInSmallStripsDecodes) {
     EXPECT_EQ(r.image.size(), cv::Size(1600, 1500));
     EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
 }
+
+TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDecline) {
+    const cv::Mat upright = test_support::quadrantPattern(1600, 960);
+    // A rectangle over the middle: its own quadrants show the four colours in
+    // upright order only when the orientation is undone the right way.
+    const QRectF region(0.3, 0.2, 0.4, 0.5);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const QString file = path(QStringLiteral("r%1.jpg").arg(o));
+        test_support::ExifFields exif;
+        exif.orientation = o;
+        ASSERT_TRUE(test_support::writeImage(file, storedFor(upright, o), exif));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const imaging::ImageResult full = imaging::decodeImageRegion(bytes, region, 5000);
+        ASSERT_TRUE(full.ok());
+        EXPECT_NEAR(full.image.cols, 640, 1);
+        EXPECT_NEAR(full.image.rows, 480, 1);
+        EXPECT_EQ(test_support::quadrantColors(full.image), kUpright);
+        // The same pixels as the whole decode cut at that rectangle.
+        const cv::Mat whole = imaging::decodeImage(file, 0).image;
+        const cv::Mat cut = whole(cv::Rect(480, 192, full.image.cols, full.image.rows));
+        EXPECT_LT(cv::norm(cut, full.image, cv::NORM_L1) / double(cut.total() * 3), 2.0);
+        // A small close-up needs only an eighth of the resolution.
+        const imaging::ImageResult eighth = imaging::decodeImageRegion(bytes, region, 60);
+        ASSERT_TRUE(eighth.ok());
+        EXPECT_NEAR(eighth.image.cols, 80, 1);
+        EXPECT_NEAR(eighth.image.rows, 60, 1);
+        EXPECT_EQ(test_support::quadrantColors(eighth.image), kUpright);
+    }
+    const QByteArray png = test_support::encodeImage(upright, "png");
+    EXPECT_FALSE(imaging::decodeImageRegion(png, region, 100).ok());
+    QFile f(path(QStringLiteral("r1.jpg")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(imaging::decodeImageRegion(bytes, QRectF(1.2, 0.2, 0.3, 0.3), 100).ok());  // outside
+    EXPECT_FALSE(imaging::decodeImageRegion(bytes.left(400), region, 100).ok());               // cut short
+}

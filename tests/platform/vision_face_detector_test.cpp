@@ -196,12 +196,12 @@ TEST(FaceDetection, EyesAreLeftOutWhenTheyCannotBeJudged) {
     EXPECT_FALSE(turned[0].landmarks->leftEye || turned[0].landmarks->rightEye);
     EXPECT_TRUE(turned[0].landmarks->outerLips);
 
-    // A frontal face under 60 px of the analysis image: no eyes, also when it
+    // A frontal face under 36 px of the analysis image: no eyes, also when it
     // is looked at again in a redrawn close-up that makes it large.
     const QString frontal = fixture("astronaut.png");
     ASSERT_FALSE(frontal.isEmpty());
     cv::Mat small;
-    cv::resize(analysisImage(frontal), small, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    cv::resize(analysisImage(frontal), small, cv::Size(), 0.33, 0.33, cv::INTER_AREA);
     const auto tiny = service->detectFaces(small, {});
     ASSERT_EQ(tiny.size(), 1u);
     EXPECT_LT(tiny[0].boundingBox.width() * small.cols, FaceDetector::kMinEyeJudgedFaceSide);
