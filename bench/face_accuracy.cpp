@@ -63,7 +63,8 @@ std::vector<ImageAnalysis> analyzeAll(const QStringList& paths) {
     std::atomic<int> next{0};
     const auto work = [&] {
         for (int i = next++; i < paths.size(); i = next++) {
-            const PhotoWork w{QUuid::createUuid(), QUrl::fromLocalFile(paths[i]), QDateTime::fromSecsSinceEpoch(0)};
+            const PhotoWork w{QUuid::createUuid(), QUrl::fromLocalFile(paths[i]),
+                              QDateTime::fromSecsSinceEpoch(0)};
             try {
                 results[std::size_t(i)] = PhotoAnalyzer::analyze(w);
             } catch (const std::exception& e) {
@@ -93,7 +94,8 @@ int measure(const QString& labelsPath, bool listWrong) {
     for (int i = 0; i < photos.size(); ++i) keyed.emplace_back(photos[i], analyses[std::size_t(i)]);
     const FaceAccuracy::Result r = FaceAccuracy::score(*labels, keyed);
 
-    print(QStringLiteral("photos %1, labelled faces %2, found %3, smiling %4, photos with a closed or downcast eye %5")
+    print(QStringLiteral(
+              "photos %1, labelled faces %2, found %3, smiling %4, photos with a closed or downcast eye %5")
               .arg(r.photos)
               .arg(r.labelledFaces)
               .arg(r.matchedFaces)
@@ -101,10 +103,11 @@ int measure(const QString& labelsPath, bool listWrong) {
               .arg(r.closedPhotos));
     const auto row = [](const QString& name, const FaceAccuracy::Counts& c) {
         print(name + QStringLiteral(": precision ") + num(c.precision(), 2) + QStringLiteral(" recall ") +
-              num(c.recall(), 2) + QStringLiteral(" (tp %1 fp %2 fn %3)")
-                                       .arg(c.truePositives)
-                                       .arg(c.falsePositives)
-                                       .arg(c.falseNegatives));
+              num(c.recall(), 2) +
+              QStringLiteral(" (tp %1 fp %2 fn %3)")
+                  .arg(c.truePositives)
+                  .arg(c.falsePositives)
+                  .arg(c.falseNegatives));
     };
     row(QStringLiteral("smiling faces"), r.smiles);
     row(QStringLiteral("photos with a closed or downcast eye"), r.closedPhoto);
@@ -121,8 +124,8 @@ QStringList collect(const QStringList& args) {
             files.push_back(info.absoluteFilePath());
             continue;
         }
-        QDirIterator it(info.absoluteFilePath(), {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(info.absoluteFilePath(), {QStringLiteral("*.jpg"), QStringLiteral("*.png")},
+                        QDir::Files, QDirIterator::Subdirectories);
         QStringList found;
         while (it.hasNext()) found.push_back(it.next());
         found.sort();
@@ -146,13 +149,15 @@ int sheets(const QString& outDir, const QStringList& args) {
         const QString stem = QString(rel).replace(QLatin1Char('/'), QLatin1Char('_'));
         const int n = int(a.faces.size());
         const int rows = (n + kColumns - 1) / kColumns;
-        cv::Mat sheet(rows * (kTile + kStrip), std::min(n, kColumns) * kTile, CV_8UC3, cv::Scalar(255, 255, 255));
+        cv::Mat sheet(rows * (kTile + kStrip), std::min(n, kColumns) * kTile, CV_8UC3,
+                      cv::Scalar(255, 255, 255));
         cv::Mat overview = full.image.clone();
         for (int i = 0; i < n; ++i) {
             const QRectF b = a.faces[std::size_t(i)].pixelBounds;
             const cv::Rect2d box(b.x() * k, b.y() * k, b.width() * k, b.height() * k);
             const double m = 0.35 * box.width;
-            const cv::Rect want(int(box.x - m), int(box.y - m), int(box.width + 2 * m), int(box.height + 2 * m));
+            const cv::Rect want(int(box.x - m), int(box.y - m), int(box.width + 2 * m),
+                                int(box.height + 2 * m));
             cv::Mat region(want.height, want.width, CV_8UC3, cv::Scalar(128, 128, 128));
             const cv::Rect inside = want & cv::Rect(0, 0, full.image.cols, full.image.rows);
             if (inside.area() > 0) full.image(inside).copyTo(region(inside - want.tl()));
@@ -160,11 +165,13 @@ int sheets(const QString& outDir, const QStringList& args) {
             cv::resize(region, tile, cv::Size(kTile, kTile), 0, 0, cv::INTER_CUBIC);
             const int x = (i % kColumns) * kTile, y = (i / kColumns) * (kTile + kStrip);
             tile.copyTo(sheet(cv::Rect(x, y, kTile, kTile)));
-            cv::putText(sheet, QString::number(i).toStdString(), cv::Point(x + kTile / 2 - 10, y + kTile + 22),
-                        cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar(0, 0, 0), 2);
+            cv::putText(sheet, QString::number(i).toStdString(),
+                        cv::Point(x + kTile / 2 - 10, y + kTile + 22), cv::FONT_HERSHEY_SIMPLEX, 0.8,
+                        cv::Scalar(0, 0, 0), 2);
             cv::rectangle(overview, box, cv::Scalar(0, 255, 255), std::max(1, full.image.cols / 600));
-            cv::putText(overview, QString::number(i).toStdString(), cv::Point(int(box.x), int(box.y) - 3), cv::FONT_HERSHEY_SIMPLEX,
-                        std::max(0.5, full.image.cols / 1200.0), cv::Scalar(0, 255, 255), 2);
+            cv::putText(overview, QString::number(i).toStdString(), cv::Point(int(box.x), int(box.y) - 3),
+                        cv::FONT_HERSHEY_SIMPLEX, std::max(0.5, full.image.cols / 1200.0),
+                        cv::Scalar(0, 255, 255), 2);
             print(rel + QLatin1Char('\t') + QString::number(i) + QLatin1Char('\t') +
                   num(b.center().x() / a.imageSize.width(), 4) + QLatin1Char('\t') +
                   num(b.center().y() / a.imageSize.height(), 4) + QLatin1Char('\t') +
@@ -191,8 +198,9 @@ int main(int argc, char** argv) {
         } else if (args[i] == QLatin1String("--wrong")) {
             wrong = true;
         } else {
-            std::fprintf(stderr, "usage: face-accuracy [--labels FILE] [--wrong]\n"
-                                 "       face-accuracy --sheets OUTDIR FILE|DIR...\n");
+            std::fprintf(stderr,
+                         "usage: face-accuracy [--labels FILE] [--wrong]\n"
+                         "       face-accuracy --sheets OUTDIR FILE|DIR...\n");
             return 2;
         }
     }

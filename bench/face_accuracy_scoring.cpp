@@ -14,8 +14,9 @@ namespace FaceAccuracy {
 namespace {
 
 const QStringList& eyeWords() {
-    static const QStringList words{QStringLiteral("open"), QStringLiteral("closed"), QStringLiteral("downcast"),
-                                   QStringLiteral("unclear"), QStringLiteral("none")};
+    static const QStringList words{QStringLiteral("open"), QStringLiteral("closed"),
+                                   QStringLiteral("downcast"), QStringLiteral("unclear"),
+                                   QStringLiteral("none")};
     return words;
 }
 
@@ -110,8 +111,11 @@ std::optional<std::vector<FaceLabel>> readLabels(const QString& path, QString* e
             l.eyes = f[4];
             l.expression = f[5];
         }
-        if (!okX || !okY || !okS || !eyeWords().contains(l.eyes) || !expressionWords().contains(l.expression)) {
-            if (error) *error = path + QStringLiteral(":") + QString::number(lineNumber) + QStringLiteral(": bad label");
+        if (!okX || !okY || !okS || !eyeWords().contains(l.eyes) ||
+            !expressionWords().contains(l.expression)) {
+            if (error)
+                *error =
+                    path + QStringLiteral(":") + QString::number(lineNumber) + QStringLiteral(": bad label");
             return std::nullopt;
         }
         labels.push_back(l);
@@ -146,7 +150,8 @@ int matchFace(const FaceLabel& label, const ImageAnalysis& analysis) {
     return best;
 }
 
-Result score(const std::vector<FaceLabel>& labels, const std::vector<std::pair<QString, ImageAnalysis>>& analyses) {
+Result score(const std::vector<FaceLabel>& labels,
+             const std::vector<std::pair<QString, ImageAnalysis>>& analyses) {
     Result r;
     for (const auto& [photo, analysis] : analyses) {
         ++r.photos;
@@ -165,12 +170,12 @@ Result score(const std::vector<FaceLabel>& labels, const std::vector<std::pair<Q
             }
             const FaceMeasurement* face = i >= 0 ? &analysis.faces[std::size_t(i)] : nullptr;
             if (face) {
-                const EyeState s =
-                    FaceMetrics::faceEyeState(face->eyes, analysis.sharpness.landmarksReliable,
-                                              analysis.sharpness.captureQuality, face->wearingGlasses,
-                                              face->confidence);
+                const EyeState s = FaceMetrics::faceEyeState(face->eyes, analysis.sharpness.landmarksReliable,
+                                                             analysis.sharpness.captureQuality,
+                                                             face->wearingGlasses, face->confidence);
                 if (isClosedLabel(l.eyes) || s == EyeState::closed)
-                    faceStates.push_back(faceText(l) + QLatin1Char(' ') + l.eyes + QStringLiteral("→") + eyeText(s));
+                    faceStates.push_back(faceText(l) + QLatin1Char(' ') + l.eyes + QStringLiteral("→") +
+                                         eyeText(s));
             } else if (isClosedLabel(l.eyes)) {
                 faceStates.push_back(faceText(l) + QLatin1Char(' ') + l.eyes + QStringLiteral("→not found"));
             }
@@ -180,12 +185,12 @@ Result score(const std::vector<FaceLabel>& labels, const std::vector<std::pair<Q
             if (truth) ++r.smilingFaces;
             count(r.smiles, truth, predicted);
             if (truth != predicted)
-                r.wrong.push_back(QStringLiteral("smile ") + faceText(l) + QStringLiteral(" labelled ") +
-                                  l.expression + QStringLiteral(", judged ") +
-                                  (face ? expressionText(face->expression) : QStringLiteral("not found")) +
-                                  (face && face->usedCloseUp ? QStringLiteral(" (close-up)") : QString()) +
-                                  (face ? QStringLiteral(" side ") + num(face->pixelBounds.width())
-                                        : QString()));
+                r.wrong.push_back(
+                    QStringLiteral("smile ") + faceText(l) + QStringLiteral(" labelled ") + l.expression +
+                    QStringLiteral(", judged ") +
+                    (face ? expressionText(face->expression) : QStringLiteral("not found")) +
+                    (face && face->usedCloseUp ? QStringLiteral(" (close-up)") : QString()) +
+                    (face ? QStringLiteral(" side ") + num(face->pixelBounds.width()) : QString()));
         }
         const PhotoEyeState state =
             FaceMetrics::photoEyeState(analysis.faces, analysis.sharpness.landmarksReliable,
@@ -194,8 +199,9 @@ Result score(const std::vector<FaceLabel>& labels, const std::vector<std::pair<Q
         if (closedTruth) ++r.closedPhotos;
         count(r.closedPhoto, closedTruth, predicted);
         if (closedTruth != predicted)
-            r.wrong.push_back(QStringLiteral("eyes ") + photo + (closedTruth ? QStringLiteral(" has a closed or downcast eye, not flagged")
-                                                                       : QStringLiteral(" flagged closed, all open")) +
+            r.wrong.push_back(QStringLiteral("eyes ") + photo +
+                              (closedTruth ? QStringLiteral(" has a closed or downcast eye, not flagged")
+                                           : QStringLiteral(" flagged closed, all open")) +
                               QStringLiteral(": ") + faceStates.join(QStringLiteral("; ")));
     }
     return r;

@@ -56,6 +56,7 @@ struct Result {
 // Scores the analyses (one per labelled photo, keyed by its label path) with
 // the default settings' rules: a face smiles when its expression is smiling;
 // a photo is flagged when its eye state is closed or mixed.
-Result score(const std::vector<FaceLabel>& labels, const std::vector<std::pair<QString, ImageAnalysis>>& analyses);
+Result score(const std::vector<FaceLabel>& labels,
+             const std::vector<std::pair<QString, ImageAnalysis>>& analyses);
 
 }  // namespace FaceAccuracy

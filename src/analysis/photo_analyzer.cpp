@@ -256,7 +256,8 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
         const QRectF fraction(rect.x() / image.cols, rect.y() / image.rows, rect.width() / image.cols,
                               rect.height() / image.rows);
         const cv::Mat fromFile = source(fraction, int(std::ceil(recropSize)));
-        if (!fromFile.empty() && std::max(fromFile.cols, fromFile.rows) > 1.05 * std::max(crop->cols, crop->rows))
+        if (!fromFile.empty() &&
+            std::max(fromFile.cols, fromFile.rows) > 1.05 * std::max(crop->cols, crop->rows))
             cut = fromFile;
     }
     const cv::Mat redrawn = FaceMetrics::resizedImage(cut, recropSize);
@@ -301,12 +302,14 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
     return merged;
 }
 
-std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane, const SourceRegionReader& source) {
+std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane,
+                                      const SourceRegionReader& source) {
     const FaceDetections detections = detectFaces(image, lane);
     std::vector<FaceMeasurement> faces = concurrentMap(
         detections.observations, [&](const FaceObservation& o) { return measureFace(o, image, false); });
     faces = mergeCaptureQuality(std::move(faces), detections.qualityObservations, image);
-    return concurrentMap(faces, [&](const FaceMeasurement& f) { return closeUpPass(f, image, lane, source); });
+    return concurrentMap(faces,
+                         [&](const FaceMeasurement& f) { return closeUpPass(f, image, lane, source); });
 }
 
 ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {

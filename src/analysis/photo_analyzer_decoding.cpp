@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
-#include <mutex>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include <opencv2/imgproc.hpp>
 
@@ -117,7 +117,8 @@ SourceRegionReader sourceRegionReader(const QUrl& url) {
         std::call_once(file->once, [&file] {
             constexpr qint64 kMaxBytes = qint64{256} * 1024 * 1024;
             QFile f(file->path);
-            if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.size() <= kMaxBytes) file->bytes = f.readAll();
+            if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.size() <= kMaxBytes)
+                file->bytes = f.readAll();
         });
         if (file->bytes.isEmpty()) return cv::Mat();
         imaging::ImageResult result = imaging::decodeImageRegion(file->bytes, region, minLongSide);

@@ -7,9 +7,9 @@
 // never holding its lock while decoding.
 
 #include <QDateTime>
+#include <QRectF>
 #include <QSet>
 #include <QString>
-#include <QRectF>
 #include <QUrl>
 #include <functional>
 #include <optional>

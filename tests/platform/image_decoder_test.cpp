@@ -349,5 +349,5 @@ TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDec
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_FALSE(imaging::decodeImageRegion(bytes, QRectF(1.2, 0.2, 0.3, 0.3), 100).ok());  // outside
-    EXPECT_FALSE(imaging::decodeImageRegion(bytes.left(400), region, 100).ok());               // cut short
+    EXPECT_FALSE(imaging::decodeImageRegion(bytes.left(400), region, 100).ok());            // cut short
 }

@@ -80,18 +80,26 @@ ImageResult decodeImageRegion(const QByteArray& bytes, const QRectF& region, int
     const int orientation = readExifOrientation(bytes);
     const auto stored = [orientation](double u, double v) {
         switch (orientation) {
-            case 2: return QPointF(1 - u, v);
-            case 3: return QPointF(1 - u, 1 - v);
-            case 4: return QPointF(u, 1 - v);
-            case 5: return QPointF(v, u);
-            case 6: return QPointF(v, 1 - u);
-            case 7: return QPointF(1 - v, 1 - u);
-            case 8: return QPointF(1 - v, u);
-            default: return QPointF(u, v);
+            case 2:
+                return QPointF(1 - u, v);
+            case 3:
+                return QPointF(1 - u, 1 - v);
+            case 4:
+                return QPointF(u, 1 - v);
+            case 5:
+                return QPointF(v, u);
+            case 6:
+                return QPointF(v, 1 - u);
+            case 7:
+                return QPointF(1 - v, 1 - u);
+            case 8:
+                return QPointF(1 - v, u);
+            default:
+                return QPointF(u, v);
         }
     };
-    const QRectF s = QRectF(stored(upright.left(), upright.top()), stored(upright.right(), upright.bottom()))
-                         .normalized();
+    const QRectF s =
+        QRectF(stored(upright.left(), upright.top()), stored(upright.right(), upright.bottom())).normalized();
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     ImageResult jpeg = decodeJpegRegion(raw, static_cast<std::size_t>(bytes.size()), s.x(), s.y(), s.width(),
                                         s.height(), minLongSide);

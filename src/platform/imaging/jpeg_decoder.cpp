@@ -152,7 +152,8 @@ struct RegionRequest {
 };
 
 // Returns false on any libjpeg error. Only trivially destructible locals live in this frame.
-bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, const RegionRequest& request) {
+bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size,
+                     const RegionRequest& request) {
     jpeg_decompress_struct* cinfo = &st->cinfo;
     cinfo->err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = onError;
@@ -171,7 +172,8 @@ bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size
     if (jpeg_has_multiple_scans(cinfo) && blocks * 128 > kMaxJpegCoefficientBytes) return false;
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) return false;
 
-    const double regionLong = std::max(request.width * cinfo->image_width, request.height * cinfo->image_height);
+    const double regionLong =
+        std::max(request.width * cinfo->image_width, request.height * cinfo->image_height);
     cinfo->scale_num = 8;
     for (unsigned num : {1u, 2u, 4u})
         if (regionLong * num / 8 >= request.minLongSide) {
@@ -194,7 +196,8 @@ bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size
     JDIMENSION xoffset = static_cast<JDIMENSION>(x0);
     JDIMENSION cropWidth = static_cast<JDIMENSION>(x1 - x0);
     jpeg_crop_scanline(cinfo, &xoffset, &cropWidth);
-    if (y0 > 0 && jpeg_skip_scanlines(cinfo, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0)) return false;
+    if (y0 > 0 && jpeg_skip_scanlines(cinfo, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0))
+        return false;
     st->regionRows.create(y1 - y0, static_cast<int>(cinfo->output_width), CV_8UC3);
     while (static_cast<int>(cinfo->output_scanline) < y1) {
         JSAMPROW row = st->regionRows.ptr<JSAMPLE>(static_cast<int>(cinfo->output_scanline) - y0);
@@ -229,7 +232,8 @@ ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double 
         !std::isfinite(height))
         return ImageResult::failure(ImagingError::cannotDecodeImage);
     DecodeState st;
-    const bool ok = runRegionDecode(&st, data, size, RegionRequest{x, y, width, height, std::max(0, minLongSide)});
+    const bool ok =
+        runRegionDecode(&st, data, size, RegionRequest{x, y, width, height, std::max(0, minLongSide)});
     if (st.created) jpeg_destroy_decompress(&st.cinfo);
     if (!ok || st.pixels.empty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
     return ImageResult::success(std::move(st.pixels));

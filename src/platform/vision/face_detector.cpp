@@ -450,7 +450,8 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
     // of that region's width in the averaged shape.
     const auto regionSpread = [&](int from, int to, int cornerA, int cornerB) {
         std::vector<std::vector<cv::Point>> part;
-        for (const std::vector<cv::Point>& fit : fits) part.emplace_back(fit.begin() + from, fit.begin() + to + 1);
+        for (const std::vector<cv::Point>& fit : fits)
+            part.emplace_back(fit.begin() + from, fit.begin() + to + 1);
         const double width = std::hypot(crp[size_t(cornerB)].x - crp[size_t(cornerA)].x,
                                         crp[size_t(cornerB)].y - crp[size_t(cornerA)].y);
         if (part.size() < 2) return 0.0;
