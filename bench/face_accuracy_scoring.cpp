@@ -199,10 +199,14 @@ Result score(const std::vector<FaceLabel>& labels,
         if (closedTruth) ++r.closedPhotos;
         count(r.closedPhoto, closedTruth, predicted);
         if (closedTruth != predicted)
-            r.wrong.push_back(QStringLiteral("eyes ") + photo +
-                              (closedTruth ? QStringLiteral(" has a closed or downcast eye, not flagged")
-                                           : QStringLiteral(" flagged closed, all open")) +
-                              QStringLiteral(": ") + faceStates.join(QStringLiteral("; ")));
+            r.wrong.push_back(
+                QStringLiteral("eyes ") + photo +
+                (closedTruth ? QStringLiteral(" has a closed or downcast eye, not flagged")
+                             : QStringLiteral(" flagged closed, all open")) +
+                (analysis.sharpness.landmarksReliable
+                     ? QString()
+                     : QStringLiteral(" (landmarks unreliable: the photo reads blurry or soft)")) +
+                QStringLiteral(": ") + faceStates.join(QStringLiteral("; ")));
     }
     return r;
 }
