@@ -46,6 +46,11 @@ std::optional<qint64> wholeNumber(const QJsonValue& value) {
     return value.toInteger(qint64(d));
 }
 
+// Raised whenever a measure's meaning changes (focus, eyes, expression), so a
+// record made by older measuring code is a miss and the photo is analysed again;
+// the new record replaces the old one under the same file name.
+constexpr int kMeasuresRevision = 2;
+
 std::optional<QJsonObject> digestInput(const AnalysisSettings& settings) {
     ClosedEyesSettings closedEyes = settings.closedEyes;
     closedEyes.learnedClosedEAR.reset();
@@ -65,6 +70,7 @@ std::optional<QJsonObject> digestInput(const AnalysisSettings& settings) {
 
     // QJsonObject keeps its keys sorted, at every level.
     QJsonObject input;
+    input.insert(QStringLiteral("measures"), kMeasuresRevision);
     input.insert(QStringLiteral("focus"), *focus);
     input.insert(QStringLiteral("closedEyes"), *eyes);
     input.insert(QStringLiteral("exposure"), *exposure);

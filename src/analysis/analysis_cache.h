@@ -66,10 +66,10 @@ QUrl legacyFileURL(const QUrl& url);
 // Lower-case hexadecimal SHA-256.
 QString sha256Hex(const QByteArray& bytes);
 
-// Digest of the settings the cached analysis depends on: focus, closedEyes
-// (without the eye training: lessons, overrides, learned threshold),
-// exposure, expression, face and five processing fields. "none" when they
-// cannot be encoded.
+// Digest of the measuring code's revision and the settings the cached analysis
+// depends on: focus, closedEyes (without the eye training: lessons, overrides,
+// learned threshold), exposure, expression, face and five processing fields.
+// "none" when they cannot be encoded.
 QString settingsDigest(const AnalysisSettings& settings);
 // settingsDigest of the settings in effect, memoized per settings value.
 QString currentSettingsDigest();
