@@ -351,3 +351,49 @@ TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDec
     EXPECT_FALSE(imaging::decodeImageRegion(bytes, QRectF(1.2, 0.2, 0.3, 0.3), 100).ok());  // outside
     EXPECT_FALSE(imaging::decodeImageRegion(bytes.left(400), region, 100).ok());            // cut short
 }
+
+// A JPEG file is decoded from the disk in pieces, straight to its size; the
+// bytes of the same file decoded in memory are the reference. Noisy pixels
+// (so every rounding shows), sizes that need no resize, a whole-number shrink
+// and fractional ones, every orientation in the common SHORT type and in a
+// damaged block, a file cut short: the same pixels and orientation, exactly.
+TEST_F(ImageDecoderTest, JpegFileGivesExactlyWhatItsBytesGive) {
+    cv::Mat noisy(1200, 1800, CV_8UC3);
+    cv::randu(noisy, 0, 255);
+    cv::GaussianBlur(noisy, noisy, cv::Size(0, 0), 1.2);
+    const cv::Mat pattern = test_support::quadrantPattern(1800, 1200);
+    cv::Mat picture;
+    cv::addWeighted(noisy, 0.5, pattern, 0.5, 0, picture);
+    QByteArray damaged = test_support::tiffWithOrientation(cv::Mat(), {6, 9, false});
+    damaged[4] = char(0xF0);
+
+    struct Case {
+        const char* name;
+        QByteArray exif;  // empty: none
+        int cutPercent;   // 100: whole
+    };
+    std::vector<Case> cases;
+    for (int o = 1; o <= 8; ++o)
+        cases.push_back({"orientation", test_support::tiffWithOrientation(cv::Mat(), {o, 3, false}), 100});
+    cases.push_back({"no exif", QByteArray(), 100});
+    cases.push_back({"damaged exif", damaged, 100});
+    cases.push_back({"cut short", test_support::tiffWithOrientation(cv::Mat(), {8, 3, true}), 70});
+    const int sizes[] = {0, 1800, 900, 450, 1600, 1000, 301, 64};
+    for (const Case& c : cases) {
+        QByteArray bytes = test_support::encodeImage(picture, "jpg");
+        if (!c.exif.isEmpty()) bytes = test_support::withExifSegment(bytes, c.exif);
+        bytes = bytes.left(bytes.size() * c.cutPercent / 100);
+        const QString file = path(QStringLiteral("same.jpg"));
+        ASSERT_TRUE(test_support::writeBytes(file, bytes));
+        for (const int side : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " " << readAll(file).size() << " bytes, side " << side);
+            const imaging::ImageResult fromBytes = imaging::decodeImageData(bytes, side);
+            const imaging::ImageResult fromFile = imaging::decodeImage(file, side);
+            ASSERT_EQ(fromFile.ok(), fromBytes.ok());
+            if (!fromBytes.ok()) continue;
+            ASSERT_EQ(fromFile.image.size(), fromBytes.image.size());
+            EXPECT_EQ(cv::norm(fromFile.image, fromBytes.image, cv::NORM_INF), 0.0);
+        }
+    }
+}

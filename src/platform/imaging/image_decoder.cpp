@@ -114,6 +114,18 @@ ImageResult decodeImage(const QString& path, int maxLongSide) {
     if (!file.open(QIODevice::ReadOnly)) return ImageResult::failure(ImagingError::cannotReadFile);
     const qint64 size = file.size();
     if (size <= 0 || size > kMaxFileBytes) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    if (size >= 8 && sniffImageFormat(file.peek(16)) == ImageFormat::jpeg) {
+        // Read in pieces and decoded straight to its size: the same pixels and orientation as
+        // decodeImageData of the file's bytes, without holding the file or a larger rendering.
+        file.close();
+        ensureImagingInitialized();
+        JpegDecodeOptions options;
+        options.maxLongSide = clampRequest(maxLongSide);
+        int orientation = 1;
+        ImageResult jpeg = decodeJpegFile(path, options, orientation);
+        if (!jpeg) return jpeg;
+        return ImageResult::success(applyOrientation(jpeg.image, orientation));
+    }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size && bytes.isEmpty()) return ImageResult::failure(ImagingError::cannotReadFile);
     return decodeImageData(bytes, maxLongSide);

@@ -92,6 +92,18 @@ ExifDates readExifDates(const QString& path) {
     return dates;
 }
 
+namespace {
+
+// Cameras and editors store it as SHORT, LONG or SLONG; any integer type is read.
+int orientationOf(const Exiv2::ExifData& exif) {
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it == exif.end() || it->count() < 1) return 1;
+    const long value = it->toLong(0);
+    return (it->value().ok() && value >= 1 && value <= 8) ? static_cast<int>(value) : 1;
+}
+
+}  // namespace
+
 int readExifOrientation(const QByteArray& bytes) {
     ensureImagingInitialized();
     if (bytes.isEmpty()) return 1;
@@ -102,11 +114,20 @@ int readExifOrientation(const QByteArray& bytes) {
         image->readMetadata();
         Exiv2::ExifData exif = image->exifData();
         if (exif.empty()) exif = heifExifOfData(bytes);
-        // Cameras and editors store it as SHORT, LONG or SLONG; any integer type is read.
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it == exif.end() || it->count() < 1) return 1;
-        const long value = it->toLong(0);
-        return (it->value().ok() && value >= 1 && value <= 8) ? static_cast<int>(value) : 1;
+        return orientationOf(exif);
+    } catch (...) {
+        return 1;
+    }
+}
+
+int exifBlockOrientation(const std::uint8_t* data, std::size_t size) {
+    ensureImagingInitialized();
+    if (data == nullptr || size == 0 || size > 0xFFFF) return 1;
+    try {
+        Exiv2::ExifData exif;
+        if (Exiv2::ExifParser::decode(exif, data, static_cast<uint32_t>(size)) == Exiv2::invalidByteOrder)
+            return 1;
+        return orientationOf(exif);
     } catch (...) {
         return 1;
     }

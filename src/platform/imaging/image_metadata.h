@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace imaging {
@@ -26,6 +28,11 @@ ExifDates readExifDates(const QString& path);
 // layout the file uses. 1 when the tag is absent, out of range or the metadata is damaged.
 // Never throws. Thread-safe.
 int readExifOrientation(const QByteArray& bytes);
+
+// The orientation held by a TIFF-structured EXIF block (a JPEG's Exif APP1 payload after
+// "Exif\0\0"), read as readExifOrientation reads it. 1 when absent, out of range or damaged.
+// Never throws. Thread-safe.
+int exifBlockOrientation(const std::uint8_t* data, std::size_t size);
 
 // Parses an EXIF date text of the exact layout "yyyy:MM:dd HH:mm:ss" as a local wall-clock
 // time of the system's time zone. Any other layout or an impossible date gives no value.

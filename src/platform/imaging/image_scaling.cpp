@@ -27,13 +27,17 @@ cv::Mat scaleToFit(const cv::Mat& image, int maxLongSide) {
     return scaleToFitOriginal(image, image.size(), maxLongSide);
 }
 
-cv::Mat scaleToFitOriginal(const cv::Mat& image, cv::Size originalSize, int maxLongSide) {
-    if (image.empty()) return image;
+cv::Size fitOriginalSize(cv::Size size, cv::Size originalSize, int maxLongSide) {
     cv::Size target = fittedSize(originalSize, maxLongSide);
     // Never enlarge: when the rendering is already no larger than the target, keep it.
-    if (image.cols <= target.width && image.rows <= target.height) return image;
-    target.width = std::min(target.width, image.cols);
-    target.height = std::min(target.height, image.rows);
+    if (size.width <= target.width && size.height <= target.height) return size;
+    return {std::min(target.width, size.width), std::min(target.height, size.height)};
+}
+
+cv::Mat scaleToFitOriginal(const cv::Mat& image, cv::Size originalSize, int maxLongSide) {
+    if (image.empty()) return image;
+    const cv::Size target = fitOriginalSize(image.size(), originalSize, maxLongSide);
+    if (target == image.size()) return image;
     return areaResize(image, target);
 }
 
@@ -47,10 +51,17 @@ cv::Mat scaleBy(const cv::Mat& image, double scale) {
 
 bool toGray(const cv::Mat& image, cv::Mat& gray) {
     switch (image.channels()) {
-        case 1: image.copyTo(gray); return true;
-        case 3: cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY); return true;
-        case 4: cv::cvtColor(image, gray, cv::COLOR_BGRA2GRAY); return true;
-        default: return false;
+        case 1:
+            image.copyTo(gray);
+            return true;
+        case 3:
+            cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+            return true;
+        case 4:
+            cv::cvtColor(image, gray, cv::COLOR_BGRA2GRAY);
+            return true;
+        default:
+            return false;
     }
 }
 

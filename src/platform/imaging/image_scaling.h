@@ -4,6 +4,9 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <array>
+#include <vector>
+
 namespace imaging {
 
 // Returns `image` itself when maxLongSide <= 0 or its long side is already at most maxLongSide;
@@ -27,6 +30,45 @@ cv::Mat scaleBy(const cv::Mat& image, double scale);
 // shrink or keep each side; anything else goes to cv::resize with INTER_AREA.
 // `size` must be at least 1 × 1.
 cv::Mat areaResize(const cv::Mat& image, cv::Size size);
+
+// areaResize of an 8-bit image whose rows arrive one at a time (a decoder's
+// output), without holding the source: the output is exactly what areaResize
+// of the whole source gives. Only for the sizes `handles` accepts (a shrink
+// by a factor that is not whole on both sides). Not thread-safe; `target`
+// must already have the output size and the source's type, and outlive the
+// shrinker.
+class AreaRowShrinker {
+  public:
+    static bool handles(cv::Size source, cv::Size target, int channels);
+    AreaRowShrinker(cv::Size source, int channels, cv::Mat& target);
+    // The next source row (source.width × channels bytes); rows past the last are ignored.
+    void push(const unsigned char* row);
+
+  private:
+    // An output row being summed. Source rows reach at most two output rows,
+    // and output rows finish in order, so two slots suffice.
+    struct Slot {
+        int row = -1;
+        std::vector<float> sums;
+    };
+    template <int Channels>
+    void finish(const Slot& slot, int dy);
+
+    cv::Size m_source;
+    int m_channels;
+    cv::Mat& m_target;
+    int m_next = 0;
+    std::vector<int> m_xFirst, m_xIndex;
+    std::vector<float> m_xWeight;
+    std::vector<int> m_rowFirst, m_rowOutput;  // per source row: the output rows it adds to
+    std::vector<float> m_rowWeight;
+    std::vector<int> m_lastRowOf;  // per output row: its last source row
+    std::array<Slot, 2> m_slots;
+};
+
+// The size scaleToFitOriginal gives for an image of `size` rendered from an
+// original of `originalSize`.
+cv::Size fitOriginalSize(cv::Size size, cv::Size originalSize, int maxLongSide);
 
 // An 8-bit gray, BGR or BGRA image in gray, written into `gray` (whose buffer is
 // kept when it already has the image's size and CV_8UC1). False, `gray`

@@ -1,16 +1,28 @@
 #include "platform/imaging/jpeg_decoder.h"
 
+#include "platform/imaging/image_metadata.h"
 #include "platform/imaging/image_scaling.h"
+
+#include <QFile>
 
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace imaging {
 namespace {
@@ -37,12 +49,66 @@ struct ErrorManager {
 
 void onOutputMessage(j_common_ptr) {}
 
+// Bytes of an open file handed to libjpeg a piece at a time, like its stdio source, through one
+// small buffer. The end of the file (or a read error, which is remembered) ends the stream with
+// an inserted EOI marker, as libjpeg's memory source does for a stream cut short.
+constexpr std::size_t kFileChunk = 64 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub{};
+    int fd = -1;
+    bool readFailed = false;
+    std::vector<JOCTET> buffer;
+};
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void fileInitSource(j_decompress_ptr) {}
+
+boolean fileFillInputBuffer(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    ssize_t got = 0;
+    do {
+        got = ::read(src->fd, src->buffer.data(), src->buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        if (got < 0) src->readFailed = true;
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEndOfImage;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->pub.next_input_byte = src->buffer.data();
+    src->pub.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+void fileSkipInputData(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    if (count <= 0) return;
+    while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+        count -= static_cast<long>(src->pub.bytes_in_buffer);
+        (void)fileFillInputBuffer(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void fileTermSource(j_decompress_ptr) {}
+
 // All state the decode touches after setjmp lives here, outside the jumping frame's locals.
 struct DecodeState {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    cv::Mat pixels;
-    cv::Mat regionRows;  // a region decode's whole-width rows
+    FileSource file;                      // used when the stream comes from a file
+    bool wantExif = false;                // keep the APP1 segments to read the orientation from
+    std::vector<std::uint8_t> exifBlock;  // the first Exif APP1 payload after "Exif\0\0"
+    cv::Mat pixels;                       // the result, at its final size
+    cv::Mat regionRows;                   // a region decode's whole-width rows
+    cv::Mat band;                         // rows on their way to the area resize
+    std::optional<AreaRowShrinker> shrinker;
+    bool wholeThenResize = false;  // a whole-number shrink: decoded whole, then resized
+    cv::Size target;
     std::vector<JSAMPLE> cmykRows;
     int sourceWidth = 0;
     int sourceHeight = 0;
@@ -86,6 +152,7 @@ int scaleNumerator(unsigned longSide, int maxLongSide) {
 }
 
 // Returns false on any libjpeg error. Only trivially destructible locals live in this frame.
+// The stream is `data` when it is not null, else st->file.fd; `size` is its length in bytes.
 bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int maxLongSide) {
     jpeg_decompress_struct* cinfo = &st->cinfo;
     cinfo->err = jpeg_std_error(&st->err.pub);
@@ -96,8 +163,26 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
     jpeg_create_decompress(cinfo);
     st->created = true;
     cinfo->mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes);
-    jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    if (data != nullptr) {
+        jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+    } else {
+        st->file.pub.init_source = fileInitSource;
+        st->file.pub.fill_input_buffer = fileFillInputBuffer;
+        st->file.pub.skip_input_data = fileSkipInputData;
+        st->file.pub.resync_to_restart = jpeg_resync_to_restart;
+        st->file.pub.term_source = fileTermSource;
+        cinfo->src = &st->file.pub;
+    }
+    if (st->wantExif) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    if (st->wantExif) {
+        for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+            if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+                continue;
+            st->exifBlock.assign(m->data + 6, m->data + m->data_length);
+            break;
+        }
+    }
 
     const std::int64_t srcPixels = std::int64_t{cinfo->image_width} * cinfo->image_height;
     if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
@@ -124,23 +209,40 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
 
     jpeg_start_decompress(cinfo);
     const int width = static_cast<int>(cinfo->output_width);
-    st->pixels.create(static_cast<int>(cinfo->output_height), width, CV_8UC3);
-    // CMYK comes out eight rows at a time into a small buffer and is converted row by row.
+    const int height = static_cast<int>(cinfo->output_height);
+    const cv::Size rendered(width, height);
+    st->target = fitOriginalSize(rendered, cv::Size(st->sourceWidth, st->sourceHeight), maxLongSide);
+    if (st->target == rendered) {
+        st->pixels.create(height, width, CV_8UC3);
+    } else if (AreaRowShrinker::handles(rendered, st->target, 3)) {
+        // Straight to the final size: the rendered rows pass through a band of eight.
+        st->pixels.create(st->target, CV_8UC3);
+        st->band.create(8, width, CV_8UC3);
+        st->shrinker.emplace(rendered, 3, st->pixels);
+    } else {
+        st->wholeThenResize = true;
+        st->band.create(height, width, CV_8UC3);
+    }
+    // Rows come out up to eight at a time: straight into the result when it has the rendered
+    // size, else into the band; CMYK into a small buffer, converted row by row.
+    cv::Mat& rowsOut = st->band.empty() ? st->pixels : st->band;
     if (st->cmyk) st->cmykRows.resize(std::size_t{8} * static_cast<std::size_t>(width) * 4);
     while (cinfo->output_scanline < cinfo->output_height) {
         const int first = static_cast<int>(cinfo->output_scanline);
+        const int bandFirst = st->shrinker ? 0 : first;
         JSAMPROW rows[8];
         int n = 0;
-        for (; n < 8 && first + n < static_cast<int>(cinfo->output_height); ++n)
+        for (; n < 8 && first + n < height; ++n)
             rows[n] = st->cmyk ? st->cmykRows.data() + std::size_t{4} * static_cast<std::size_t>(width) *
                                                            static_cast<std::size_t>(n)
-                               : st->pixels.ptr<JSAMPLE>(first + n);
+                               : rowsOut.ptr<JSAMPLE>(bandFirst + n);
         const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n));
         if (read == 0) return false;
-        if (st->cmyk)
-            for (JDIMENSION r = 0; r < read; ++r)
-                cmykRowToBgr(rows[r], st->pixels.ptr<std::uint8_t>(first + static_cast<int>(r)), width,
-                             st->adobeInverted);
+        for (JDIMENSION r = 0; r < read; ++r) {
+            std::uint8_t* out = rowsOut.ptr<std::uint8_t>(bandFirst + static_cast<int>(r));
+            if (st->cmyk) cmykRowToBgr(rows[r], out, width, st->adobeInverted);
+            if (st->shrinker) st->shrinker->push(out);
+        }
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -211,17 +313,57 @@ bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size
 
 }  // namespace
 
+namespace {
+
+ImageResult finish(DecodeState& st, bool ok) {
+    if (st.created) jpeg_destroy_decompress(&st.cinfo);
+    if (!ok) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    if (st.wholeThenResize) return ImageResult::success(areaResize(st.band, st.target));
+    if (st.pixels.empty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    return ImageResult::success(std::move(st.pixels));
+}
+
+}  // namespace
+
 ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDecodeOptions& options) {
     if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return ImageResult::failure(ImagingError::cannotDecodeImage);
     DecodeState st;
     const bool ok = runDecode(&st, data, size, options.maxLongSide);
-    if (st.created) jpeg_destroy_decompress(&st.cinfo);
-    if (!ok || st.pixels.empty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
+    return finish(st, ok);
+}
 
-    cv::Mat bgr =
-        scaleToFitOriginal(st.pixels, cv::Size(st.sourceWidth, st.sourceHeight), options.maxLongSide);
-    return ImageResult::success(std::move(bgr));
+ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options, int& orientation) {
+    orientation = 1;
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ImageResult::failure(ImagingError::cannotReadFile);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ImageResult::failure(ImagingError::cannotReadFile);
+    }
+    std::uint8_t head[2] = {0, 0};
+    const bool jpeg = ::pread(fd, head, 2, 0) == 2 && head[0] == 0xFF && head[1] == 0xD8;
+    if (!jpeg || info.st_size < 4) {
+        ::close(fd);
+        return ImageResult::failure(ImagingError::cannotDecodeImage);
+    }
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    DecodeState st;
+    st.file.fd = fd;
+    st.file.buffer.resize(kFileChunk);
+    st.wantExif = true;
+    const bool ok = runDecode(&st, nullptr, static_cast<std::size_t>(info.st_size), options.maxLongSide);
+    ::close(fd);
+    const bool readFailed = st.file.readFailed;
+    const std::vector<std::uint8_t> exif = std::move(st.exifBlock);
+    ImageResult result = finish(st, ok && !readFailed);
+    if (readFailed) return ImageResult::failure(ImagingError::cannotReadFile);
+    if (result) orientation = exifBlockOrientation(exif.data(), exif.size());
+    return result;
 }
 
 ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double x, double y, double width,

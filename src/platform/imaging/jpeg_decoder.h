@@ -4,6 +4,8 @@
 
 #include "platform/imaging/image_result.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -31,5 +33,12 @@ ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDec
 // and for CMYK files. Thread-safe.
 ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double x, double y, double width,
                              double height, int minLongSide);
+
+// Decodes a JPEG file read in small pieces straight to its final size: the DCT-scaled rows go
+// through the area resize as they come out, so neither the file nor a larger rendering is ever
+// held whole. Gives exactly the pixels decodeJpeg of the file's bytes gives, and `orientation`
+// the EXIF orientation readExifOrientation gives (1 when absent or damaged; from the file's
+// first Exif APP1 segment). Thread-safe. cannotReadFile when the file cannot be opened or read.
+ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options, int& orientation);
 
 }  // namespace imaging
