@@ -277,6 +277,67 @@ TEST(FaceDetection, ThreadsAndFacesSideBySideGetTheSameAnswer) {
     EXPECT_EQ(calls.load(), 2);
 }
 
+// Lanes starting together on a fresh process: eight threads detect at once,
+// their faces measured side by side. Each model file of the face pass is read
+// from disk once for the whole process, whatever the number of threads (none
+// reads its own copy; the networks are built from the shared bytes).
+TEST(FaceDetection, EveryModelFileIsReadOncePerProcess) {
+    REQUIRE_FIXTURE(path, "sample6.jpg");
+    const cv::Mat image = analysisImage(path);
+    const auto service = FaceDetector::standard();
+    FaceDetectionOptions sideBySide;
+    sideBySide.forEach = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+        std::vector<std::future<void>> faces;
+        for (std::size_t i = 0; i < count; ++i) faces.push_back(std::async(std::launch::async, work, i));
+        for (auto& face : faces) face.get();
+    };
+    std::vector<std::future<std::size_t>> lanes;
+    for (int i = 0; i < 8; ++i)
+        lanes.push_back(
+            std::async(std::launch::async, [&] { return service->detectFaces(image, sideBySide).size(); }));
+    for (auto& lane : lanes) EXPECT_GE(lane.get(), 2u);
+    for (const char* name :
+         {"fr_detect.onnx", "fr_eye.onnx", "fr_pose.onnx", "shape_predictor_68_face_landmarks.dat"})
+        EXPECT_EQ(ModelLocator::readCount(QString::fromLatin1(name)), 1) << name;
+}
+
+// A model file's bytes are shared while anyone holds them; a file that changes
+// is read again, and so is one whose bytes nobody holds any more.
+TEST(ModelLocator, ReadsAFileOnceWhileItsBytesAreHeldAndAgainWhenItChanges) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("probe-read.bin"));
+    const auto write = [&](const QByteArray& content) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    write("first");
+    const QByteArray saved = qgetenv("VANTELIO_MODELS_DIR");
+    qputenv("VANTELIO_MODELS_DIR", QFile::encodeName(dir.path()));
+    const QString name = QStringLiteral("probe-read.bin");
+    {
+        const auto a = ModelLocator::read(name);
+        const auto b = ModelLocator::read(name);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->bytes, b->bytes);  // the same bytes, not a copy
+        EXPECT_EQ(*a->bytes, QByteArray("first"));
+        EXPECT_EQ(ModelLocator::readCount(name), 1);
+        write("second, longer");
+        const auto c = ModelLocator::read(name);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(*c->bytes, QByteArray("second, longer"));
+        EXPECT_EQ(ModelLocator::readCount(name), 2);
+    }
+    EXPECT_TRUE(ModelLocator::read(name));
+    EXPECT_EQ(ModelLocator::readCount(name), 3);
+    EXPECT_FALSE(ModelLocator::read(QStringLiteral("no-such-model.bin")));
+    if (saved.isNull())
+        qunsetenv("VANTELIO_MODELS_DIR");
+    else
+        qputenv("VANTELIO_MODELS_DIR", saved);
+}
+
 // Every face comes with its capture quality, and a blurred or darkened copy of
 // the same face gets less.
 TEST(FaceDetection, CaptureQualityComesWithEveryFaceAndFallsWhenDegraded) {

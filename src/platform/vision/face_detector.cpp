@@ -3,10 +3,10 @@
 #include "platform/imaging/image_scaling.h"
 #include "platform/vision/face_capture_quality.h"
 #include "platform/vision/landmark_cascade.h"
+#include "platform/vision/model_instances.h"
 #include "platform/vision/model_locator.h"
 #include "platform/vision/scene_print.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -50,79 +50,44 @@ constexpr double kYawZero = 0.0;
 constexpr double kPitchZero = 0.0;
 constexpr double kRollZero = 0.0;
 
-QString locateOrThrow(const char* name) {
-    const auto path = ModelLocator::locate(QString::fromLatin1(name));
-    if (!path) throw VisionError(ModelLocator::missingText(QString::fromLatin1(name)));
-    return *path;
+std::unique_ptr<cv::dnn::Net> onnxNet(const QByteArray& bytes) {
+    auto net = std::make_unique<cv::dnn::Net>(
+        cv::dnn::readNetFromONNX(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (net->empty()) return nullptr;
+    net->setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+    net->setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+    return net;
 }
 
-cv::dnn::Net loadOnnx(const char* name) {
-    const QString path = locateOrThrow(name);
-    try {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(QFile::encodeName(path).toStdString());
-        if (net.empty()) throw VisionError(ModelLocator::brokenText(QString::fromLatin1(name)));
-        net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-        net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-        return net;
-    } catch (const cv::Exception&) {
-        throw VisionError(ModelLocator::brokenText(QString::fromLatin1(name)));
-    }
+using Networks = ModelInstances<cv::dnn::Net>;
+
+// The networks of the face pass for the whole process, built from each file's
+// bytes read once. A cv::dnn::Net is not safe to share between threads: each
+// call borrows its own.
+Networks& detectorNetworks() {
+    static Networks networks(QString::fromLatin1(kDetectorModel), onnxNet);
+    return networks;
+}
+Networks& eyeNetworks() {
+    static Networks networks(QString::fromLatin1(kEyeModel), onnxNet);
+    return networks;
+}
+Networks& poseNetworks() {
+    static Networks networks(QString::fromLatin1(kPoseModel), onnxNet);
+    return networks;
 }
 
-// The landmark model: loaded once, then shared read-only by every thread.
-struct SharedCascade {
-    std::once_flag once;
-    std::shared_ptr<const LandmarkCascade> cascade;
-    std::optional<QString> error;
-};
-
-SharedCascade& sharedCascade() {
-    static SharedCascade shared;
-    return shared;
-}
-
+// The landmark model, shared read-only by every thread.
 std::shared_ptr<const LandmarkCascade> landmarkCascade() {
-    SharedCascade& shared = sharedCascade();
-    std::call_once(shared.once, [&shared] {
-        const auto path = ModelLocator::locate(QString::fromLatin1(kLandmarkModel));
-        if (!path) {
-            shared.error = ModelLocator::missingText(QString::fromLatin1(kLandmarkModel));
-            return;
-        }
-        try {
-            auto cascade = LandmarkCascade::load(QFile::encodeName(*path).toStdString());
-            if (cascade->parts() != 68) throw std::runtime_error("parts");
-            shared.cascade = std::move(cascade);
-        } catch (const std::exception&) {
-            shared.error = ModelLocator::brokenText(QString::fromLatin1(kLandmarkModel));
-        }
-    });
-    if (shared.error) throw VisionError(*shared.error);
-    return shared.cascade;
-}
-
-// The networks of one thread. cv::dnn::Net is not safe to share between threads.
-struct ThreadNetworks {
-    cv::dnn::Net detector;
-    cv::dnn::Net eye;
-    cv::dnn::Net pose;
-    std::optional<QString> error;
-};
-
-ThreadNetworks& threadNetworks() {
-    thread_local std::unique_ptr<ThreadNetworks> networks;
-    if (!networks) {
-        networks = std::make_unique<ThreadNetworks>();
-        try {
-            networks->detector = loadOnnx(kDetectorModel);
-            networks->eye = loadOnnx(kEyeModel);
-            networks->pose = loadOnnx(kPoseModel);
-        } catch (const VisionError& e) {
-            networks->error = e.description();
-        }
-    }
-    if (networks->error) throw VisionError(*networks->error);
-    return *networks;
+    static SharedModel<LandmarkCascade> shared(QString::fromLatin1(kLandmarkModel),
+                                               [](const QByteArray& bytes) {
+                                                   ByteStream in(bytes);
+                                                   auto cascade = LandmarkCascade::load(in);
+                                                   if (cascade->parts() != 68)
+                                                       throw std::runtime_error("parts");
+                                                   return cascade;
+                                               });
+    return shared.get();
 }
 
 struct Candidate {
@@ -189,7 +154,9 @@ cv::Rect clampedRect(const cv::Rect2d& r, const cv::Size& size) {
 // Whole image first; on large images also 3 × 3 overlapping tiles for faces too
 // small for the whole-image pass. A face seen only in a tile counts after a
 // second look at a crop around it confirms it.
-std::vector<Candidate> detectCandidates(cv::dnn::Net& net, const cv::Mat& image) {
+std::vector<Candidate> detectCandidates(const cv::Mat& image) {
+    const Networks::Lease lease = detectorNetworks().borrow();
+    cv::dnn::Net& net = *lease;
     const cv::Rect whole(0, 0, image.cols, image.rows);
     std::vector<Candidate> found = runDetector(net, image, whole);
     if (std::max(image.cols, image.rows) < kTileMinLongSide) return found;
@@ -357,9 +324,7 @@ std::optional<cv::Point2d> irisCentre(const cv::Mat& grayCrop, const std::array<
 // eyes. Nothing for a box too small to measure or a face the animal check
 // leaves out. Runs on any thread, with that thread's networks.
 std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Candidate& c,
-                                                const FaceDetectionOptions& options,
-                                                const LandmarkCascade& cascade) {
-    ThreadNetworks& nets = threadNetworks();
+                                                const FaceDetectionOptions& options) {
     const double W = image.cols, H = image.rows;
     const double upscale = options.upscale > 0 && std::isfinite(options.upscale) ? options.upscale : 1.0;
     double sx = 0, sy = 0, side = 0;
@@ -385,7 +350,7 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
         const int lo = int(std::lround(mid - half)), hi = int(std::lround(mid + half));
         boxes.emplace_back(lo, lo, hi - lo, hi - lo);
     }
-    const std::vector<std::vector<cv::Point>> fits = cascade.fitAll(crop, boxes);
+    const std::vector<std::vector<cv::Point>> fits = landmarkCascade()->fitAll(crop, boxes);
     for (const std::vector<cv::Point>& shape : fits)
         for (std::size_t i = 0; i < crp.size(); ++i) {
             crp[i].x += double(shape[i].x) / boxes.size();
@@ -467,7 +432,7 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
     marks.rightEyebrow = region(17, 21);
 
     if (options.wantPose) {
-        const Pose pose = estimatePose(nets.pose, image, c.box);
+        const Pose pose = estimatePose(*poseNetworks().borrow(), image, c.box);
         face.yaw = pose.yaw;
         face.pitch = pose.pitch;
         face.roll = pose.roll;
@@ -488,7 +453,7 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
             return e;
         };
         const auto pupilOf = [&](const std::array<cv::Point2d, 6>& e) -> std::optional<FaceLandmarkRegion> {
-            if (eyeReadsClosed(nets.eye, gray, e)) return std::nullopt;
+            if (eyeReadsClosed(*eyeNetworks().borrow(), gray, e)) return std::nullopt;
             const auto centre = irisCentre(gray, e);
             if (!centre) return std::nullopt;
             FaceLandmarkRegion r;
@@ -518,15 +483,17 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
                                                                 const FaceDetectionOptions& options) const {
     if (image.empty() || image.type() != CV_8UC3)
         throw VisionError(QStringLiteral("A imagem não pôde ser preparada para a detecção de rostos."));
-    const auto cascade = landmarkCascade();
-    ThreadNetworks& nets = threadNetworks();
-
+    // Every model must be installed, whatever the image holds; each is read
+    // (once per process) when first needed, so no call waits here for another's load.
+    for (const char* name : {kLandmarkModel, kDetectorModel, kEyeModel, kPoseModel})
+        if (!ModelLocator::stamp(QString::fromLatin1(name)))
+            throw VisionError(ModelLocator::missingText(QString::fromLatin1(name)));
     std::vector<FaceObservation> faces;
     try {
-        const std::vector<Candidate> candidates = detectCandidates(nets.detector, image);
+        const std::vector<Candidate> candidates = detectCandidates(image);
         std::vector<std::optional<FaceObservation>> observed(candidates.size());
         const auto observe = [&](std::size_t i) {
-            observed[i] = observeCandidate(image, candidates[i], options, *cascade);
+            observed[i] = observeCandidate(image, candidates[i], options);
         };
         if (options.forEach && candidates.size() > 1) {
             options.forEach(candidates.size(), observe);

@@ -1,5 +1,6 @@
 #include "platform/vision/face_print.h"
 
+#include "platform/vision/model_instances.h"
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_resnet_blocks.h"
@@ -76,8 +77,11 @@ std::shared_ptr<const dlib::shape_predictor> sharedPredictor(const QString& path
     // Loaded outside the lock; two threads racing here both load, one entry wins.
     std::shared_ptr<const dlib::shape_predictor> predictor;
     try {
+        const auto file = ModelLocator::readFile(path);
+        if (!file) throw dlib::serialization_error("unreadable");
         auto loaded = std::make_shared<dlib::shape_predictor>();
-        dlib::deserialize(QFile::encodeName(path).toStdString()) >> *loaded;
+        ByteStream in(*file->bytes);
+        dlib::deserialize(*loaded, in);
         if (loaded->num_parts() != 5) throw dlib::serialization_error("not a 5-point model");
         predictor = std::move(loaded);
     } catch (const std::exception&) {
@@ -104,8 +108,9 @@ struct FacePrinter::Impl {
         }
         try {
             static PrintModelFiles::ModelCopies<FaceResNet> copies;
-            net = copies.copy(modelPath, [](const QString& file, FaceResNet& loaded) {
-                dlib::deserialize(QFile::encodeName(file).toStdString()) >> loaded;
+            net = copies.copy(modelPath, [](const QByteArray& bytes, FaceResNet& loaded) {
+                ByteStream in(bytes);
+                dlib::deserialize(loaded, in);
             });
         } catch (const std::exception&) {
             error = loadError(modelPath, modelName());

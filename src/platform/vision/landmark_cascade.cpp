@@ -43,6 +43,10 @@ int LandmarkCascade::parts() const {
 std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
+    return load(in);
+}
+
+std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(std::istream& in) {
     auto model = std::make_unique<Model>();
     std::vector<std::vector<dlib::impl::regression_tree>> forests;
     try {

@@ -7,6 +7,7 @@
 // model's ~65 MB of leaves far fewer times and in a predictable order, which is
 // what a fit's time is spent on.
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class LandmarkCascade {
     // Reads a model file. Throws std::runtime_error when it cannot be read or
     // does not hold a well-formed cascade.
     static std::shared_ptr<const LandmarkCascade> load(const std::string& path);
+    // The same from a model file's content.
+    static std::shared_ptr<const LandmarkCascade> load(std::istream& in);
 
     ~LandmarkCascade();
     LandmarkCascade(const LandmarkCascade&) = delete;

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <map>
+#include <mutex>
 
 namespace ModelLocator {
 
@@ -60,6 +63,84 @@ std::optional<QString> locate(const QString& fileName) {
         if (info.isFile() && info.isReadable()) return info.absoluteFilePath();
     }
     return std::nullopt;
+}
+
+FileStamp stampOf(const QString& path) {
+    const QFileInfo info(path);
+    FileStamp stamp;
+    stamp.path = info.absoluteFilePath();
+    if (info.exists()) {
+        stamp.size = info.size();
+        stamp.modified = info.lastModified();
+    }
+    return stamp;
+}
+
+std::optional<FileStamp> stamp(const QString& fileName) {
+    const auto path = locate(fileName);
+    if (!path) return std::nullopt;
+    return stampOf(*path);
+}
+
+namespace {
+
+struct ReadEntry {
+    std::mutex reading;  // held while this file is read
+    FileStamp stamp;     // of the bytes below; guarded by `reading`
+    std::weak_ptr<const QByteArray> bytes;
+    int reads = 0;
+};
+
+struct ReadCache {
+    std::mutex mutex;  // guards entries (the map, not the entries' contents)
+    std::map<QString, std::unique_ptr<ReadEntry>> entries;
+
+    ReadEntry& entry(const QString& fileName) {
+        std::lock_guard lock(mutex);
+        auto& slot = entries[fileName];
+        if (!slot) slot = std::make_unique<ReadEntry>();
+        return *slot;
+    }
+};
+
+ReadCache& readCache() {
+    static ReadCache cache;
+    return cache;
+}
+
+}  // namespace
+
+std::optional<ModelFile> readFile(const QString& path) {
+    const FileStamp found = stampOf(path);
+    if (found.size < 0) return std::nullopt;
+    ReadEntry& entry = readCache().entry(found.path);
+    std::lock_guard reading(entry.reading);
+    if (entry.stamp == found)
+        if (auto bytes = entry.bytes.lock()) return ModelFile{found, std::move(bytes)};
+    QFile file(found.path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    auto bytes = std::make_shared<const QByteArray>(file.readAll());
+    ++entry.reads;
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    // The stamp of what was read: the file may have changed since it was found.
+    const FileStamp now = stampOf(found.path);
+    entry.stamp = now;
+    entry.bytes = bytes;
+    return ModelFile{now, std::move(bytes)};
+}
+
+std::optional<ModelFile> read(const QString& fileName) {
+    const auto path = locate(fileName);
+    if (!path) return std::nullopt;
+    return readFile(*path);
+}
+
+int readCount(const QString& fileName) {
+    const auto path = locate(fileName);
+    if (!path) return 0;
+    ReadEntry& entry = readCache().entry(QFileInfo(*path).absoluteFilePath());
+    std::lock_guard reading(entry.reading);
+    return entry.reads;
 }
 
 QString missingText(const QString& fileName) {

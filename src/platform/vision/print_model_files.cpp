@@ -7,21 +7,8 @@
 
 namespace PrintModelFiles {
 
-FileStamp stampOf(const QString& path) {
-    const QFileInfo info(path);
-    FileStamp stamp;
-    stamp.path = info.absoluteFilePath();
-    if (info.exists()) {
-        stamp.size = info.size();
-        stamp.modified = info.lastModified();
-    }
-    return stamp;
-}
-
 std::optional<FileStamp> locate(const QString& fileName) {
-    const auto path = ModelLocator::locate(fileName);
-    if (!path) return std::nullopt;
-    return stampOf(*path);
+    return ModelLocator::stamp(fileName);
 }
 
 }  // namespace PrintModelFiles

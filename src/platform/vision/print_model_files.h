@@ -13,62 +13,55 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace PrintModelFiles {
 
-// A model file as found on disk. A failed load is retried only when the file
-// found differs (another path, size or modification time), so a corrupt file is
-// not read again for every photo.
-struct FileStamp {
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-
-    bool operator==(const FileStamp&) const = default;
-};
+using ModelLocator::FileStamp;
+using ModelLocator::stampOf;
 
 // The file through the model locator, or nothing when it is not installed.
 std::optional<FileStamp> locate(const QString& fileName);
-FileStamp stampOf(const QString& path);
 
-// A network read from its file once per process and copied for every printer
-// after the first: reading a model file is slow (the scene network's takes
-// ~0.4 s of CPU, every lane that prints needs its own network) while a copy of
-// the weights takes milliseconds and computes exactly what the file's network
-// does. The network first read is kept for the process, one per file; a file
-// that changes (path, size or modification time) is read again.
+// A network parsed from its file's bytes once per process and copied for every
+// printer after the first: parsing a model file is slow (the scene network's
+// takes ~0.4 s of CPU, every lane that prints needs its own network) while a
+// copy of the weights takes milliseconds and computes exactly what the file's
+// network does. The network first parsed is kept for the process, one per
+// file; a file that changes (path, size or modification time) is read again.
 //
-// Threads: any. One read at a time per instance: lanes that need a network
-// while it is being read wait for that read instead of reading the file too.
+// Threads: any. One parse at a time per instance: lanes that need a network
+// while it is being parsed wait for that parse instead of reading the file
+// too; copies are made side by side, outside the lock.
 template <class Net>
 class ModelCopies {
   public:
-    // A copy of the network in `path`, read by `read(path, net)` the first
-    // time (it throws when the file cannot be used; nothing is kept then).
-    template <class Read>
-    std::unique_ptr<Net> copy(const QString& path, Read&& read) {
+    // A copy of the network in `path`, parsed by `parse(bytes, net)` the first
+    // time (it throws when the bytes are no usable network; nothing is kept
+    // then). Throws std::runtime_error when the file cannot be read.
+    template <class Parse>
+    std::unique_ptr<Net> copy(const QString& path, Parse&& parse) {
         const FileStamp stamp = stampOf(path);
-        std::lock_guard reading(m_reading);
         std::shared_ptr<const Net> original;
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard reading(m_reading);
             const auto it = m_read.find(stamp.path);
             if (it != m_read.end() && it->second.first == stamp) original = it->second.second;
-        }
-        if (!original) {
-            auto loaded = std::make_shared<Net>();
-            read(path, *loaded);
-            original = loaded;
-            std::lock_guard lock(m_mutex);
-            m_read[stamp.path] = {stamp, original};
+            if (!original) {
+                const auto file = ModelLocator::readFile(path);
+                if (!file) throw std::runtime_error("model file unreadable");
+                auto loaded = std::make_shared<Net>();
+                parse(*file->bytes, *loaded);
+                original = loaded;
+                m_read[stamp.path] = {file->stamp, original};
+            }
         }
         return std::make_unique<Net>(*original);
     }
 
   private:
-    std::mutex m_reading;  // held while a file is read and copied
-    std::mutex m_mutex;    // guards m_read
+    std::mutex m_reading;  // held while a file is read and parsed; guards m_read
     std::map<QString, std::pair<FileStamp, std::shared_ptr<const Net>>> m_read;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/vision/scene_print.h"
 
 #include "platform/imaging/image_scaling.h"
+#include "platform/vision/model_instances.h"
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_resnet_blocks.h"
@@ -51,8 +52,9 @@ struct ScenePrinter::Impl {
         error.clear();
         try {
             static PrintModelFiles::ModelCopies<ImageNetResNet> copies;
-            net = copies.copy(path, [](const QString& file, ImageNetResNet& loaded) {
-                dlib::deserialize(QFile::encodeName(file).toStdString()) >> loaded;
+            net = copies.copy(path, [](const QByteArray& bytes, ImageNetResNet& loaded) {
+                ByteStream in(bytes);
+                dlib::deserialize(loaded, in);
                 if (dlib::layer<1>(loaded).layer_details().get_num_outputs() != 1000)
                     throw dlib::serialization_error("unexpected classifier size");
             });
