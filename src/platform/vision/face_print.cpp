@@ -15,6 +15,7 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 namespace {
 
@@ -204,7 +205,8 @@ FeaturePrintResult FacePrinter::printAlignedChip(const cv::Mat& chip) {
 }
 
 FeaturePrintResult FacePrinter::printPooled(const cv::Mat& image, const QRectF& faceBox) {
-    static PrintModelFiles::PrinterPool<FacePrinter> pool;
+    // About 30 MB a printer: half the processors' worth.
+    static PrintModelFiles::PrinterPool<FacePrinter> pool(int(std::thread::hardware_concurrency() / 2));
     return pool.run(
         {modelName(), landmarkName()},
         [](const QStringList& paths) { return std::make_unique<FacePrinter>(paths[0], paths[1]); },

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,19 +69,22 @@ class ModelCopies {
 
 // The printers of one kind for the whole process. A call borrows an idle
 // printer (or makes one) and has it to itself until it is done, so a network is
-// never used by two threads at once; the number of printers follows the peak
-// number of concurrent calls, and printers outlive the pool threads that used
-// them (no reload when a worker thread expires). A model that failed to load is
-// not read again until the file found changes.
+// never used by two threads at once. There are at most `maxPrinters` printers
+// (each holds a whole copy of its network's weights): a call that finds them
+// all busy waits for one. Printers outlive the pool threads that used them (no
+// reload when a worker thread expires). A model that failed to load is not
+// read again until the file found changes.
 template <class Printer>
 class PrinterPool {
   public:
+    explicit PrinterPool(int maxPrinters) : m_max(std::max(1, maxPrinters)) {}
+
     // `make(paths)` builds a printer from the located model files (in the order
     // of `fileNames`); `use(printer)` runs on a ready printer.
     template <class Make, class Use>
     FeaturePrintResult run(const QStringList& fileNames, Make&& make, Use&& use) {
-        std::unique_ptr<Printer> printer = borrow();
-        if (!printer) {
+        Slot slot(*this);
+        if (!slot.printer) {
             std::vector<FileStamp> stamps;
             QStringList paths;
             for (const QString& name : fileNames) {
@@ -92,31 +97,56 @@ class PrinterPool {
                 std::lock_guard lock(m_mutex);
                 if (m_failedStamps == stamps) return {nullptr, m_failedError};
             }
-            printer = make(paths);  // slow: loads the networks, outside the lock
-            if (!printer->isReady()) {
+            slot.printer = make(paths);  // slow: loads the networks, outside the lock
+            if (!slot.printer->isReady()) {
                 std::lock_guard lock(m_mutex);
                 m_failedStamps = stamps;
-                m_failedError = printer->error();
+                m_failedError = slot.printer->error();
                 return {nullptr, m_failedError};
             }
         }
         // A printer whose call threw is dropped rather than trusted again.
-        FeaturePrintResult result = use(*printer);
-        std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(printer));
+        FeaturePrintResult result = use(*slot.printer);
+        slot.keep = true;
         return result;
     }
 
   private:
-    std::unique_ptr<Printer> borrow() {
-        std::lock_guard lock(m_mutex);
-        if (m_idle.empty()) return nullptr;
-        std::unique_ptr<Printer> printer = std::move(m_idle.back());
-        m_idle.pop_back();
-        return printer;
-    }
+    // One of the pool's places, held for a call: an idle printer, or room to
+    // make one. Given back (with its printer when `keep`) when the call ends.
+    struct Slot {
+        explicit Slot(PrinterPool& pool) : pool(pool) {
+            std::unique_lock lock(pool.m_mutex);
+            pool.m_free.wait(lock, [&] { return !pool.m_idle.empty() || pool.m_count < pool.m_max; });
+            if (!pool.m_idle.empty()) {
+                printer = std::move(pool.m_idle.back());
+                pool.m_idle.pop_back();
+            } else {
+                ++pool.m_count;
+            }
+        }
+        ~Slot() {
+            {
+                std::lock_guard lock(pool.m_mutex);
+                if (keep && printer)
+                    pool.m_idle.push_back(std::move(printer));
+                else
+                    --pool.m_count;
+            }
+            pool.m_free.notify_one();
+        }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
 
+        PrinterPool& pool;
+        std::unique_ptr<Printer> printer;
+        bool keep = false;
+    };
+
+    const int m_max;
     std::mutex m_mutex;  // guards the members below
+    std::condition_variable m_free;
+    int m_count = 0;  // printers made or being made, idle or in use
     std::vector<std::unique_ptr<Printer>> m_idle;
     std::vector<FileStamp> m_failedStamps;
     QString m_failedError;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 
 namespace {
 
@@ -131,7 +132,9 @@ std::optional<double> ScenePrinter::animalShare(const cv::Mat& image) {
 }
 
 PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
-    static PrintModelFiles::PrinterPool<ScenePrinter> printers;
+    // About 110 MB a printer: a third of the processors' worth, the network's
+    // share of a photo's work being far less than that.
+    static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency() / 3));
     return printers;
 }
 
