@@ -33,10 +33,18 @@ constexpr int kAheadScreens = 1;
 // then drawn from squares made over the frames before, not all in one frame.
 constexpr int kComposedAheadPerPaint = 2;
 
+// The grid's accessibility factory is in place before the view exists: the
+// view announces its model while it is being built, and an interface asked
+// for then is the one assistive technologies keep.
+QWidget* withGridInterfaces(QWidget* parent) {
+    PhotoGridAccessible::install();
+    return parent;
+}
+
 }  // namespace
 
 PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent)
-    : QAbstractItemView(parent),
+    : QAbstractItemView(withGridInterfaces(parent)),
       m_model(model),
       m_thumbnails(thumbnails),
       m_list(new PhotoListModel(model, this)),
@@ -56,7 +64,6 @@ PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* 
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_scroll->setDuration(kScrollMilliseconds);
     m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
-    PhotoGridAccessible::install();
 
     connect(&m_model, &LibraryModel::selectionChanged, this, &PhotoGrid::onSelectionChanged);
     connect(&m_model, &LibraryModel::groupsChanged, viewport(), qOverload<>(&QWidget::update));

@@ -43,6 +43,7 @@ class PhotoGrid final : public QAbstractItemView {
     PhotoListModel& photoList() { return *m_list; }
     const PhotoListModel& photoList() const { return *m_list; }
     const LibraryModel& libraryModel() const { return m_model; }
+    LibraryModel& libraryModel() { return m_model; }
     // The rows [first, last) whose cells meet the viewport.
     std::pair<int, int> rowsInView() const;
 

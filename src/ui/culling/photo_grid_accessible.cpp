@@ -12,7 +12,8 @@
 namespace {
 
 // One cell of the grid, tied to its photo. Owned by the accessibility cache.
-class GridCellAccessible final : public QAccessibleInterface {
+// Pressing it selects its photo, as a click does.
+class GridCellAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
     GridCellAccessible(PhotoGrid* grid, const QUuid& photo) : m_grid(grid), m_photo(photo) {}
 
@@ -59,6 +60,18 @@ class GridCellAccessible final : public QAccessibleInterface {
         s.offscreen = row < first || row >= last;
         s.invisible = !m_grid->isVisible();
         return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    // QAccessibleActionInterface
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && row() >= 0) m_grid->libraryModel().setSelection(m_photo);
     }
 
   private:

@@ -2,8 +2,8 @@
 
 // What assistive technologies see of the photo grid: a list whose children
 // are the cells in the viewport, in list order, each named with the photo's
-// file name and verdict line and carrying the selected state while the
-// library model's selection is its photo. The grid paints its cells itself,
+// file name and verdict line, carrying the selected state while the library
+// model's selection is its photo, and selecting it when pressed. The grid paints its cells itself,
 // so the toolkit knows none of them without this interface.
 //
 // A cell's interface follows its photo, not its row: it stays valid while
