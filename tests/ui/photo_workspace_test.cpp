@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 
+#include "library/file_url.h"
 #include "library/workspace_state.h"
 #include "ui/culling/compare_view.h"
 #include "ui/culling/photo_grid_view.h"
@@ -191,6 +194,14 @@ TEST_F(PhotoWorkspaceTest, ContextMenuActsOnTheClickedCellAndLeavesTheSelection)
     EXPECT_FALSE(row(0).isRejected);
     EXPECT_EQ(model.selection(), rows[0].id);
     EXPECT_EQ(loupe().item().id, rows[0].id);
+
+    // The tooltip of a cell is its file name, not the file's path.
+    const QPoint second = strip.visualRect(strip.list().index(1)).center();
+    QHelpEvent help(QEvent::ToolTip, second, strip.viewport()->mapToGlobal(second));
+    QApplication::sendEvent(strip.viewport(), &help);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), FileUrl::lastPathComponent(rows[1].url));
+    QToolTip::hideText();
 
     // A click selects; the selected cell is the one framed.
     QTest::mouseClick(strip.viewport(), Qt::LeftButton, {}, strip.visualRect(strip.list().index(3)).center());
@@ -541,6 +552,14 @@ TEST_F(PhotoWorkspaceTest, DetailAreaChoosesItsPresentationFromTheModel) {
     EXPECT_EQ(area->content(), Content::filterEmpty);
     EXPECT_EQ(static_cast<EmptyState*>(area->currentView())->description(),
               QStringLiteral("Nenhuma imagem corresponde a “") + title(PhotoFilter::rejected) + "”.");
+    // From one empty filter to another: the same presentation names the new filter.
+    const QWidget* emptyView = area->currentView();
+    model.setFilter(PhotoFilter::picked);
+    ASSERT_TRUE(model.filteredRows().empty());
+    EXPECT_EQ(area->content(), Content::filterEmpty);
+    EXPECT_EQ(area->currentView(), emptyView);
+    EXPECT_EQ(static_cast<EmptyState*>(area->currentView())->description(),
+              QStringLiteral("Nenhuma imagem corresponde a “") + title(PhotoFilter::picked) + "”.");
 
     model.setFilter(PhotoFilter::all);
     ASSERT_TRUE(waitUntil([&] { return area->content() == Content::loupe; }))

@@ -36,9 +36,8 @@ QVariant PhotoListModel::data(const QModelIndex& index, int role) const {
     if (!item) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return FileUrl::lastPathComponent(item->url);
         case Qt::ToolTipRole:
-            return FileUrl::path(item->url);
+            return FileUrl::lastPathComponent(item->url);
         case PhotoIdRole:
             return item->id;
         case UrlRole:

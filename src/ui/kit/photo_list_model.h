@@ -33,7 +33,7 @@ class PhotoListModel final : public QAbstractListModel {
     explicit PhotoListModel(LibraryModel& model, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // Qt::DisplayRole: the file name; Qt::ToolTipRole: the file's path.
+    // Qt::DisplayRole and Qt::ToolTipRole: the file name (the last component of its path).
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 

@@ -77,12 +77,15 @@ void DetailWorkspace::refresh(bool rowsReplaced) {
 
     if (m_hasContent && content == m_content) {
         // The same presentation: the loupe follows the current photo; the
-        // welcome follows the error text.
+        // welcome follows the error text; the empty filter names the filter.
         if (content == Content::loupe && (rowsReplaced || loupeWorkspace()->item().id != current->id))
             loupeWorkspace()->setItem(*current);
         if (content == Content::welcome)
             static_cast<BrandWelcome*>(m_view)->setMessage(
                 DetailWorkspacePresenter::welcomeMessage(model.lastError()));
+        if (content == Content::filterEmpty)
+            static_cast<EmptyState*>(m_view)->setDescription(
+                DetailWorkspacePresenter::filterEmptyDescription(model.filter()));
         return;
     }
     if (m_view) {
