@@ -1,5 +1,7 @@
 #include "commands/export_commands.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -30,8 +32,10 @@ void ExportCommands::exportPreselection(const std::optional<std::vector<QUuid>>&
     panel.message = moving
                         ? QStringLiteral("Escolha a pasta da pré-seleção. As fotos serão movidas para lá.")
                         : QStringLiteral("Escolha a pasta da pré-seleção. As fotos serão copiadas para lá.");
+    panel.directory = panelDirectory(m_lastTarget, model.sessionFolder());
     const std::optional<QString> folder = m_s.desktop.chooseFolder(panel);
     if (!folder || folder->isEmpty() || model.isExporting()) return;
+    m_lastTarget = *folder;
     const ExportSettings settings = AnalysisStore::read([](const AnalysisSettings& s) { return s.export_; });
     exportMarked(items, *folder, mode, settings.includeRawPairs, settings.openInLightroom);
 }
@@ -82,6 +86,16 @@ QString ExportCommands::progressText(ExportMode mode, qsizetype done, qsizetype 
 
 void ExportCommands::showProgress(ExportMode mode, qsizetype done, qsizetype total) {
     m_s.model.setExportStatus(progressText(mode, done, total));
+}
+
+QString ExportCommands::panelDirectory(const std::optional<QString>& lastTarget,
+                                       const std::optional<QUrl>& openedFolder) {
+    if (lastTarget && QFileInfo(*lastTarget).isDir()) return *lastTarget;
+    if (openedFolder) {
+        QDir above(FileUrl::path(*openedFolder));
+        if (above.cdUp()) return above.absolutePath();
+    }
+    return QDir::homePath();
 }
 
 QString ExportCommands::statusText(ExportMode mode, const ExportResult& result) {

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <optional>
 #include <vector>
@@ -45,6 +46,10 @@ class ExportCommands final : public QObject {
     static QString statusText(ExportMode mode, const ExportResult& result);
     // The status text while a run goes on: "Copiando 3 de 10 foto(s)…".
     static QString progressText(ExportMode mode, qsizetype done, qsizetype total);
+    // Where the folder panel opens: the folder last exported to while it
+    // exists, else the folder that holds the opened one, else the home folder.
+    static QString panelDirectory(const std::optional<QString>& lastTarget,
+                                  const std::optional<QUrl>& openedFolder);
 
   Q_SIGNALS:
     // After each photo of a run: photos handled so far, photos in the run.
@@ -58,4 +63,5 @@ class ExportCommands final : public QObject {
 
     CommandServices m_s;
     LightroomCommands& m_lightroom;
+    std::optional<QString> m_lastTarget;  // the folder chosen for the last export
 };

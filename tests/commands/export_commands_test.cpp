@@ -107,6 +107,38 @@ TEST_F(ExportCommandsTest, OpenInLightroomWithoutLightroomShowsTheFolder) {
     qunsetenv("WINEPREFIX");
 }
 
+// The panel opens where the photographer is, never at the process's working folder.
+TEST_F(ExportCommandsTest, ThePanelOpensAtTheLastTargetElseBesideTheOpenedFolder) {
+    QDir above(src.path());
+    ASSERT_TRUE(above.cdUp());
+    const QUrl opened = QUrl::fromLocalFile(src.path());
+    const QString gone = dst.filePath("gone");
+    const struct {
+        const char* when;
+        std::optional<QString> lastTarget;
+        std::optional<QUrl> openedFolder;
+        QString expected;
+    } cases[] = {
+        {"exported before", dst.path(), opened, dst.path()},
+        {"the last target is gone", gone, opened, above.absolutePath()},
+        {"first export", std::nullopt, opened, above.absolutePath()},
+        {"nothing opened", std::nullopt, std::nullopt, QDir::homePath()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportCommands::panelDirectory(c.lastTarget, c.openedFolder), c.expected) << c.when;
+
+    // The second export's panel opens at the folder the first one chose.
+    setExport([](ExportSettings& e) { e.openInLightroom = false; });
+    makeFolder(2, 0, 1);
+    desktop.folderAnswers.push_back(dst.path());
+    commands->exports().exportPreselection();
+    ASSERT_TRUE(runUntilIdle());
+    commands->exports().exportPreselection();  // cancelled
+    ASSERT_EQ(desktop.folderPanels.size(), 2);
+    EXPECT_FALSE(desktop.folderPanels[0].directory.isEmpty());
+    EXPECT_EQ(desktop.folderPanels[1].directory, dst.path());
+}
+
 TEST_F(ExportCommandsTest, CopiesTheCandidatesNamesToTheClipboard) {
     commands->exports().copyFileNames();
     EXPECT_EQ(model.exportStatus(), QStringLiteral("Nenhuma foto para copiar."));
