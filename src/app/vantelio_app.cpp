@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSessionManager>
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_cache.h"
 #include "app/app_updater.h"
+#include "app/first_window_size.h"
 #include "app/menu_bar.h"
 #include "app/settings_scene.h"
 #include "app/termination_signals.h"
@@ -146,15 +148,25 @@ void VantelioApp::start() {
         [](QWidget* parent) { return new ShortcutsHelpView(cullingShortcutRows(), parent); });
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,
                             {&SettingsScene::open, [] { QCoreApplication::quit(); }}, m_window->menuBar());
-    m_window->resize(windowMeasure(width, defaults.windowWidth),
-                     windowMeasure(height, defaults.windowHeight));
+    const QSize configured(windowMeasure(width, defaults.windowWidth),
+                           windowMeasure(height, defaults.windowHeight));
+    const QScreen* screen = m_window->screen();
+    m_window->resize(FirstWindowSize::fitted(configured, m_window->minimumSize(),
+                                             screen ? screen->availableSize() : QSize()));
     m_window->show();
     m_window->activateWindow();
     m_window->raise();
 
     // A broken configuration file, or one that could not be written, is told
-    // in place of the welcome text of the empty window.
-    std::optional<QString> notice = AnalysisStore::configErrorMessage();
-    if (!notice) notice = AnalysisStore::writeErrorMessage();
-    if (notice) m_library->setLastError(*notice);
+    // in place of the welcome text of the empty window. The text follows the
+    // file: a file read or written again replaces it, a healthy one clears it;
+    // an error the model took since (a folder's) is left alone.
+    m_fileNotice = AnalysisStore::fileNotice();
+    if (m_fileNotice) m_library->setLastError(*m_fileNotice);
+    connect(&store, &AnalysisStore::applied, this, [this] {
+        std::optional<QString> notice = AnalysisStore::fileNotice();
+        if (notice == m_fileNotice) return;
+        if (m_fileNotice && m_library->lastError() == m_fileNotice) m_library->setLastError(notice);
+        m_fileNotice = std::move(notice);
+    });
 }

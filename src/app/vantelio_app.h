@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "library/task_pool.h"
 
@@ -68,4 +70,5 @@ class VantelioApp : public QObject {
     TaskPool m_background;  // launch-time cache pruning
     std::atomic<bool> m_cancelled{false};
     bool m_isShutDown = false;
+    std::optional<QString> m_fileNotice;  // the configuration notice last told
 };

@@ -91,7 +91,12 @@ void AnalysisStore::apply(const AnalysisSettings& settings, const std::optional<
     // The hand-off publishes the snapshot as it is when it runs, so a late
     // hand-off never takes the store back to an older value.
     QMetaObject::invokeMethod(
-        app, [] { AnalysisStore::shared().setSettings(currentSettingsCopy()); }, Qt::QueuedConnection);
+        app, [] { AnalysisStore::shared().publish(); }, Qt::QueuedConnection);
+}
+
+void AnalysisStore::publish() {
+    setSettings(currentSettingsCopy());
+    Q_EMIT applied();
 }
 
 // ---- configuration file ----
@@ -288,4 +293,9 @@ std::optional<QString> AnalysisStore::writeErrorMessage() {
            *error +
            QStringLiteral(
                "). Os valores em uso valem até o Vantelio fechar, mas não ficaram guardados no arquivo.");
+}
+
+std::optional<QString> AnalysisStore::fileNotice() {
+    if (std::optional<QString> broken = configErrorMessage()) return broken;
+    return writeErrorMessage();
 }

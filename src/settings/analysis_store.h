@@ -90,9 +90,15 @@ class AnalysisStore final : public QObject {
     // The pt-BR explanation when the last write of the configuration failed while
     // the file is not broken; nothing otherwise.
     static std::optional<QString> writeErrorMessage();
+    // What the user is told about the file: the broken file's explanation, else
+    // the failed write's, else nothing.
+    static std::optional<QString> fileNotice();
 
   Q_SIGNALS:
     void settingsChanged();
+    // An apply was handed to the store (main thread, after settingsChanged when
+    // the settings changed): fileNotice() may read otherwise than before.
+    void applied();
 
   private:
     AnalysisStore();
@@ -100,6 +106,9 @@ class AnalysisStore final : public QObject {
     static std::mutex& settingsLock();
     // Only with settingsLock held.
     static AnalysisSettings& currentSettingsUnlocked();
+
+    // Main thread: publishes the snapshot as it is now.
+    void publish();
 
     AnalysisSettings m_settings;
 };

@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
+#include "app/first_window_size.h"
 #include "app/vantelio_app.h"
 #include "library/library_model.h"
 #include "settings/analysis_store.h"
@@ -23,6 +27,12 @@
 #include "ui/workspace/detail_workspace.h"
 
 namespace {
+
+// The configured size as the first window shows it on this screen.
+QSize shownSize(VantelioApp& app, QSize configured) {
+    return FirstWindowSize::fitted(configured, app.window().minimumSize(),
+                                   app.window().screen()->availableSize());
+}
 
 class AppStartTest : public ::testing::Test {
   protected:
@@ -45,7 +55,7 @@ TEST_F(AppStartTest, AFirstLaunchSeedsTheConfigurationAndOpensTheDefaultWindow) 
     VantelioApp app;
     app.start();
     EXPECT_TRUE(QFile::exists(AnalysisStore::configPath()));
-    EXPECT_EQ(app.window().size(), QSize(1280, 860));
+    EXPECT_EQ(app.window().size(), shownSize(app, QSize(1280, 860)));
     EXPECT_TRUE(app.library().items().empty());  // no folder opened by itself
     EXPECT_EQ(app.library().lastError(), std::nullopt);
     EXPECT_EQ(app.window().windowTitle(), QStringLiteral("Vantelio"));
@@ -56,7 +66,25 @@ TEST_F(AppStartTest, TheWindowTakesItsSizeFromTheConfiguration) {
     writeConfig(R"({"ui": {"windowWidth": 2000, "windowHeight": 900}})");
     VantelioApp app;
     app.start();
-    EXPECT_EQ(app.window().size(), QSize(2000, 900));
+    EXPECT_EQ(app.window().size(), shownSize(app, QSize(2000, 900)));
+}
+
+// The first size fits the screen's free area with room for the frame, down to the window's minimum.
+TEST(FirstWindowSize, FitsTheScreenButNotBelowTheWindowsMinimum) {
+    const QSize minimum(900, 560);
+    const struct {
+        QSize configured, available, expected;
+    } cases[] = {
+        {{1280, 860}, {2560, 1400}, {1280, 860}},  // room enough: as configured
+        {{1280, 860}, {1366, 736}, {1280, 696}},   // a 768-pixel screen with a panel
+        {{1280, 860}, {1280, 770}, {1280, 730}},   // an 800-pixel screen with a panel
+        {{2000, 900}, {1600, 860}, {1600, 820}},
+        {{1280, 860}, {800, 560}, {900, 560}},  // smaller than the minimum: the minimum
+        {{1280, 860}, {0, 0}, {1280, 860}},     // no screen known: as configured
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstWindowSize::fitted(c.configured, minimum, c.available), c.expected)
+            << c.available.width() << "x" << c.available.height();
 }
 
 TEST_F(AppStartTest, ABrokenConfigurationIsToldInPlaceOfTheWelcome) {
@@ -73,7 +101,55 @@ TEST_F(AppStartTest, ABrokenConfigurationIsToldInPlaceOfTheWelcome) {
     const auto* welcome = dynamic_cast<BrandWelcome*>(area->currentView());
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->message(), *message);
-    EXPECT_EQ(app.window().size(), QSize(1280, 860));  // the defaults are in force
+    EXPECT_EQ(app.window().size(), shownSize(app, QSize(1280, 860)));  // the defaults are in force
+}
+
+// The broken file's text leaves the empty window as soon as the file is
+// healthy again, whichever way it got healthy; another error is left alone.
+TEST_F(AppStartTest, TheBrokenFileTextGoesWhenTheFileIsHealthyAgain) {
+    const struct {
+        const char* how;
+        std::function<void()> heal;
+    } ways[] = {
+        {"fixed by hand, then read again",
+         [] {
+             writeConfig(R"({"ui": {"windowWidth": 1300}})");
+             AnalysisStore::reload();
+         }},
+        {"restored", [] { ASSERT_FALSE(AnalysisStore::restoreDefaults()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        writeConfig("{ not json");
+        VantelioApp app;
+        app.start();
+        ASSERT_TRUE(app.library().lastError().has_value());
+        const auto* area = dynamic_cast<DetailWorkspace*>(app.window().content()->detailHost()->workspace());
+        ASSERT_TRUE(area);
+
+        // Read again while still broken: the text follows the file's new explanation.
+        writeConfig("{ still not json");
+        AnalysisStore::reload();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.library().lastError() == AnalysisStore::configErrorMessage(); }));
+
+        way.heal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app.library().lastError().has_value(); }));
+        const auto* welcome = dynamic_cast<BrandWelcome*>(area->currentView());
+        ASSERT_TRUE(welcome);
+        EXPECT_EQ(welcome->message(), DetailWorkspacePresenter::welcomeMessage(std::nullopt));
+    }
+
+    // An error of the folder's own is not the file's to clear.
+    writeConfig("{ not json");
+    VantelioApp app;
+    app.start();
+    const QString folderError = QStringLiteral("A pasta Casamento não existe mais (disco desligado?).");
+    app.library().setLastError(folderError);
+    QSignalSpy told(&AnalysisStore::shared(), &AnalysisStore::applied);
+    ASSERT_FALSE(AnalysisStore::restoreDefaults());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() > 0; }));
+    EXPECT_EQ(app.library().lastError(), folderError);
 }
 
 // Shutdown waits for the photos being analysed; the windows are hidden
