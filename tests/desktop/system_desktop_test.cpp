@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <optional>
 
 #include "platform/desktop/system_desktop.h"
 
@@ -151,4 +152,32 @@ TEST(SystemDesktopTest, PanelsShowTheDetailsOfAFileInPortuguese) {
     });
     EXPECT_FALSE(desktop.chooseSaveFile(SavePanel{}));
     EXPECT_EQ(photoRow, QStringList({QStringLiteral("1,50 MiB"), QStringLiteral("Arquivo JPG"), photoDate}));
+}
+
+// Opening with the default application tells whether one opened the file:
+// xdg-open exits non-zero when none does, and may be missing altogether.
+TEST(SystemDesktopTest, OpeningTellsWhetherAnApplicationOpenedTheFile) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const auto opened = [](const QString& file) {
+        std::optional<bool> told;
+        SystemDesktop desktop;
+        desktop.openWithDefaultApp(file, [&told](bool ok) { told = ok; });
+        const QDeadlineTimer deadline(30000);
+        while (!told && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return told;
+    };
+    EXPECT_EQ(opened(QStringLiteral("/tmp/AnalysisConfig.json")), false) << "no xdg-open at all";
+
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    // Opens only what ends in .txt, as a desktop with a text editor and nothing for JSON.
+    opener.write("#!/bin/sh\ncase \"$1\" in *.txt) exit 0 ;; esac\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(opened(QStringLiteral("/tmp/AnalysisConfig.json")), false);
+    EXPECT_EQ(opened(QStringLiteral("/tmp/notas.txt")), true);
+    qputenv("PATH", path);
 }

@@ -290,6 +290,21 @@ TEST_F(SettingsPresenterTest, RestoringABrokenFileSetsItAside) {
     EXPECT_EQ(onDisk(), AnalysisSettings::defaults());
 }
 
+// "Abrir JSON" on a desktop where no application opens JSON files says so,
+// with the file's path, in place of doing nothing visible.
+TEST_F(SettingsPresenterTest, AbrirJsonWithoutAnApplicationSaysWhereTheFileIs) {
+    desktop.opens = false;
+    presenter->revealConfigFile();
+    EXPECT_EQ(desktop.opened, QStringList({path()}));
+    expectStatus(SettingsTexts::noJsonApplication(path()), true);
+    EXPECT_TRUE(presenter->status()->endsWith(QDir::toNativeSeparators(path())));
+
+    desktop.opens = true;
+    presenter->load();
+    presenter->revealConfigFile();
+    EXPECT_FALSE(presenter->status().has_value()) << "an opened file needs no word";
+}
+
 // "Abrir JSON" and then "Salvar" never write the window's older values over
 // what was typed into the file meanwhile, and the window's own edits stay.
 TEST_F(SettingsPresenterTest, HandEditsAreReadBeforeTheWindowSaves) {

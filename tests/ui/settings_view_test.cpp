@@ -212,6 +212,19 @@ TEST_F(SettingsViewTest, TypedValuesReachTheDraftAndSalvarSaysWhatHappened) {
     EXPECT_EQ(view->presenter().draft().focus.blurScore, 85.5);
     EXPECT_EQ(blur->text(), QStringLiteral("85,5"));
 
+    // A number that no row's range can hold is a slip, not a setting: it does not read either.
+    for (const char* slip : {"1e300", "99999999", "-5000"}) {
+        type(blur, QString::fromLatin1(slip));
+        EXPECT_EQ(view->presenter().draft().focus.blurScore, 85.5) << slip;
+        EXPECT_EQ(blur->text(), QStringLiteral("85,5")) << slip;
+    }
+    choose(QStringLiteral("Velocidade da análise"));
+    SettingsNumberField* preview = field(QStringLiteral("Tamanho máximo da lupa (pixels)"));
+    const std::int64_t previewPixels = view->presenter().draft().processing.previewMaxPixel;
+    type(preview, QStringLiteral("99999999"));
+    EXPECT_EQ(view->presenter().draft().processing.previewMaxPixel, previewPixels);
+    choose(QStringLiteral("Foco"));
+
     // Out of range is accepted by the field; only "Salvar" refuses it.
     SettingsNumberField* padding = field(QStringLiteral("Margem extra no recorte do rosto"));
     type(padding, QStringLiteral("9"));

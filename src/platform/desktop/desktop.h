@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // A panel that chooses one folder.
@@ -17,6 +18,7 @@ struct FolderPanel {
     QString message;                    // the sentence above the file list
     QString prompt;                     // the accept button's title; empty: the toolkit's own
     bool canCreateDirectories = false;  // the panel offers "new folder"
+    QString directory;                  // the folder it opens at; empty: the toolkit's choice
 };
 
 // A panel that chooses where to save one file.
@@ -48,8 +50,11 @@ class Desktop {
     virtual bool confirm(const Alert& alert) = 0;
     // Shows the files selected in a file-manager window. Returns at once.
     virtual void revealItems(const QStringList& paths) = 0;
-    // Opens the file or folder with the desktop's default application. Returns at once.
-    virtual void openWithDefaultApp(const QString& path) = 0;
+    // Opens the file or folder with the desktop's default application. Returns
+    // at once; `done(opened)`, when given, runs later on the main thread, with
+    // false when no application could open it. It may outlive the caller,
+    // which guards its own lifetime.
+    virtual void openWithDefaultApp(const QString& path, std::function<void(bool opened)> done = {}) = 0;
     // Replaces the clipboard's content with plain text.
     virtual void setClipboardText(const QString& text) = 0;
     // Replaces the clipboard's content with one image.

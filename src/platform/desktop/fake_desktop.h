@@ -15,6 +15,7 @@ class FakeDesktop final : public Desktop {
     std::deque<std::optional<QString>> folderAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<bool> confirmAnswers;
+    bool opens = true;  // an application opens what openWithDefaultApp is given
 
     // ---- record ----
     QList<FolderPanel> folderPanels;
@@ -29,7 +30,10 @@ class FakeDesktop final : public Desktop {
     std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
     bool confirm(const Alert& alert) override;
     void revealItems(const QStringList& paths) override { revealed.append(paths); }
-    void openWithDefaultApp(const QString& path) override { opened.append(path); }
+    void openWithDefaultApp(const QString& path, std::function<void(bool opened)> done = {}) override {
+        opened.append(path);
+        if (done) done(opens);
+    }
     void setClipboardText(const QString& text) override {
         clipboard = text;
         clipboardImage.reset();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -11,11 +10,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
 #include <QUrl>
+#include <memory>
 
 #include "platform/desktop/file_manager_reveal.h"
 
@@ -106,6 +107,7 @@ QWidget* SystemDesktop::parentWindow() const {
 std::optional<QString> SystemDesktop::chooseFolder(const FolderPanel& panel) {
     QFileDialog dialog(parentWindow(), panel.message);
     dialog.setFileMode(QFileDialog::Directory);
+    if (!panel.directory.isEmpty()) dialog.setDirectory(panel.directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::ReadOnly, !panel.canCreateDirectories);
     dialog.setLabelText(QFileDialog::Accept, panel.prompt.isEmpty() ? QStringLiteral("Abrir") : panel.prompt);
@@ -153,8 +155,27 @@ void SystemDesktop::revealItems(const QStringList& paths) {
     FileManagerReveal::reveal(paths);
 }
 
-void SystemDesktop::openWithDefaultApp(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void SystemDesktop::openWithDefaultApp(const QString& path, std::function<void(bool opened)> done) {
+    // xdg-open picks the application and exits non-zero when there is none. It
+    // may wait for the application to close; the process is the application
+    // object's child, so quitting ends the wait (not the application it started).
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [opener, told, done = std::move(done)](bool opened) {
+        if (*told) return;
+        *told = true;
+        if (done) done(opened);
+        opener->deleteLater();
+    };
+    QObject::connect(opener, &QProcess::finished, opener, [tell](int code, QProcess::ExitStatus status) {
+        tell(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [tell](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) tell(false);
+    });
+    opener->start(QStringLiteral("xdg-open"), {path});
 }
 
 void SystemDesktop::setClipboardText(const QString& text) {

@@ -23,7 +23,8 @@ class SystemDesktop final : public Desktop {
     std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
     bool confirm(const Alert& alert) override;
     void revealItems(const QStringList& paths) override;
-    void openWithDefaultApp(const QString& path) override;
+    // Runs xdg-open; it is the one that fails when no application opens the file.
+    void openWithDefaultApp(const QString& path, std::function<void(bool opened)> done = {}) override;
     void setClipboardText(const QString& text) override;
     void setClipboardImage(const QImage& image) override;
 

@@ -1,5 +1,7 @@
 #include "ui/settings/settings_presenter.h"
 
+#include <QPointer>
+
 #include "analysis/analysis_cache.h"
 #include "commands/lightroom_plugin.h"
 #include "platform/desktop/desktop.h"
@@ -176,7 +178,10 @@ void SettingsPresenter::revealConfigFile() {
         readChangesFromDisk();
         setStatus(status, problem);
     }
-    m_desktop.openWithDefaultApp(AnalysisStore::configPath());
+    const QString path = AnalysisStore::configPath();
+    m_desktop.openWithDefaultApp(path, [self = QPointer<SettingsPresenter>(this), path](bool opened) {
+        if (self && !opened) self->setStatus(SettingsTexts::noJsonApplication(path), true);
+    });
     refreshFileProblem();
 }
 

@@ -64,7 +64,8 @@ class SettingsPresenter : public QObject {
     void save();
     void restoreDefaults();
     // "Abrir JSON": reads the file again when it differs from the settings in
-    // effect (seeding a missing one) and opens it in the desktop's editor.
+    // effect (seeding a missing one) and opens it in the desktop's editor; when
+    // no application opens it, the status line says where the file is.
     void revealConfigFile();
     void reloadConfig();
     void eraseEyeTraining();

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_texts.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace SettingsTexts {
@@ -52,6 +53,13 @@ QString reloaded() {
 
 QString trainingErased() {
     return QStringLiteral("Treino apagado. Voltou a usar a abertura mínima original.");
+}
+
+QString noJsonApplication(const QString& path) {
+    return QStringLiteral(
+               "Nenhum aplicativo deste computador abre arquivos JSON. Abra o arquivo com um "
+               "editor de texto: ") +
+           QDir::toNativeSeparators(path);
 }
 
 QString pluginInstalled() {

@@ -27,6 +27,8 @@ QString restored();
 QString reloaded();
 QString trainingErased();
 QString pluginInstalled();
+// "Abrir JSON" found no application for the file: where the file is, to open it by hand.
+QString noJsonApplication(const QString& path);
 
 // "3 abertos · 2 fechados".
 QString lessonCounts(std::int64_t open, std::int64_t closed);
