@@ -97,7 +97,7 @@ TEST(SettingsRows, BasicAndAdvancedFormsOfTheSections) {
     EXPECT_EQ(eyes[15], QStringLiteral("Largura de cada medição"));
     EXPECT_EQ(labels(SettingsSection::processing, false),
               QStringList({QStringLiteral("RAW: analisar a prévia JPEG embutida (bem mais rápido)"),
-                           QStringLiteral("Usar Neural Engine e GPU juntos no Vision (mais rápido)")}));
+                           QStringLiteral("Usar processador e GPU juntos na análise (mais rápido)")}));
     EXPECT_EQ(labels(SettingsSection::processing, true).size(), 9);
     EXPECT_EQ(labels(SettingsSection::export_, false).size(), 4);
     // The advanced-only sections have no basic rows: they are not offered then.

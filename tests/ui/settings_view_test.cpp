@@ -224,6 +224,7 @@ TEST_F(SettingsViewTest, TypedValuesReachTheDraftAndSalvarSaysWhatHappened) {
     type(preview, QStringLiteral("99999999"));
     EXPECT_EQ(view->presenter().draft().processing.previewMaxPixel, previewPixels);
     choose(QStringLiteral("Foco"));
+    blur = field(QStringLiteral("Quando marcar como fora de foco"));  // the section's rows are built anew
 
     // Out of range is accepted by the field; only "Salvar" refuses it.
     SettingsNumberField* padding = field(QStringLiteral("Margem extra no recorte do rosto"));

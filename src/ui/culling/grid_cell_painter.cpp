@@ -14,6 +14,8 @@
 namespace {
 
 constexpr qreal kRadius = 8;
+constexpr qreal kSelectedRing = 2;  // the selection ring's width
+constexpr qreal kPickBarGap = 2;    // between the ring and the pick bar inside it
 constexpr qreal kStackShift = 5;
 constexpr qreal kCornerInset = 7;
 constexpr qreal kDot = 10;
@@ -77,7 +79,7 @@ const QPixmap& chrome(Chrome kind, qreal side, qreal ratio) {
             strokeInside(painter, square, kRadius, Color::hairline(), 1);
             break;
         case Chrome::selectedRing:
-            strokeInside(painter, square, kRadius, Color::brandGold(), 2);
+            strokeInside(painter, square, kRadius, Color::brandGold(), kSelectedRing);
             break;
         case Chrome::stackCard:
             painter.fillPath(Shapes::continuousRect(square, kRadius), Color::panelRaised());
@@ -236,9 +238,11 @@ void GridCellPainter::paint(QPainter& painter, const QRectF& cellSquare, const Q
         drawChrome(painter, square, Chrome::fill);
     else
         painter.drawPixmap(square.topLeft(), look.square);
-    if (item.isPicked)
-        painter.fillRect(QRectF(square.left() + 10, square.top(), square.width() - 20, 3),
-                         Color::brandGold());
+    if (item.isPicked) {
+        // Inside the selection ring, with a gap, so that the ring does not swallow it.
+        const qreal top = square.top() + (look.isSelected ? kSelectedRing + kPickBarGap : 0);
+        painter.fillRect(QRectF(square.left() + 10, top, square.width() - 20, 3), Color::brandGold());
+    }
     if (hasIssueMark(look) || look.stack) paintCorner(painter, square, look);
     if (item.colorLabel) paintColorDot(painter, square, *item.colorLabel);
     drawChrome(painter, square, look.isSelected ? Chrome::selectedRing : Chrome::hairlineRing);

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/culling/key_label.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/color.h"
 #include "ui/kit/theme.h"
-#include "ui/workspace/painted_text.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
     table->setVerticalSpacing(8);
     table->setColumnStretch(1, 1);
     for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
-        table->addWidget(new PaintedText(m_rows[i].key, keyFont(), Color::brandGold()), i, 0,
+        table->addWidget(new KeyLabel(m_rows[i].key, keyFont(), Color::brandGold()), i, 0,
                          Qt::AlignLeft | Qt::AlignTop);
         auto* action = new QLabel(m_rows[i].action);
         action->setTextFormat(Qt::PlainText);

@@ -136,5 +136,5 @@ QWidget* SettingsForm::samplesRow(const SettingsRow& row) {
     m_refreshers.push_back([this, field] {
         if (field->text() != m_presenter.samplesText()) field->setText(m_presenter.samplesText());
     });
-    return labelledRow(row.label, row.caption, field);
+    return baselineRow(row.label, row.caption, field);
 }

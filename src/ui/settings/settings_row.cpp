@@ -85,10 +85,11 @@ std::vector<SettingsRow> buildTable() {
                       "Abaixo disto o olho conta como fechado, enquanto não houver treino suficiente. Valor "
                       "menor = mais exigente.",
                       at<&S::closedEyes, &Eyes::closedEAR>));
-    t.push_back(field(s, "Largura da zona cinza",
-                      "Faixa acima do limiar de fechado em que o olho fica incerto, até o Vision decidir.",
-                      at<&S::closedEyes, &Eyes::grayZoneWidth>));
-    t.push_back(field(s, "Usar pupila do Vision", at<&S::closedEyes, &Eyes::usePupil>, true));
+    t.push_back(
+        field(s, "Largura da zona cinza",
+              "Faixa acima do limiar de fechado em que o olho fica incerto, até a análise do rosto decidir.",
+              at<&S::closedEyes, &Eyes::grayZoneWidth>));
+    t.push_back(field(s, "Usar a pupila detectada", at<&S::closedEyes, &Eyes::usePupil>, true));
     t.push_back(field(s, "Sinais mínimos de óculos",
                       "Quantos indícios precisam aparecer. 2 evita confundir com sobrancelha.",
                       at<&S::closedEyes, &Eyes::glassesMinSignals>));
@@ -229,8 +230,7 @@ std::vector<SettingsRow> buildTable() {
                       at<&S::score, &Score::openEyesWeight>));
     t.push_back(field(s, "Importância do sorriso", "Peso da expressão na nota da melhor foto.",
                       at<&S::score, &Score::smileWeight>));
-    t.push_back(field(s, "Importância da qualidade do rosto",
-                      "Peso do modelo de qualidade de retrato do Vision.",
+    t.push_back(field(s, "Importância da qualidade do rosto", "Peso do modelo de qualidade de retrato.",
                       at<&S::score, &Score::captureQualityWeight>));
     t.push_back(field(s, "Importância de olhar para a câmera", "Peso do olhar na nota da melhor foto.",
                       at<&S::score, &Score::lookingWeight>));
@@ -278,7 +278,7 @@ std::vector<SettingsRow> buildTable() {
     s = Section::processing;
     t.push_back(field(s, "RAW: analisar a prévia JPEG embutida (bem mais rápido)",
                       at<&S::processing, &Processing::useEmbeddedRawPreview>, false));
-    t.push_back(field(s, "Usar Neural Engine e GPU juntos no Vision (mais rápido)",
+    t.push_back(field(s, "Usar processador e GPU juntos na análise (mais rápido)",
                       at<&S::processing, &Processing::spreadVisionAcrossDevices>, false));
     t.push_back(field(s, "Tamanho máximo da imagem na análise",
                       "Lado maior em pixels. Menor = analisa mais rápido.",
@@ -289,14 +289,15 @@ std::vector<SettingsRow> buildTable() {
     t.push_back(field(s, "Tamanho máximo da lupa (pixels)",
                       "Pré-visualização grande. Valores altos usam mais memória.",
                       at<&S::processing, &Processing::previewMaxPixel>));
-    t.push_back(field(s, "Tamanho da miniatura", "Miniatura da lista (QuickLook).",
+    t.push_back(field(s, "Tamanho da miniatura", "Miniatura da lista.",
                       at<&S::processing, &Processing::thumbnailPointSize>));
-    t.push_back(field(s, "Escala da miniatura", "1 = tela normal. 2 = Retina.",
+    t.push_back(field(s, "Escala da miniatura", "1 = tela normal. 2 = tela HiDPI (escala 200%).",
                       at<&S::processing, &Processing::thumbnailScale>));
     t.push_back(field(s, "Rosto pequeno demais na análise",
                       "Se o rosto for menor que isto, o app recorta e relê em close-up.",
                       at<&S::processing, &Processing::minFaceDimension>));
-    t.push_back(field(s, "Tamanho do close-up do rosto", "Lado maior do recorte reenviado ao Vision.",
+    t.push_back(field(s, "Tamanho do close-up do rosto",
+                      "Lado maior do recorte reenviado à detecção de rosto.",
                       at<&S::processing, &Processing::faceRecropSize>));
 
     s = Section::export_;

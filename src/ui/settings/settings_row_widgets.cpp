@@ -1,8 +1,10 @@
 #include "ui/settings/settings_row_widgets.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/kit/theme.h"
 #include "ui/kit/toggle_switch.h"
@@ -42,8 +44,33 @@ QWidget* labelledRow(const QString& label, const QString& caption, QWidget* cont
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     line->addWidget(labelBlock(label, caption), 1, Qt::AlignTop);
-    line->addSpacing(16);
+    line->addSpacing(kLabelToControl);
     line->addWidget(control, 0, Qt::AlignTop);
+    return widget;
+}
+
+QWidget* baselineRow(const QString& label, const QString& caption, QWidget* control) {
+    QWidget* block = labelBlock(label, caption);
+    // The field draws its text centred in its height; the label its first line at the top.
+    control->ensurePolished();
+    const QFontMetrics labelMetrics(Theme::font(TextStyle::body));
+    const QFontMetrics fieldMetrics(control->font());
+    const int fieldBaseline =
+        (control->sizeHint().height() - fieldMetrics.height()) / 2 + fieldMetrics.ascent();
+    const int lower = fieldBaseline - labelMetrics.ascent();
+    block->layout()->setContentsMargins(0, std::max(0, lower), 0, 0);
+
+    auto* widget = new QWidget;
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    line->addWidget(block, 1, Qt::AlignTop);
+    line->addSpacing(kLabelToControl);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, std::max(0, -lower), 0, 0);
+    column->addWidget(control);
+    column->addStretch(1);
+    line->addLayout(column);
     return widget;
 }
 

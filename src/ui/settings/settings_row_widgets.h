@@ -25,8 +25,15 @@ using Refreshers = std::vector<std::function<void()>>;
 // The label and, when it is not empty, the help caption, stacked 4 px apart.
 QWidget* labelBlock(const QString& label, const QString& caption);
 
-// The label block, then `control` at the trailing edge, top-aligned, 16 px apart at least.
+// Between the label block and the control at least: the row's 16 px, a
+// flexible space of at least 12 px, and 16 px again.
+inline constexpr int kLabelToControl = 44;
+
+// The label block, then `control` at the trailing edge, top-aligned.
 QWidget* labelledRow(const QString& label, const QString& caption, QWidget* control);
+// The same with the label's first line on the baseline of the control's text
+// (the measuring positions' row).
+QWidget* baselineRow(const QString& label, const QString& caption, QWidget* control);
 QWidget* numberRow(const SettingsRow& row, SettingsPresenter& presenter, Refreshers& refreshers);
 QWidget* toggleRow(const SettingsRow& row, SettingsPresenter& presenter, Refreshers& refreshers);
 // `value` gives the value text each time the row is refreshed.

@@ -1,5 +1,7 @@
 #include "ui/workspace/analysis_panel.h"
 
+#include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,11 +21,11 @@
 #include "ui/kit/system_color.h"
 #include "ui/kit/theme.h"
 #include "ui/workspace/analysis_presenter.h"
-#include "ui/workspace/retire_content.h"
 #include "ui/workspace/badge_row.h"
 #include "ui/workspace/eye_teaching_presenter.h"
 #include "ui/workspace/focused_face.h"
 #include "ui/workspace/painted_text.h"
+#include "ui/workspace/retire_content.h"
 #include "ui/workspace/tinted_button.h"
 
 namespace {
@@ -60,6 +62,45 @@ QHBoxLayout* row(int spacing = 8) {
     r->setSpacing(spacing);
     return r;
 }
+
+// A measure: its label and value side by side, or, when the two do not fit
+// the width together, the value on a line of its own under the label, so
+// that a value is never broken in the middle.
+class MeasureRow final : public QWidget {
+  public:
+    MeasureRow(const QString& label, const QString& value, QWidget* parent)
+        : QWidget(parent),
+          m_label(text(label, TextStyle::callout, this)),
+          m_value(text(value, TextStyle::callout, this, TextTone::secondary)),
+          m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+        m_label->setWordWrap(false);
+        m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(kGap);
+        m_layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
+        m_layout->addWidget(m_value, 1);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int together = m_label->sizeHint().width() + kGap +
+                             QFontMetrics(m_value->font()).horizontalAdvance(m_value->text());
+        const bool sideBySide = together <= width();
+        const auto direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() == direction) return;
+        m_layout->setDirection(direction);
+        m_layout->setSpacing(sideBySide ? kGap : kStackedGap);
+    }
+
+  private:
+    static constexpr int kGap = 12;
+    static constexpr int kStackedGap = 2;
+
+    QLabel* m_label;
+    QLabel* m_value;
+    QBoxLayout* m_layout;
+};
 
 // The box about the photo's near-identical twin: system purple at 0.12.
 class DuplicateBox final : public QWidget {
@@ -182,20 +223,12 @@ QWidget* AnalysisPanel::buildContent() {
 void AnalysisPanel::addMeasurements(QVBoxLayout* column, QWidget* parent) {
     const ImageAnalysis& a = *m_item.analysis;
     // One row per measure: the label at its own width, the value in the rest,
-    // wrapping only when the two cannot share the line.
+    // or under the label when the two cannot share the line.
     auto* table = new QVBoxLayout;
     table->setSpacing(8);
     for (const auto& measure :
-         AnalysisPresenter::measurementRows(a, AnalysisStore::shared().settings().score)) {
-        auto* line = row(12);
-        QLabel* label = text(measure.label, TextStyle::callout, parent);
-        label->setWordWrap(false);
-        QLabel* value = text(measure.value, TextStyle::callout, parent, TextTone::secondary);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(label, 0, Qt::AlignLeft | Qt::AlignTop);
-        line->addWidget(value, 1);
-        table->addLayout(line);
-    }
+         AnalysisPresenter::measurementRows(a, AnalysisStore::shared().settings().score))
+        table->addWidget(new MeasureRow(measure.label, measure.value, parent));
     column->addLayout(table);
     if (const auto note = AnalysisPresenter::blurryClosedEyesNote(a))
         column->addWidget(coloured(*note, TextStyle::caption, SystemColor::orange(), parent));

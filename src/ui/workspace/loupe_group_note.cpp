@@ -68,6 +68,10 @@ void LoupeGroupNote::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF(x, midY - metrics.height() / 2 + metrics.ascent()), m_note);
     x += metrics.horizontalAdvance(m_note) + kSpacing;
 
+    // The cap's faint tile is made for dark panels: over a bright photo the
+    // capsule lets light through, so the cap gets a dark base of its own.
     const QSizeF key = KeyCap::sizeFor(kKey);
-    KeyCap::paint(painter, QRectF(x, midY - key.height() / 2, key.width(), key.height()), kKey);
+    const QRectF cap(x, midY - key.height() / 2, key.width(), key.height());
+    painter.fillPath(Shapes::continuousRect(cap, 4), Color::black(0.55));
+    KeyCap::paint(painter, cap, kKey);
 }
