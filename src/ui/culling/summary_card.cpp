@@ -298,11 +298,8 @@ SummaryCard::SummaryCard(const CullingServices& services, bool showsActions, QWi
         actions->addSpacing(12 - actions->spacing());
         QLabel* note = plainLabel(TextStyle::callout, TextTone::tertiary);
         note->setText(QStringLiteral("Nada foi apagado do seu disco."));
-        // On a narrow card it takes two lines rather than being cut, never three.
-        note->setWordWrap(true);
-        note->setMinimumWidth(QFontMetrics(Theme::font(TextStyle::callout))
-                                  .horizontalAdvance(QStringLiteral("Nada foi apagado")) +
-                              1);
+        note->setWordWrap(true);  // on a narrow card it takes two lines rather than being cut
+        note->setMinimumWidth(QFontMetrics(note->font()).horizontalAdvance(QStringLiteral("apagado do seu")));
         actions->addWidget(note, 0, Qt::AlignVCenter);
         m_buttons.insert(m_buttons.begin(), m_send);
     }
