@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "analysis/face_metrics.h"
 #include "analysis/pixel_rect.h"
@@ -35,18 +36,144 @@ constexpr double kFocusGain = 1.65;
 // photos); the noise taken out is the estimate times this factor.
 constexpr double kNoiseReading = 1.1;
 
-// Focus energy of the image redrawn at `scale` (at most 1), or nothing when it
-// cannot be measured (no bitmap, or under 16 pixels in either direction).
+// How white noise of unit variance in an image reaches the second differences
+// of the image redrawn along one axis from `from` to `to` pixels by area
+// averaging (cv::INTER_AREA): the mean, over the interior output pixels, of the
+// inner products of the weight rows of the value (0), the central first
+// difference (1) and the second difference (2). Identity weights give
+// {{1, 0, −2}, {0, 2, 0}, {−2, 0, 6}}.
+using AxisNoise = std::array<std::array<double, 3>, 3>;
+
+AxisNoise axisNoise(int from, int to) {
+    // Weight rows of the output pixels, each over input pixels first..first+n−1.
+    struct Row {
+        int first = 0;
+        std::vector<double> weights;
+    };
+    std::vector<Row> rows(static_cast<std::size_t>(to));
+    const double cell = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * cell, b = std::min(double(from), a + cell);
+        Row& row = rows[std::size_t(i)];
+        row.first = int(std::floor(a));
+        for (int k = row.first; k < from && k < b; ++k) {
+            const double overlap = std::min(b, k + 1.0) - std::max(a, double(k));
+            row.weights.push_back(std::max(0.0, overlap) / (b - a));
+        }
+    }
+    AxisNoise g{};
+    if (to < 3) return g;
+    std::vector<double> op[3];
+    for (int i = 1; i + 1 < to; ++i) {
+        const Row& before = rows[std::size_t(i - 1)];
+        const Row& at = rows[std::size_t(i)];
+        const Row& after = rows[std::size_t(i + 1)];
+        const int first = before.first;
+        const int last = after.first + int(after.weights.size());
+        for (auto& v : op) v.assign(std::size_t(last - first), 0.0);
+        const auto add = [&](std::vector<double>& v, const Row& r, double f) {
+            for (std::size_t k = 0; k < r.weights.size(); ++k)
+                v[std::size_t(r.first - first) + k] += f * r.weights[k];
+        };
+        add(op[0], at, 1);
+        add(op[1], after, 1);
+        add(op[1], before, -1);
+        add(op[2], after, 1);
+        add(op[2], at, -2);
+        add(op[2], before, 1);
+        for (int p = 0; p < 3; ++p)
+            for (int q = p; q < 3; ++q) {
+                double dot = 0;
+                for (std::size_t k = 0; k < op[p].size(); ++k) dot += op[p][k] * op[q][k];
+                g[std::size_t(p)][std::size_t(q)] += dot;
+            }
+    }
+    for (int p = 0; p < 3; ++p)
+        for (int q = p; q < 3; ++q) {
+            g[std::size_t(p)][std::size_t(q)] /= double(to - 2);
+            g[std::size_t(q)][std::size_t(p)] = g[std::size_t(p)][std::size_t(q)];
+        }
+    return g;
+}
+
+// The focus energy of `gray` (CV_8UC1, at least 16 × 16), given the noise of
+// the image it was redrawn from (itself when not `redrawn`) and how that
+// redrawing carries white noise.
+double weakestDirectionEnergy(const cv::Mat& gray, bool redrawn, double nativeSigma, const AxisNoise& nx,
+                              const AxisNoise& ny) {
+    // Sums of the products of the second differences dxx, dyy and dxy: the
+    // second difference along a direction (cos t, sin t) is
+    // c²·dxx + 2cs·dxy + s²·dyy, so its mean square is a quartic form in (c, s).
+    double xxxx = 0, yyyy = 0, xyxy = 0, xxyy = 0, xxxy = 0, yyxy = 0;
+    for (int y = 1; y + 1 < gray.rows; ++y) {
+        const std::uint8_t* up = gray.ptr<std::uint8_t>(y - 1);
+        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
+        const std::uint8_t* down = gray.ptr<std::uint8_t>(y + 1);
+        std::int64_t rowXxxx = 0, rowYyyy = 0, rowXyxy = 0, rowXxyy = 0, rowXxxy = 0, rowYyxy = 0;
+        for (int x = 1; x + 1 < gray.cols; ++x) {
+            const int dxx = row[x + 1] - 2 * row[x] + row[x - 1];
+            const int dyy = down[x] - 2 * row[x] + up[x];
+            const int dxy4 = down[x + 1] - down[x - 1] - up[x + 1] + up[x - 1];  // 4 × dxy
+            rowXxxx += dxx * dxx;
+            rowYyyy += dyy * dyy;
+            rowXyxy += dxy4 * dxy4;
+            rowXxyy += dxx * dyy;
+            rowXxxy += dxx * dxy4;
+            rowYyxy += dyy * dxy4;
+        }
+        xxxx += double(rowXxxx);
+        yyyy += double(rowYyyy);
+        xyxy += double(rowXyxy) / 16;
+        xxyy += double(rowXxyy);
+        xxxy += double(rowXxxy) / 4;
+        yyxy += double(rowYyxy) / 4;
+    }
+    const double count = double(gray.cols - 2) * double(gray.rows - 2);
+    // Two readings of the noise, the larger taken out along each direction:
+    // - white noise of deviation σ in the image before it was redrawn adds σ²
+    //   times these to the six sums (per pixel);
+    // - white noise of deviation σ in `gray` itself adds σ²·(6 − 3c²s²) along
+    //   (c, s).
+    // The first reads low when the noise was not white before the redrawing
+    // (the analysis image is itself redrawn from the photo, and JPEG smooths
+    // its noise); the second reads low when the redrawing averaged the noise
+    // unevenly (area averaging by a fraction), which Immerkær's kernel barely
+    // sees but the second differences still do.
+    const double before = kNoiseReading * kNoiseReading * nativeSigma * nativeSigma;
+    const double here =
+        kNoiseReading * kNoiseReading * std::pow(redrawn ? imaging::noiseSigma(gray) : nativeSigma, 2);
+    const double nXxxx = before * nx[2][2] * ny[0][0], nYyyy = before * nx[0][0] * ny[2][2];
+    const double nXyxy = before * nx[1][1] * ny[1][1] / 16, nXxyy = before * nx[2][0] * ny[0][2];
+    const double nXxxy = before * nx[2][1] * ny[0][1] / 4, nYyxy = before * nx[0][1] * ny[2][1] / 4;
+    constexpr int kDirections = 16;  // every 11.25°, over half a turn
+    constexpr double kPi = 3.14159265358979323846;
+    double weakest = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < kDirections; ++k) {
+        const double c = std::cos(k * kPi / kDirections), s = std::sin(k * kPi / kDirections);
+        const double cc = c * c, ss = s * s, cs = c * s;
+        const double meanSquare = (cc * cc * xxxx + ss * ss * yyyy + 4 * cc * ss * xyxy + 2 * cc * ss * xxyy +
+                                   4 * cc * cs * xxxy + 4 * cs * ss * yyxy) /
+                                  count;
+        const double noise = cc * cc * nXxxx + ss * ss * nYyyy + 4 * cc * ss * nXyxy + 2 * cc * ss * nXxyy +
+                             4 * cc * cs * nXxxy + 4 * cs * ss * nYyxy;
+        weakest = std::min(weakest, meanSquare - std::max(noise, here * (6 - 3 * cc * ss)));
+    }
+    return kFocusGain * 2 * std::max(0.0, weakest);
+}
+
+// Focus energy of the image redrawn at `scale` (at most 1), its noise read both
+// before and after the redrawing; nothing when it cannot be measured (no
+// bitmap, or under 16 pixels in either direction).
 std::optional<double> measuredFocusEnergy(const cv::Mat& image, double scale) {
     auto bitmap = grayBitmap(image);
     if (!bitmap || bitmap->width < kMinMeasuredSide || bitmap->height < kMinMeasuredSide) return std::nullopt;
     cv::Mat gray(int(bitmap->height), int(bitmap->width), CV_8UC1, bitmap->pixels.data());
-    cv::Mat measured = gray;
-    if (scale < 0.95) {
-        const auto side = [&](int n) { return std::max(int(kMinMeasuredSide), int(std::lround(n * scale))); };
-        cv::resize(gray, measured, cv::Size(side(gray.cols), side(gray.rows)), 0, 0, cv::INTER_AREA);
-    }
-    return focusEnergy(measured);
+    if (scale >= 0.95) return focusEnergy(gray);
+    const auto side = [&](int n) { return std::max(int(kMinMeasuredSide), int(std::lround(n * scale))); };
+    cv::Mat measured;
+    cv::resize(gray, measured, cv::Size(side(gray.cols), side(gray.rows)), 0, 0, cv::INTER_AREA);
+    return weakestDirectionEnergy(measured, true, imaging::noiseSigma(gray),
+                                  axisNoise(gray.cols, measured.cols), axisNoise(gray.rows, measured.rows));
 }
 
 // The face box grown by `padding` of its size on every side, clipped to the
@@ -118,49 +245,8 @@ double gradientEnergy(const cv::Mat& image) {
 
 double focusEnergy(const cv::Mat& gray) {
     if (gray.type() != CV_8UC1 || gray.cols < kMinMeasuredSide || gray.rows < kMinMeasuredSide) return 0;
-    // Sums of the products of the second differences dxx, dyy and dxy: the
-    // second difference along a direction (cos t, sin t) is
-    // c²·dxx + 2cs·dxy + s²·dyy, so its mean square is a quartic form in (c, s).
-    double xxxx = 0, yyyy = 0, xyxy = 0, xxyy = 0, xxxy = 0, yyxy = 0;
-    for (int y = 1; y + 1 < gray.rows; ++y) {
-        const std::uint8_t* up = gray.ptr<std::uint8_t>(y - 1);
-        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
-        const std::uint8_t* down = gray.ptr<std::uint8_t>(y + 1);
-        std::int64_t rowXxxx = 0, rowYyyy = 0, rowXyxy = 0, rowXxyy = 0, rowXxxy = 0, rowYyxy = 0;
-        for (int x = 1; x + 1 < gray.cols; ++x) {
-            const int dxx = row[x + 1] - 2 * row[x] + row[x - 1];
-            const int dyy = down[x] - 2 * row[x] + up[x];
-            const int dxy4 = down[x + 1] - down[x - 1] - up[x + 1] + up[x - 1];  // 4 × dxy
-            rowXxxx += dxx * dxx;
-            rowYyyy += dyy * dyy;
-            rowXyxy += dxy4 * dxy4;
-            rowXxyy += dxx * dyy;
-            rowXxxy += dxx * dxy4;
-            rowYyxy += dyy * dxy4;
-        }
-        xxxx += double(rowXxxx);
-        yyyy += double(rowYyyy);
-        xyxy += double(rowXyxy) / 16;
-        xxyy += double(rowXxyy);
-        xxxy += double(rowXxxy) / 4;
-        yyxy += double(rowYyxy) / 4;
-    }
-    const double count = double(gray.cols - 2) * double(gray.rows - 2);
-    // White noise of deviation σ adds σ²·(6 − 3c²s²) to the mean square along
-    // (c, s): 6σ² to dxx² and dyy², σ²/4 to dxy², 4σ² to dxx·dyy.
-    const double sigma = kNoiseReading * imaging::noiseSigma(gray);
-    constexpr int kDirections = 16;  // every 11.25°, over half a turn
-    constexpr double kPi = 3.14159265358979323846;
-    double weakest = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < kDirections; ++k) {
-        const double c = std::cos(k * kPi / kDirections), s = std::sin(k * kPi / kDirections);
-        const double cc = c * c, ss = s * s, cs = c * s;
-        const double meanSquare = (cc * cc * xxxx + ss * ss * yyyy + 4 * cc * ss * xyxy + 2 * cc * ss * xxyy +
-                                   4 * cc * cs * xxxy + 4 * cs * ss * yyxy) /
-                                  count;
-        weakest = std::min(weakest, meanSquare - sigma * sigma * (6 - 3 * cc * ss));
-    }
-    return kFocusGain * 2 * std::max(0.0, weakest);
+    const AxisNoise identity = {{{1, 0, -2}, {0, 2, 0}, {-2, 0, 6}}};
+    return weakestDirectionEnergy(gray, false, imaging::noiseSigma(gray), identity, identity);
 }
 
 double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox) {

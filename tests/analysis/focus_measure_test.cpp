@@ -51,7 +51,7 @@ TEST(FocusAccuracyFloor, LabelledPhotosAndDegradedCopies) {
     const std::vector<Floor> floors = {
         {{C::defocus}, FocusTrial::Label::sharp, true, 0.8},                          // measured 5 of 5
         {{C::motion0, C::motion30}, FocusTrial::Label::sharp, true, 0.8},             // measured 9 of 10
-        {{C::motion0Noisy, C::motion30Noisy}, FocusTrial::Label::sharp, true, 0.8},   // measured 9 of 10
+        {{C::motion0Noisy, C::motion30Noisy}, FocusTrial::Label::sharp, true, 0.9},   // measured 10 of 10
         {{C::asShot, C::noise6, C::noise12}, FocusTrial::Label::sharp, false, 0.07},  // measured 0 of 15
         {{C::asShot}, FocusTrial::Label::soft, false, 0.0},                           // measured 0 of 1
     };
