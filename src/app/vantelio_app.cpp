@@ -46,6 +46,9 @@ VantelioApp::~VantelioApp() {
     shutdown();
     m_signals.reset();
     m_window.reset();
+    // A file job still running after the bounded wait may use the commands
+    // until the process ends: they are left in place.
+    if (!m_commandsJoined) (void)m_commands.release();
     m_commands.reset();
     m_desktop.reset();
     m_personAvatars.reset();
@@ -87,12 +90,14 @@ void VantelioApp::shutdown() {
     // and quitting must not leave a frozen window on the screen meanwhile.
     for (QWidget* widget : QApplication::topLevelWidgets()) widget->hide();
     m_cancelled = true;
+    // The marks first: a file job that does not end in time must not keep
+    // them from the disk.
+    if (m_library) m_library->shutdown();
     m_background.shutdown();
-    if (m_commands) m_commands->shutdown();
+    if (m_commands) m_commandsJoined = m_commands->shutdown();
     if (m_personAvatars) m_personAvatars->shutdown();
     if (m_thumbnailSource) m_thumbnailSource->shutdown();
     if (m_previews) m_previews->shutdown();
-    if (m_library) m_library->shutdown();
 }
 
 void VantelioApp::start() {

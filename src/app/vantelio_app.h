@@ -42,8 +42,8 @@ class VantelioApp : public QObject {
 
     // Hides every top-level window, then writes the open folder's marks,
     // cancels and joins every background task of the application (the model's
-    // and the commands' included). Idempotent; the application object must
-    // still exist.
+    // and the commands' included; a file job only for a bounded time, see
+    // FileWorker). Idempotent; the application object must still exist.
     void shutdown();
 
     // They exist after start().
@@ -71,4 +71,5 @@ class VantelioApp : public QObject {
     std::atomic<bool> m_cancelled{false};
     bool m_isShutDown = false;
     std::optional<QString> m_fileNotice;  // the configuration notice last told
+    bool m_commandsJoined = true;  // false: a file job outlived the wait of shutdown()
 };

@@ -40,7 +40,8 @@ std::optional<QString> groupLabel(const PhotoItem& photo, const QHash<QUuid, Pho
 
 QString field(const QString& value) {
     QString text = value;
-    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front())) text.prepend(QLatin1Char('\''));
+    // A spreadsheet also takes a formula after a leading TAB or CR.
+    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front())) text.prepend(QLatin1Char('\''));
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;

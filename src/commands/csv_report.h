@@ -5,9 +5,9 @@
 // mark, ";" between fields, a decimal comma and CR LF line ends.
 //
 // A field holding ";", a double quote, LF or CR is written between double
-// quotes with inner quotes doubled. A field that begins with "=", "+", "-" or
-// "@" gets a leading "'" so that a spreadsheet shows it as text instead of
-// running it as a formula. Pure functions; any thread.
+// quotes with inner quotes doubled. A field that begins with "=", "+", "-",
+// "@", TAB or CR gets a leading "'" so that a spreadsheet shows it as text
+// instead of running it as a formula. Pure functions; any thread.
 
 #include <QByteArray>
 #include <QHash>

@@ -9,12 +9,17 @@
 // shutdown() (also run by the destructor) raises the cancel flag, waits for the
 // job in progress and drops every result not delivered yet. A job looks at
 // cancelled() between its files to stop early; files already done stay done.
+// The wait is bounded: a job still running after `bound` (a file system that
+// does not answer) is left to finish on its own, and shutdown() returns false.
+// Its thread then lives until the process ends, and so must everything the
+// job refers to: an owner that sees false does not destroy those objects.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -32,7 +37,7 @@ class FileWorker final : public QObject {
         if (m_closed->load()) return;
         using Result = std::invoke_result_t<Work>;
         QPointer<FileWorker> self(this);
-        m_pool.start([self, closed = m_closed, work = std::move(work), done = std::move(done)]() mutable {
+        m_pool->start([self, closed = m_closed, work = std::move(work), done = std::move(done)]() mutable {
             std::optional<Result> result;
             try {
                 result = work();
@@ -49,10 +54,16 @@ class FileWorker final : public QObject {
         });
     }
 
+    static constexpr std::chrono::milliseconds kShutdownBound{10000};
+
     const std::atomic<bool>* cancelled() const { return m_closed.get(); }
-    void shutdown();
+    // True when no job runs any more; false when one was still running after `bound`.
+    bool shutdown(std::chrono::milliseconds bound = kShutdownBound);
 
   private:
-    QThreadPool m_pool;
+    // Owned, except after a shutdown that timed out: the pool and its thread
+    // are then left to the end of the process.
+    QThreadPool* m_pool;
+    bool m_abandoned = false;
     std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
 };

@@ -13,7 +13,8 @@ LibraryCommands::~LibraryCommands() {
     shutdown();
 }
 
-void LibraryCommands::shutdown() {
-    m_worker.shutdown();
+bool LibraryCommands::shutdown() {
+    const bool joined = m_worker.shutdown();
     m_launcher.shutdown();
+    return joined;
 }

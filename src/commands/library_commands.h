@@ -11,8 +11,8 @@
 // Status and progress reach the windows through the model (`exportStatus`,
 // `isExporting`, `lastError`) and the families' signals. Owns the worker
 // thread of the file commands and the application launcher; shutdown() (also
-// run by the destructor) waits for the file job in progress and drops
-// everything not delivered yet. Main thread.
+// run by the destructor) waits for the file job in progress, for a bounded
+// time (FileWorker), and drops everything not delivered yet. Main thread.
 
 #include <QObject>
 #include <memory>
@@ -38,7 +38,10 @@ class LibraryCommands final : public QObject {
     ReportCommands& report() { return m_report; }
     LightroomCommands& lightroom() { return *m_lightroom; }
 
-    void shutdown();
+    // False when a file job was still running at the end of the wait: the job
+    // may still use these commands, so the owner must leave them in place
+    // (the process is ending).
+    bool shutdown();
 
   private:
     FileWorker m_worker;

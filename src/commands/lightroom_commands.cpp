@@ -25,6 +25,12 @@ const QString notFoundText =
     QStringLiteral("Lightroom Classic não foi encontrado. Instale o app e clique de novo.");
 const QString noticeKey = QStringLiteral("lightroomPlugin.v1_1.notified");
 
+// The status text with the paths left out of the hand-off named after it.
+QString withLeftOut(const QString& text, const QStringList& leftOut) {
+    if (leftOut.isEmpty()) return text;
+    return text + QLatin1Char(' ') + LightroomHandoff::leftOutText(leftOut);
+}
+
 }  // namespace
 
 struct LightroomCommands::Wait {
@@ -87,30 +93,34 @@ void LightroomCommands::sendToLightroom(const std::optional<std::vector<QUuid>>&
         photos.push_back(Photo{FileUrl::path(p.url), p.rating, p.isPicked, p.isRejected, p.colorLabel});
     model.setIsExporting(true);
     struct Prepared {
-        QStringList files;
+        QStringList files;    // the files the inbox names, for the import fallback
+        QStringList leftOut;  // paths Lightroom could not tell apart or name
         Transfer<QString> request = TransferError{};
     };
     m_s.worker.run(
         [photos = std::move(photos), settings] {
             Prepared prepared;
-            const std::vector<InboxEntry> entries =
-                buildEntries(photos, settings.includeRawPairs, settings.sendRatingsToLightroom);
-            for (const InboxEntry& e : entries) prepared.files.append(e.path);
+            const LightroomHandoff::InboxSelection selection = LightroomHandoff::selectEntries(
+                buildEntries(photos, settings.includeRawPairs, settings.sendRatingsToLightroom));
+            for (const InboxEntry& e : selection.kept) prepared.files.append(e.path);
+            prepared.leftOut = selection.leftOut;
             // A failed install keeps whatever copy exists.
             if (LightroomHandoff::hasModulesHome()) (void)LightroomHandoff::installPlugin();
-            prepared.request = LightroomHandoff::writeInbox(entries);
+            prepared.request = LightroomHandoff::writeInbox(selection.kept);
             return prepared;
         },
         [this, sentRatings = settings.sendRatingsToLightroom](std::optional<Prepared> prepared) {
             if (!prepared || !prepared->request.ok()) {
                 m_s.model.setIsExporting(false);
-                m_s.model.setExportStatus(prepared ? prepared->request.error()
+                m_s.model.setExportStatus(prepared ? withLeftOut(prepared->request.error(), prepared->leftOut)
                                                    : CommandServices::unexpectedFailure());
                 Q_EMIT sendFinished();
                 return;
             }
             send(prepared->request.value(), prepared->files,
-                 [this, sentRatings](const QString& text) { finishSend(text, sentRatings); });
+                 [this, sentRatings, leftOut = prepared->leftOut](const QString& text) {
+                     finishSend(withLeftOut(text, leftOut), sentRatings);
+                 });
         });
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -27,6 +28,33 @@ bool isWritablePath(const QString& path) {
     for (const QChar c : path)
         if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter) return false;
     return !path.isEmpty();
+}
+
+// Whether every name of `path` can be written on Windows as it is: no
+// character Windows reserves, no trailing dot or space (Windows drops them),
+// no device name.
+bool hasWindowsName(const QString& path) {
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QString reserved = QStringLiteral("\\:*?\"<>|");
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        for (const QChar c : name)
+            if (reserved.contains(c)) return false;
+        if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) return false;
+        if (device.match(name).hasMatch()) return false;
+    }
+    return true;
+}
+
+// The path as Windows compares it: letter case does not count.
+QString windowsKey(const QString& path) {
+    QString key;
+    key.reserve(path.size());
+    for (const char32_t c : path.toUcs4()) {
+        const char32_t upper = QChar::toUpper(c);
+        key += QString::fromUcs4(&upper, 1);
+    }
+    return key;
 }
 
 QString allowedLabel(const QString& label) {
@@ -59,8 +87,8 @@ QString ackPath() {
     return dataFolder() + QStringLiteral("/lightroom-ack.txt");
 }
 
-std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries) {
-    std::vector<InboxEntry> kept;
+InboxSelection selectEntries(const std::vector<InboxEntry>& entries) {
+    std::vector<InboxEntry> distinct;
     QSet<QString> seen;
     for (const InboxEntry& entry : entries) {
         if (!isWritablePath(entry.path)) continue;
@@ -69,9 +97,36 @@ std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries) {
         seen.insert(path);
         InboxEntry clean = entry;
         clean.path = path;
-        kept.push_back(std::move(clean));
+        distinct.push_back(std::move(clean));
     }
-    return kept;
+    // How many distinct paths share each Windows path.
+    QHash<QString, int> sharing;
+    for (const InboxEntry& entry : distinct)
+        if (hasWindowsName(entry.path)) ++sharing[windowsKey(entry.path)];
+    InboxSelection selection;
+    for (InboxEntry& entry : distinct) {
+        if (!hasWindowsName(entry.path) || sharing.value(windowsKey(entry.path)) > 1)
+            selection.leftOut.append(entry.path);
+        else
+            selection.kept.push_back(std::move(entry));
+    }
+    return selection;
+}
+
+std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries) {
+    return selectEntries(entries).kept;
+}
+
+QString leftOutText(const QStringList& leftOut) {
+    if (leftOut.isEmpty()) return {};
+    constexpr qsizetype shown = 3;
+    QString text = QStringLiteral("Ficaram fora do envio ") + QString::number(leftOut.size()) +
+                   QStringLiteral(
+                       " arquivo(s) cujo caminho o Lightroom, no Windows, confunde com outro ou "
+                       "não aceita: ") +
+                   leftOut.mid(0, shown).join(QStringLiteral(", "));
+    if (leftOut.size() > shown) text += QStringLiteral(" e mais ") + QString::number(leftOut.size() - shown);
+    return text + QLatin1Char('.');
 }
 
 QByteArray inboxText(const QString& requestID, const std::vector<InboxEntry>& entries) {

@@ -12,6 +12,7 @@
 // Main thread (small files); keeps no state between calls.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,10 +40,24 @@ QString ackPath();
 // The inbox text for the entries as given (already filtered).
 QByteArray inboxText(const QString& requestID, const std::vector<InboxEntry>& entries);
 
-// The entries kept: paths made standard; paths holding a control character
-// (TAB and LF among them) or a character that could not be decoded are
-// dropped, and so is a path met before (the first one wins).
-std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries);
+// The entries of a hand-off as Lightroom can take them. Paths are made
+// standard; a path holding a control character (TAB and LF among them) or a
+// character that could not be decoded is dropped, and so is a path met before
+// (the first one wins). Lightroom runs on Windows (under Wine): a path it
+// would see as another file's path, or could not name, is left out and listed
+// in `leftOut` (in entry order): a name holding one of \ : * ? " < > |, a
+// name ending in a dot or a space, a device name (CON, NUL, COM1…), and every
+// path of a group that differs only in letter case.
+struct InboxSelection {
+    std::vector<InboxEntry> kept;
+    QStringList leftOut;
+};
+InboxSelection selectEntries(const std::vector<InboxEntry>& entries);
+std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries);  // selectEntries().kept
+
+// The sentence that names the paths left out of a hand-off (the first three,
+// then how many more); empty when none was.
+QString leftOutText(const QStringList& leftOut);
 
 // Writes the inbox whole (a temporary file renamed over it) after deleting an
 // old acknowledgement; returns the new request id. "Nenhuma foto para enviar."

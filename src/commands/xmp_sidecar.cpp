@@ -5,9 +5,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "commands/file_transfer.h"
 #include "commands/raw_companions.h"
-#include "settings/atomic_file.h"
+#include "commands/sidecar_file.h"
 
 namespace XMPSidecar {
 
@@ -73,24 +72,19 @@ Transfer<bool> write(const QString& rawPath, std::int64_t rating, bool isRejecte
     const int value = ratingValue(rating, isRejected);
     const QString sidecar = sidecarPath(rawPath);
     const QString name = QFileInfo(sidecar).fileName();
-    if (QFileInfo::exists(sidecar)) {
-        const Transfer<QByteArray> bytes = FileTransfer::readWhole(sidecar);
-        if (!bytes.ok()) return TransferError{bytes.error()};
-        QStringDecoder decoder(QStringDecoder::Utf8,
-                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        const QString text = decoder.decode(bytes.value());
-        if (decoder.hasError())
-            return TransferError{name + QStringLiteral(": não é um texto UTF-8 válido, não foi alterado.")};
-        const std::optional<QString> updated = updateRating(value, text);
-        if (!updated)
-            return TransferError{name + QStringLiteral(": formato XMP desconhecido, não foi alterado.")};
-        if (*updated == text) return false;
-        if (const auto error = writeFileAtomically(sidecar, updated->toUtf8())) return TransferError{*error};
-        return false;
-    }
-    if (const auto error = writeFileAtomically(sidecar, newPacket(value).toUtf8()))
-        return TransferError{*error};
-    return true;
+    const Transfer<std::optional<QByteArray>> existing = SidecarFile::read(sidecar);
+    if (!existing.ok()) return TransferError{existing.error()};
+    if (!existing.value()) return SidecarFile::create(sidecar, newPacket(value).toUtf8());
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(*existing.value());
+    if (decoder.hasError())
+        return TransferError{name + QStringLiteral(": não é um texto UTF-8 válido, não foi alterado.")};
+    const std::optional<QString> updated = updateRating(value, text);
+    if (!updated)
+        return TransferError{name + QStringLiteral(": formato XMP desconhecido, não foi alterado.")};
+    if (*updated == text) return false;
+    return SidecarFile::replace(sidecar, updated->toUtf8());
 }
 
 }  // namespace XMPSidecar

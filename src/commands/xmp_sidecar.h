@@ -33,9 +33,10 @@ QString newPacket(int value);
 // the XMP basic namespace declaration. Nothing when none of these applies.
 std::optional<QString> updateRating(int value, const QString& text);
 
-// Creates or updates the sidecar of `rawPath`. True when a new sidecar was
-// created, false when an existing one was updated or already held the value
-// (then nothing is written).
+// Creates or updates the sidecar of `rawPath` (through SidecarFile: a link,
+// folder, pipe or oversized file under the sidecar's name is refused). True
+// when a new sidecar was created, false when an existing one was updated or
+// already held the value (then nothing is written).
 Transfer<bool> write(const QString& rawPath, std::int64_t rating, bool isRejected);
 
 }  // namespace XMPSidecar

@@ -271,6 +271,13 @@ bool JsonReader::skipValue() {
     return skipValueAt(static_cast<int>(m_objects.size()));
 }
 
+bool JsonReader::skipValueFrom(const Position& at) {
+    m_pos = at.offset;
+    m_objects.resize(at.depth);
+    m_failed = false;
+    return skipValue();
+}
+
 bool JsonReader::skipValueAt(int depth) {
     if (depth >= kMaxDepth) return fail();
     QString text;

@@ -46,6 +46,18 @@ class JsonReader {
     // Reads and discards the next value, checking its syntax.
     bool skipValue();
 
+    // Where the next value starts, to come back to it with skipValueFrom().
+    struct Position {
+        qsizetype offset = 0;
+        std::size_t depth = 0;
+    };
+    Position position() const { return {m_pos, m_objects.size()}; }
+    // Goes back to `at`, forgets a failure met since, and skips the value that
+    // starts there, checking its syntax: for a value that is valid JSON but not
+    // of the shape the caller reads. False (and failed()) when the text there
+    // is not valid JSON.
+    bool skipValueFrom(const Position& at);
+
     // True when only whitespace is left and nothing failed.
     bool atEnd();
     bool failed() const { return m_failed; }

@@ -1,5 +1,6 @@
 #include "library/library_model.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QSettings>
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "analysis/photo_analyzer.h"
 #include "library/file_url.h"
 #include "library/pipeline_steps.h"
+#include "library/session_store.h"
 #include "library/visible_list.h"
 #include "library/workspace_state.h"
 
@@ -82,19 +84,53 @@ void LibraryModel::enqueueSessionWrite(const QUrl& folder) {
 void LibraryModel::writeSessionNow() {
     if (!m_isSessionRestored || !m_sessionFolder) return;
     cancelPendingSave();
-    onSessionWriteDone(FileUrl::standardizedPath(*m_sessionFolder),
-                       m_sessionWriter.writeNow(*m_sessionFolder, sessionRows()));
+    const auto error = m_sessionWriter.writeNow(*m_sessionFolder, sessionRows());
+    if (error)
+        qWarning().noquote() << QStringLiteral("Vantelio: as marcas da pasta %1 não foram gravadas em %2: %3")
+                                    .arg(FileUrl::path(*m_sessionFolder),
+                                         SessionStore::fileURL(*m_sessionFolder), *error);
+    onSessionWriteDone(FileUrl::standardizedPath(*m_sessionFolder), error);
 }
 
 void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error) {
     if (error) {
-        // The folder may no longer be the open one: it is named.
-        setLastError(QStringLiteral("Não consegui gravar as marcas da pasta ") +
-                     FileUrl::lastPathComponent(QUrl::fromLocalFile(folderPath)) + QStringLiteral(": ") +
-                     *error);
+        // The folder may no longer be the open one: it is named. The marks stay
+        // in the rows; every mark asks for a save of them all again.
+        const QString text = QStringLiteral("Não consegui gravar as marcas da pasta ") +
+                             FileUrl::lastPathComponent(QUrl::fromLocalFile(folderPath)) +
+                             QStringLiteral(": ") + *error;
+        setLastError(text);
+        setSessionNotice(text +
+                         QStringLiteral(". As marcas estão só na memória; tento gravar de novo na próxima "
+                                        "marcação."));
+        m_sessionNoticeTellsFailedSave = true;
         return;
     }
+    if (m_sessionNoticeTellsFailedSave) {
+        m_sessionNoticeTellsFailedSave = false;
+        setSessionNotice(std::nullopt);
+        if (m_lastError && m_lastError->startsWith(QStringLiteral("Não consegui gravar as marcas da pasta ")))
+            setLastError(std::nullopt);
+    }
     Q_EMIT sessionWritten(folderPath);
+}
+
+QString LibraryModel::damageNotice(const SessionStore::Damage& damage) {
+    if (damage.keptAs.isEmpty())
+        return QStringLiteral(
+            "O arquivo de marcas desta pasta não pôde ser lido nem guardado à parte: ele fica como está, e "
+            "as "
+            "marcas desta vez não serão gravadas.");
+    if (damage.unreadableValues == 0)
+        return QStringLiteral(
+                   "O arquivo de marcas desta pasta não pôde ser lido; a pasta abriu sem as marcas "
+                   "dele. O arquivo foi guardado como ") +
+               damage.keptAs + QLatin1Char('.');
+    return QString::number(damage.unreadableValues) +
+           QStringLiteral(
+               " valor(es) do arquivo de marcas desta pasta não puderam ser lidos e ficaram de fora; "
+               "as outras marcas foram restauradas. O arquivo original foi guardado como ") +
+           damage.keptAs + QLatin1Char('.');
 }
 
 void LibraryModel::cancelAnalysisTask() {
@@ -259,6 +295,11 @@ void LibraryModel::setLastError(std::optional<QString> v) {
 }
 void LibraryModel::setExportStatus(std::optional<QString> v) {
     assign(m_exportStatus, std::move(v), &LibraryModel::exportStatusChanged);
+}
+
+void LibraryModel::setSessionNotice(std::optional<QString> v) {
+    if (!v) m_sessionNoticeTellsFailedSave = false;
+    assign(m_sessionNotice, std::move(v), &LibraryModel::sessionNoticeChanged);
 }
 void LibraryModel::setPreselectStatus(std::optional<QString> v) {
     assign(m_preselectStatus, std::move(v), &LibraryModel::preselectStatusChanged);

@@ -150,6 +150,11 @@ class LibraryModel final : public QObject {
     void setLastError(std::optional<QString> text);
     std::optional<QString> exportStatus() const { return m_exportStatus; }
     void setExportStatus(std::optional<QString> text);
+    // What the notice strip says about the marks' file: a damaged file kept
+    // aside when the folder was opened, or a save that failed (cleared by the
+    // next save that lands).
+    std::optional<QString> sessionNotice() const { return m_sessionNotice; }
+    void setSessionNotice(std::optional<QString> text);
     std::optional<QString> preselectStatus() const { return m_preselectStatus; }
     void setPreselectStatus(std::optional<QString> text);
     bool isExporting() const { return m_isExporting; }
@@ -267,6 +272,7 @@ class LibraryModel final : public QObject {
     void totalCountChanged();
     void lastErrorChanged();
     void exportStatusChanged();
+    void sessionNoticeChanged();
     void preselectStatusChanged();
     void isExportingChanged();
     void viewModeChanged();
@@ -423,8 +429,11 @@ class LibraryModel final : public QObject {
     void onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error);
     // Queues a write of the rows' marks for `folder` on the session writer.
     void enqueueSessionWrite(const QUrl& folder);
-    // Writes the open folder's marks before returning (the final write at quit).
+    // Writes the open folder's marks before returning (the final write at
+    // quit); a failure is also logged with the folder and the file.
     void writeSessionNow();
+    // The notice of a damaged session file found when the folder was opened.
+    static QString damageNotice(const SessionStore::Damage& damage);
 
     // ---- opening and the staged run (library_model_open.cpp, library_model_pipeline.cpp) ----
     void resetForNewFolder();
@@ -469,6 +478,8 @@ class LibraryModel final : public QObject {
     qint64 m_totalCount = 0;
     std::optional<QString> m_lastError;
     std::optional<QString> m_exportStatus;
+    std::optional<QString> m_sessionNotice;
+    bool m_sessionNoticeTellsFailedSave = false;
     std::optional<QString> m_preselectStatus;
     bool m_isExporting = false;
     QList<QUrl> m_recentFolders;

@@ -71,6 +71,7 @@ struct LibraryModel::Run {
     // What the two background reads of the start deliver.
     std::optional<std::vector<std::pair<QUrl, std::optional<QDateTime>>>> dated;
     std::optional<QHash<QString, PhotoMarks>> saved;
+    std::optional<SessionStore::Damage> damage;  // of the folder's session file
 };
 
 std::vector<std::pair<QUrl, std::optional<QDateTime>>> LibraryModel::readCaptureDates(
@@ -106,12 +107,13 @@ void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::in
     if (m_sessionFolder) {
         QPointer<LibraryModel> self(this);
         m_sessionWriter.enqueueLoad(*m_sessionFolder, urls,
-                                    [self, run, arrived](QHash<QString, PhotoMarks> marks) {
+                                    [self, run, arrived](SessionStore::LoadResult loaded) {
                                         // Writer thread: the model outlives it (shutdown joins it).
                                         QMetaObject::invokeMethod(
                                             self.data(),
-                                            [run, arrived, marks = std::move(marks)]() mutable {
-                                                run->saved = std::move(marks);
+                                            [run, arrived, loaded = std::move(loaded)]() mutable {
+                                                run->saved = std::move(loaded.marks);
+                                                run->damage = loaded.damage;
                                                 arrived();
                                             },
                                             Qt::QueuedConnection);
@@ -158,6 +160,12 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
     run->photoCount = static_cast<std::int64_t>(work.size());
 
     setRestoredSessionCount(restored);
+    if (run->damage) {
+        m_sessionNoticeTellsFailedSave = false;
+        setSessionNotice(damageNotice(*run->damage));
+    } else if (!m_sessionNoticeTellsFailedSave) {
+        setSessionNotice(std::nullopt);  // a failed save stays told, whichever folder it was
+    }
     if (run->pairCount >= 1) {
         setExportStatus(
             QString::number(run->pairCount) +

@@ -1,12 +1,17 @@
 #include "library/session_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <cerrno>
+#include <cstdio>
 
 #include "library/file_url.h"
 #include "library/json_reader.h"
@@ -101,57 +106,83 @@ QByteArray Session::encode() const {
     return out;
 }
 
-std::optional<Session> Session::decode(const QByteArray& data) {
+std::optional<Session> Session::decode(const QByteArray& data, int* unreadable) {
     JsonReader reader(data);
     if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
     Session s;
     bool hasVersion = false, hasFolder = false, hasSavedAt = false, hasMarks = false;
+    int skipped = 0;
+    // A value that is valid JSON but not of its key's shape: fatal when
+    // decoding strictly, otherwise skipped and counted.
+    const auto skip = [&](const JsonReader::Position& at) {
+        if (!unreadable) return false;
+        ++skipped;
+        return reader.skipValueFrom(at);
+    };
     QString key;
     // A key given twice counts once, with its last value (as QJsonDocument reads it).
     while (reader.nextMember(key)) {
+        const JsonReader::Position at = reader.position();
         if (key == QLatin1String("version")) {
-            const auto version = readInteger(reader);
-            if (!version) return std::nullopt;
-            s.version = *version;
             hasVersion = true;
-        } else if (key == QLatin1String("folder")) {
-            if (reader.peek() != JsonReader::Type::string || !reader.readString(s.folder))
+            if (const auto version = readInteger(reader))
+                s.version = *version;
+            else if (!skip(at))
                 return std::nullopt;
+        } else if (key == QLatin1String("folder")) {
             hasFolder = true;
+            if (reader.peek() != JsonReader::Type::string || !reader.readString(s.folder)) {
+                if (!skip(at)) return std::nullopt;
+            }
         } else if (key == QLatin1String("savedAt")) {
-            JsonReader::Number n;
-            if (reader.peek() != JsonReader::Type::number || !reader.readNumber(n)) return std::nullopt;
-            s.savedAt = n.value;
             hasSavedAt = true;
+            JsonReader::Number n;
+            if (reader.peek() == JsonReader::Type::number && reader.readNumber(n))
+                s.savedAt = n.value;
+            else if (!skip(at))
+                return std::nullopt;
         } else if (key == QLatin1String("marks")) {
-            if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
+            hasMarks = true;
             s.marks.clear();
+            if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) {
+                if (!skip(at)) return std::nullopt;
+                continue;
+            }
             QString path;
             while (reader.nextMember(path)) {
-                auto m = PhotoMarks::read(reader);
-                if (!m) return std::nullopt;
-                s.marks.insert(nfc(path), *m);
+                const JsonReader::Position entryAt = reader.position();
+                if (auto m = PhotoMarks::read(reader))
+                    s.marks.insert(nfc(path), *m);
+                else if (!skip(entryAt))
+                    return std::nullopt;
             }
-            hasMarks = true;
         } else if (key == QLatin1String("files")) {
             s.files.clear();
             if (reader.peek() == JsonReader::Type::null) {
                 if (!reader.readNull()) return std::nullopt;
                 continue;
             }
-            if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) return std::nullopt;
+            if (reader.peek() != JsonReader::Type::object || !reader.beginObject()) {
+                if (!skip(at)) return std::nullopt;
+                continue;
+            }
             QString name;
             while (reader.nextMember(name)) {
-                auto entry = readEntry(reader);
-                if (!entry) return std::nullopt;
-                s.files.insert(nfc(name), *entry);
+                const JsonReader::Position entryAt = reader.position();
+                if (auto entry = readEntry(reader))
+                    s.files.insert(nfc(name), *entry);
+                else if (!skip(entryAt))
+                    return std::nullopt;
             }
         } else if (!reader.skipValue()) {
             return std::nullopt;
         }
         if (reader.failed()) return std::nullopt;
     }
-    if (!reader.atEnd() || !hasVersion || !hasFolder || !hasSavedAt || !hasMarks) return std::nullopt;
+    if (!reader.atEnd()) return std::nullopt;
+    const int missing = int(!hasVersion) + int(!hasFolder) + int(!hasSavedAt) + int(!hasMarks);
+    if (!unreadable) return missing == 0 ? std::optional<Session>(std::move(s)) : std::nullopt;
+    *unreadable = skipped + missing;
     return s;
 }
 
@@ -265,14 +296,114 @@ std::optional<Session> findMovedSession(const QUrl& folder, const std::vector<QU
     return best;
 }
 
-QHash<QString, PhotoMarks> load(const QUrl& folder, const std::vector<QUrl>& urls) {
-    if (const auto own = read(fileURL(folder))) return absoluteMarks(*own, folder);
+namespace {
+
+// The name of the `attempt`-th kept copy of the file at `path`.
+QString keptName(const QString& path, int attempt) {
+    QString name = path + QStringLiteral(".danificado-") +
+                   QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("yyyyMMdd-HHmmss"));
+    if (attempt > 0) name += QLatin1Char('-') + QString::number(attempt + 1);
+    return name;
+}
+
+constexpr int kMaxKeptAttempts = 1000;
+
+// Renames the file at `path` to a kept name that nothing holds; never replaces
+// a file. Returns the new path.
+std::optional<QString> renameAside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int attempt = 0; attempt < kMaxKeptAttempts; ++attempt) {
+        const QString target = keptName(path, attempt);
+        const QByteArray to = QFile::encodeName(target);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return std::nullopt;
+        // No exclusive rename on this file system: a hard link never replaces either.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EOPNOTSUPP) return std::nullopt;
+        // Nor links (FAT): a plain rename to a name seen free, in the
+        // application's own folder.
+        struct stat st {};
+        if (::lstat(to.constData(), &st) == 0) continue;
+        return std::rename(from.constData(), to.constData()) == 0 ? std::optional<QString>(target)
+                                                                  : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Writes `bytes` to a new file under a kept name beside `path`, flushed to the
+// disk; never replaces a file. Returns its path.
+std::optional<QString> copyAside(const QString& path, const QByteArray& bytes) {
+    for (int attempt = 0; attempt < kMaxKeptAttempts; ++attempt) {
+        const QString target = keptName(path, attempt);
+        const QByteArray name = QFile::encodeName(target);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        bool ok = true;
+        for (qsizetype done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += n;
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok) return target;
+        ::unlink(name.constData());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LoadResult loadReporting(const QUrl& folder, const std::vector<QUrl>& urls) {
+    LoadResult result;
+    const QString path = fileURL(folder);
+    std::optional<Session> own;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        int unreadable = 0;
+        own = Session::decode(bytes, &unreadable);
+        if (!own) {
+            result.damage = Damage{0, renameAside(path).value_or(QString())};
+        } else if (unreadable > 0) {
+            result.damage = Damage{unreadable, copyAside(path, bytes).value_or(QString())};
+            if (!result.damage->keptAs.isEmpty()) {
+                // The readable entries alone, so that the next opening reads the file whole.
+                own->folder = FileUrl::path(folder);
+                own->savedAt = referenceNow();
+                (void)write(*own, path);
+            }
+        }
+    }
+    if (own) {
+        result.marks = absoluteMarks(*own, folder);
+        return result;
+    }
     auto moved = findMovedSession(folder, urls);
-    if (!moved) return {};
+    if (!moved) return result;
     moved->folder = FileUrl::path(folder);
     moved->savedAt = referenceNow();
-    (void)write(*moved, fileURL(folder));  // adoption is best effort; the marks are used either way
-    return absoluteMarks(*moved, folder);
+    // Adoption is best effort (the marks are used either way), and never
+    // replaces an unreadable file that could not be kept.
+    if (!result.damage || !result.damage->keptAs.isEmpty()) (void)write(*moved, path);
+    result.marks = absoluteMarks(*moved, folder);
+    return result;
+}
+
+QHash<QString, PhotoMarks> load(const QUrl& folder, const std::vector<QUrl>& urls) {
+    return loadReporting(folder, urls).marks;
 }
 
 }  // namespace SessionStore

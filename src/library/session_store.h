@@ -36,7 +36,25 @@ struct Session {
     QHash<QString, Entry> files;       // relative path → entry
 
     QByteArray encode() const;
-    static std::optional<Session> decode(const QByteArray& data);
+    // Without `unreadable`, strict: a missing required key or a value of the
+    // wrong type fails the whole text. With it, only text that is not a JSON
+    // object fails; each value of the wrong type is skipped (a "marks" or
+    // "files" entry costs only that entry) and counted in `unreadable` with
+    // the missing required keys.
+    static std::optional<Session> decode(const QByteArray& data, int* unreadable = nullptr);
+};
+
+// What loading found wrong with the folder's own file, which was then kept
+// under another name in the same directory (never overwritten, and never
+// taken for a session of another folder).
+struct Damage {
+    int unreadableValues = 0;  // values left out; 0 when the whole file could not be read
+    QString keptAs;            // the path of the kept copy; empty when keeping it failed
+};
+
+struct LoadResult {
+    QHash<QString, PhotoMarks> marks;  // by absolute path
+    std::optional<Damage> damage;
 };
 
 // Drops default marks and writes the folder's session file (relative keys with
@@ -49,7 +67,15 @@ std::optional<QString> save(const QUrl& folder, const QHash<QString, PhotoMarks>
 // unreadable, the session of a moved copy of it (matched by relative names and
 // sizes of `urls`) is adopted, rewritten under this folder and used. Empty map
 // when nothing is found. Never fails.
-QHash<QString, PhotoMarks> load(const QUrl& folder, const std::vector<QUrl>& urls);
+//
+// A file of the folder that cannot be read whole is kept first: one that is
+// not a JSON object is renamed aside (then the moved-folder search runs); one
+// with values of the wrong type gives the marks of its readable entries, is
+// copied aside and rewritten with them. The copy's name is the file's name
+// followed by ".danificado-" and the UTC time (yyyyMMdd-HHmmss), "-2", "-3"…
+// when taken.
+LoadResult loadReporting(const QUrl& folder, const std::vector<QUrl>& urls);
+QHash<QString, PhotoMarks> load(const QUrl& folder, const std::vector<QUrl>& urls);  // loadReporting().marks
 
 QString directory();
 QString fileURL(const QUrl& folder);  // the session file's path

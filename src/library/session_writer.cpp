@@ -1,5 +1,7 @@
 #include "library/session_writer.h"
 
+#include <QSet>
+
 #include "library/file_url.h"
 #include "library/session_store.h"
 
@@ -21,11 +23,14 @@ QHash<QString, PhotoMarks> marksByPath(const SessionWriter::Rows& rows) {
 struct SessionWriter::State {
     std::mutex writeMutex;                      // held for one write and its bookkeeping
     QHash<QString, std::uint64_t> lastWritten;  // folder path → generation written last
+    QSet<QString> keptUnsafe;                   // folders whose damaged file could not be kept aside
     std::uint64_t nextGeneration = 0;           // main thread only
     int writes = 0;
 };
 
-SessionWriter::SessionWriter() : m_state(std::make_shared<State>()) {
+SessionWriter::SessionWriter(Loader loader)
+    : m_state(std::make_shared<State>()),
+      m_loader(loader ? std::move(loader) : Loader(&SessionStore::loadReporting)) {
     // One worker, started by the first write and kept until the writer goes:
     // a save after a pause in the marking starts no thread.
     m_thread.setMaxThreadCount(1);
@@ -43,6 +48,10 @@ std::optional<QString> SessionWriter::writeIfNewest(const QString& key, std::uin
     if (m_state->lastWritten.value(key, 0) >= generation) return std::nullopt;
     m_state->lastWritten.insert(key, generation);
     written = true;
+    if (m_state->keptUnsafe.contains(key))
+        return QStringLiteral(
+            "o arquivo de marcas anterior não pôde ser lido nem guardado à parte, e não é "
+            "substituído");
     ++m_state->writes;
     try {
         return SessionStore::save(folder, marksByPath(rows));
@@ -62,15 +71,24 @@ void SessionWriter::enqueue(const QUrl& folder, Rows rows, Completion done) {
 }
 
 void SessionWriter::enqueueLoad(const QUrl& folder, std::vector<QUrl> urls, LoadCompletion done) {
-    m_thread.start([folder, urls = std::move(urls), done = std::move(done)] {
-        QHash<QString, PhotoMarks> marks;
-        try {
-            marks = SessionStore::load(folder, urls);
-        } catch (...) {
-            marks.clear();  // an unreadable session is no session
-        }
-        done(std::move(marks));
-    });
+    const QString key = FileUrl::standardizedPath(folder);
+    m_thread.start(
+        [state = m_state, loader = m_loader, key, folder, urls = std::move(urls), done = std::move(done)] {
+            SessionStore::LoadResult result;
+            try {
+                result = loader(folder, urls);
+            } catch (...) {
+                result = {};  // an unreadable session is no session
+            }
+            {
+                std::lock_guard lock(state->writeMutex);
+                if (result.damage && result.damage->keptAs.isEmpty())
+                    state->keptUnsafe.insert(key);
+                else
+                    state->keptUnsafe.remove(key);
+            }
+            done(std::move(result));
+        });
 }
 
 std::optional<QString> SessionWriter::writeNow(const QUrl& folder, const Rows& rows) {

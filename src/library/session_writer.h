@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "library/photo_marks.h"
+#include "library/session_store.h"
 
 class SessionWriter {
   public:
@@ -38,15 +39,21 @@ class SessionWriter {
     // rows takes the marks of the first.
     using Rows = std::vector<std::pair<QUrl, PhotoMarks>>;
 
-    SessionWriter();
+    // How a folder's marks are read; SessionStore::loadReporting unless given.
+    using Loader = std::function<SessionStore::LoadResult(const QUrl& folder, const std::vector<QUrl>& urls)>;
+
+    explicit SessionWriter(Loader loader = {});
     ~SessionWriter();  // waits for a running write
 
     // Main thread. Queues a write of the marks of `rows` for `folder`; returns at once.
     void enqueue(const QUrl& folder, Rows rows, Completion done);
-    // Called on the writer thread with the marks read by SessionStore::load.
-    using LoadCompletion = std::function<void(QHash<QString, PhotoMarks> marks)>;
-    // Main thread. Queues SessionStore::load(folder, urls) behind the queued
-    // writes; returns at once.
+    // Called on the writer thread with what SessionStore::loadReporting found.
+    using LoadCompletion = std::function<void(SessionStore::LoadResult result)>;
+    // Main thread. Queues SessionStore::loadReporting(folder, urls) behind the
+    // queued writes; returns at once. When the load finds the folder's file
+    // damaged and cannot keep it aside, every later write of that folder fails
+    // (the file is never replaced) until a load of the folder finds it sound
+    // or keeps it.
     void enqueueLoad(const QUrl& folder, std::vector<QUrl> urls, LoadCompletion done);
 
     // Main thread. Writes now (waits for a running background write first).
@@ -64,5 +71,6 @@ class SessionWriter {
 
     struct State;
     std::shared_ptr<State> m_state;
+    Loader m_loader;
     QThreadPool m_thread;
 };

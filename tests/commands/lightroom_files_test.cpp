@@ -63,6 +63,53 @@ TEST(LightroomInboxTest, NothingToSendTouchesNoFile) {
     EXPECT_EQ(readFile(LightroomHandoff::ackPath()), "previous answer");
 }
 
+TEST(LightroomInboxTest, PathsWindowsCannotTellApartOrNameAreLeftOutAndListed) {
+    struct Case {
+        const char* path;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"/f/a\\b.jpg", false},  // Z:\f\a\b.jpg names the next one
+        {"/f/a/b.jpg", true},
+        {"/f/IMG_1.JPG", false},  // the same file for Windows: both go
+        {"/f/img_1.jpg", false},
+        {"/f/\u00c7a.jpg", false},
+        {"/f/\u00e7a.jpg", false},
+        {"/f/x:y.jpg", false},
+        {"/f/q?.jpg", false},
+        {"/f/a*.jpg", false},
+        {"/f/\"q\".jpg", false},
+        {"/f/<a>.jpg", false},
+        {"/f/a|b.jpg", false},
+        {"/f/ends with dot.", false},
+        {"/f/folder /x.jpg", false},
+        {"/f/CON.jpg", false},
+        {"/f/nul", false},
+        {"/f/com1.txt", false},
+        {"/f/CONSOLE.jpg", true},
+        {"/f/LPT10.jpg", true},
+        {"/f/Açaí — noiva.jpg", true},
+    };
+    std::vector<InboxEntry> entries;
+    QStringList kept, leftOut;
+    for (const Case& c : cases) {
+        entries.push_back({QString::fromUtf8(c.path), 1, 0, ""});
+        (c.kept ? kept : leftOut).append(QString::fromUtf8(c.path));
+    }
+    entries.push_back({"/f/a/../a/b.jpg", 2, 0, ""});  // the same Linux path again: dropped quietly
+    const LightroomHandoff::InboxSelection selection = LightroomHandoff::selectEntries(entries);
+    QStringList keptPaths;
+    for (const InboxEntry& e : selection.kept) keptPaths.append(e.path);
+    EXPECT_EQ(keptPaths, kept);
+    EXPECT_EQ(selection.leftOut, leftOut);
+
+    EXPECT_EQ(LightroomHandoff::leftOutText({}), QString());
+    EXPECT_EQ(
+        LightroomHandoff::leftOutText({"/f/a\\b.jpg", "/f/A.jpg", "/f/a.jpg", "/f/x:y.jpg"}),
+        QStringLiteral("Ficaram fora do envio 4 arquivo(s) cujo caminho o Lightroom, no Windows, confunde "
+                       "com outro ou não aceita: /f/a\\b.jpg, /f/A.jpg, /f/a.jpg e mais 1."));
+}
+
 TEST(LightroomInboxTest, ReadsAcknowledgements) {
     const QString notFound = QStringLiteral(
         "O Lightroom recebeu a lista, mas não achou as fotos. Elas estão num disco que o Lightroom consegue "

@@ -115,6 +115,34 @@ TEST_F(LightroomHandoffTest, TheInboxCarriesThePhotosCompanionsAndMarks) {
     EXPECT_EQ(lines[4], QFile::encodeName(dir.filePath("fotos/C.JPG")) + "\t0\t1\t");
 }
 
+TEST_F(LightroomHandoffTest, APhotoLightroomWouldTakeForAnotherStaysOutAndTheResultNamesIt) {
+    installStandIn("cp \"$INBOX\" \"$LOG.inbox\"; " + answer);
+    // Seen from Windows both paths end in a\b.JPG: the plugin would mark the other photo.
+    PhotoItem nested = photoAt(writeFile(dir.filePath("fotos/a/b.JPG"), "x"));
+    nested.isPicked = true;
+    PhotoItem backslash = photoAt(writeFile(dir.filePath("fotos/a\\b.JPG"), "x"));
+    backslash.isPicked = true;
+    backslash.rating = 5;
+    LibraryModelTestAccess::setItems(model, {nested, backslash});
+    const QString status = sendAndWait();
+    const QList<QByteArray> lines = readFile(log + ".inbox").split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], QFile::encodeName(dir.filePath("fotos/a/b.JPG")) + "\t0\t1\t");
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Adobe Lightroom Classic: 2 foto(s) na coleção Vantelio")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Ficaram fora do envio 1 arquivo(s) cujo caminho o Lightroom, "
+                                               "no Windows, confunde com outro ou não aceita: ") +
+                                dir.filePath("fotos/a\\b.JPG") + QLatin1Char('.')))
+        << status.toStdString();
+
+    // When nothing is left to send, the result still says why.
+    LibraryModelTestAccess::setItems(model, {backslash});
+    EXPECT_EQ(sendAndWait(),
+              QStringLiteral("Nenhuma foto para enviar. Ficaram fora do envio 1 arquivo(s) cujo "
+                             "caminho o Lightroom, no Windows, confunde com outro ou não aceita: ") +
+                  dir.filePath("fotos/a\\b.JPG") + QLatin1Char('.'));
+}
+
 TEST_F(LightroomHandoffTest, SilenceFallsBackToTheImportWithEveryFileOnce) {
     setExport([](ExportSettings& e) { e.sendRatingsToLightroom = false; });
     installStandIn("");

@@ -76,6 +76,11 @@ int makeEventFolder(const QString& path, int seed, bool withFixtures) {
     return count;
 }
 
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool isIdle(const LibraryModel& model) {
     return !model.isReadingFolder() && !model.isProcessing() && model.analysisStage() == AnalysisStage::idle;
 }
@@ -293,6 +298,52 @@ TEST_F(LibraryPipelineTest, SessionSavesAreDebouncedRestoredAndFollowARenamedFol
     ASSERT_TRUE(waitForIdleWithRows(model));
     ASSERT_TRUE(QDir().rename(original, renamed));
     reopenAndCheck(renamed);
+}
+
+TEST_F(LibraryPipelineTest, AMistypedValueCostsOnlyItsPhotoAndTheNoticeSaysWhereTheFileWent) {
+    const QString path = folder(QStringLiteral("Festa"));
+    const int photos = makeEventFolder(path, 31, false);
+    const QUrl url = QUrl::fromLocalFile(path);
+    LibraryModel model;
+    model.openFolder(url);
+    ASSERT_TRUE(waitForIdleWithRows(model));
+    QSet<QUuid> all;
+    for (const PhotoItem& p : model.items()) all.insert(p.id);
+    model.pick(all);
+    model.shutdown();  // the quit write
+    const QString file = SessionStore::fileURL(url);
+    QByteArray damaged = readBytes(file);
+    const qsizetype at = damaged.indexOf("\"isPicked\":true");
+    ASSERT_GE(at, 0);
+    damaged.replace(at, 15, "\"isPicked\":\"sim\"");  // one value's type changed by hand
+    test_support::writeBytes(file, damaged);
+
+    LibraryModel reopened;
+    reopened.openFolder(url);
+    ASSERT_TRUE(waitForIdleWithRows(reopened));
+    EXPECT_EQ(reopened.restoredSessionCount(), photos - 1);
+    ASSERT_TRUE(reopened.sessionNotice().has_value());
+    const QString notice = *reopened.sessionNotice();
+    EXPECT_TRUE(
+        notice.startsWith(QStringLiteral("1 valor(es) do arquivo de marcas desta pasta não puderam ser "
+                                         "lidos e ficaram de fora; as outras marcas foram restauradas. O "
+                                         "arquivo original foi guardado como ") +
+                          file + QStringLiteral(".danificado-")))
+        << notice.toStdString();
+    const QString kept = notice.mid(notice.indexOf(file)).chopped(1);
+    EXPECT_EQ(readBytes(kept), damaged);
+
+    // One new mark (the photo whose mark was lost) and quit: every mark is in the file.
+    QSet<QUuid> unmarked;
+    for (const PhotoItem& p : reopened.items())
+        if (!p.isPicked) unmarked.insert(p.id);
+    ASSERT_EQ(unmarked.size(), 1u);
+    reopened.pick(unmarked);
+    reopened.shutdown();
+    const auto saved = SessionStore::load(url, {});
+    EXPECT_EQ(saved.size(), photos);
+    for (const PhotoMarks& m : saved) EXPECT_TRUE(m.isPicked);
+    EXPECT_EQ(readBytes(kept), damaged);  // the kept copy is never written again
 }
 
 TEST_F(LibraryPipelineTest, EmptyFolderAndUnsupportedDropsSayWhy) {

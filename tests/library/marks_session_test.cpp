@@ -24,6 +24,11 @@ QJsonObject parse(const char* text) {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -150,12 +155,109 @@ TEST_F(SessionStoreTest, DotComponentsMapToTheSameFile) {
     EXPECT_EQ(SessionStore::fileURL(dotted), SessionStore::fileURL(folder));
 }
 
-TEST_F(SessionStoreTest, UnreadableFileGivesNoMarks) {
+TEST_F(SessionStoreTest, AMistypedValueCostsOnlyItsEntryAndTheOriginalIsKept) {
+    QHash<QString, PhotoMarks> marks;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "sub/e.jpg"})
+        marks.insert(photo(name), picked());
+    const QString outside = root.path() + QStringLiteral("/fora.jpg");
+    marks.insert(outside, picked());
+    const QString file = SessionStore::fileURL(folder);
+    struct Case {
+        const char* what;
+        QByteArray from, to;  // the first occurrence is changed by hand
+        int unreadable;
+        int restored;
+    };
+    const Case cases[] = {
+        {"a flag as text", "\"isPicked\":true", "\"isPicked\":\"true\"", 1, 5},
+        {"a size as text", "\"size\":4", "\"size\":\"4\"", 1, 5},
+        {"a rating with a fraction", "\"rating\":0", "\"rating\":0.5", 1, 5},
+        {"the photos' entries as text", "\"files\":{", "\"files\":\"x\",\"w\":{", 1, 1},
+        {"the time as text", "\"savedAt\":", "\"savedAt\":\"ontem\",\"x\":", 1, 6},
+        {"no version", ",\"version\":2}", "}", 1, 6},
+        {"the outside marks as a list", "\"marks\":{\"/", "\"marks\":[],\"y\":{\"/", 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearSessions();
+        ASSERT_EQ(SessionStore::save(folder, marks), std::nullopt);
+        QByteArray damaged = readFile(file);
+        const qsizetype at = damaged.indexOf(c.from);
+        ASSERT_GE(at, 0) << damaged.toStdString();
+        damaged.replace(at, c.from.size(), c.to);
+        writeFile(file, damaged);
+
+        const SessionStore::LoadResult loaded = SessionStore::loadReporting(folder, {});
+        EXPECT_EQ(loaded.marks.size(), c.restored);
+        ASSERT_TRUE(loaded.damage.has_value());
+        EXPECT_EQ(loaded.damage->unreadableValues, c.unreadable);
+        EXPECT_TRUE(loaded.damage->keptAs.startsWith(file + QStringLiteral(".danificado-")));
+        EXPECT_EQ(readFile(loaded.damage->keptAs), damaged);
+        // The file now holds the readable marks alone, and opens quietly.
+        const auto rewritten = SessionStore::read(file);
+        ASSERT_TRUE(rewritten.has_value());
+        const SessionStore::LoadResult again = SessionStore::loadReporting(folder, {});
+        EXPECT_FALSE(again.damage.has_value());
+        EXPECT_EQ(again.marks, loaded.marks);
+        // A kept copy is never taken for a moved folder's session.
+        EXPECT_NE(QFileInfo(loaded.damage->keptAs).suffix(), QStringLiteral("json"));
+    }
+}
+
+TEST_F(SessionStoreTest, AFileThatIsNotASessionIsSetAsideAndNeverOverwritten) {
     const QString a = photo(QStringLiteral("a.jpg"));
-    writeFile(
-        SessionStore::fileURL(folder),
-        R"({"version":2,"folder":"x","savedAt":1,"marks":{},"files":{"a.jpg":{"marks":{"isPicked":"yes"}}}})");
-    EXPECT_TRUE(SessionStore::load(folder, {QUrl::fromLocalFile(a)}).isEmpty());
+    const QString file = SessionStore::fileURL(folder);
+    QStringList kept;
+    for (const QByteArray& unreadable :
+         {QByteArray("{\"version\":2,\"files\":{\"a.jpg\":{\"mar"), QByteArray("[1,2]"), QByteArray()}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        writeFile(file, unreadable);
+        const SessionStore::LoadResult loaded = SessionStore::loadReporting(folder, {QUrl::fromLocalFile(a)});
+        EXPECT_TRUE(loaded.marks.isEmpty());
+        ASSERT_TRUE(loaded.damage.has_value());
+        EXPECT_EQ(loaded.damage->unreadableValues, 0);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(readFile(loaded.damage->keptAs), unreadable);
+        EXPECT_FALSE(kept.contains(loaded.damage->keptAs));  // a second one in the same second gets "-2"
+        kept << loaded.damage->keptAs;
+        ASSERT_EQ(SessionStore::save(folder, {{a, picked()}}), std::nullopt);
+        EXPECT_EQ(SessionStore::load(folder, {}).value(a), picked());
+    }
+    EXPECT_EQ(readFile(kept[0]), QByteArray("{\"version\":2,\"files\":{\"a.jpg\":{\"mar"));
+}
+
+TEST_F(SessionStoreTest, ADamagedFileThatCouldNotBeKeptAsideIsNeverReplaced) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString file = SessionStore::fileURL(folder);
+    writeFile(file, "damaged");
+    bool keepingFails = true;
+    SessionWriter writer([&](const QUrl& f, const std::vector<QUrl>& urls) {
+        if (!keepingFails) return SessionStore::loadReporting(f, urls);
+        SessionStore::LoadResult result;  // as when the rename aside is refused
+        result.damage = SessionStore::Damage{0, QString()};
+        return result;
+    });
+    std::optional<SessionStore::Damage> damage;
+    writer.enqueueLoad(folder, {}, [&](SessionStore::LoadResult r) { damage = r.damage; });
+    writer.waitForDone();
+    ASSERT_TRUE(damage.has_value());
+    const auto refused = writer.writeNow(folder, {{a, picked()}});
+    ASSERT_TRUE(refused.has_value());
+    std::optional<QString> queued;
+    writer.enqueue(folder, {{a, picked()}},
+                   [&](const QString&, const std::optional<QString>& e) { queued = e; });
+    writer.waitForDone();
+    EXPECT_EQ(queued, refused);
+    EXPECT_EQ(readFile(file), QByteArray("damaged"));
+
+    // A later opening that keeps the file aside lets the marks be written again.
+    keepingFails = false;
+    writer.enqueueLoad(folder, {}, [&](SessionStore::LoadResult r) { damage = r.damage; });
+    writer.waitForDone();
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(readFile(damage->keptAs), QByteArray("damaged"));
+    EXPECT_EQ(writer.writeNow(folder, {{a, picked()}}), std::nullopt);
+    EXPECT_EQ(SessionStore::load(folder, {}).value(a), picked());
 }
 
 TEST_F(SessionStoreTest, PrecomposedAndDecomposedNamesAreOneKey) {
@@ -257,22 +359,56 @@ TEST_F(SessionStoreTest, FailedWriteIsReported) {
     QDir(SessionStore::fileURL(folder)).removeRecursively();
 }
 
-TEST_F(SessionStoreTest, AFailedWriteReachesTheNoticeInPortugueseNamingTheFolder) {
+TEST_F(SessionStoreTest, AFailedSaveIsToldInTheNoticeStripAndTheNextMarkSavesEveryMark) {
     const QString a = photo(QStringLiteral("a.jpg"));
-    QDir().mkpath(SessionStore::fileURL(folder));  // a directory where the file should be
+    const QString b = photo(QStringLiteral("b.jpg"));
+    // A full or read-only data folder, as root can feel it: a folder where the file should be.
+    const QString file = SessionStore::fileURL(folder);
+    QDir().mkpath(file);
     LibraryModel model;
-    PhotoItem item = library_test::row(QStringLiteral("a.jpg"));
-    item.url = QUrl::fromLocalFile(a);
-    LibraryModelTestAccess::setItems(model, {item});
+    PhotoItem first = library_test::row(QStringLiteral("a.jpg"));
+    first.url = QUrl::fromLocalFile(a);
+    PhotoItem second = library_test::row(QStringLiteral("b.jpg"));
+    second.url = QUrl::fromLocalFile(b);
+    LibraryModelTestAccess::setItems(model, {first, second});
     LibraryModelTestAccess::restoreSession(model, FileUrl::path(folder));
-    model.pick({item.id});
+    model.pick({first.id});
     model.flushSession();
     LibraryModelTestAccess::drain(model);
-    EXPECT_EQ(model.lastError(), QStringLiteral("Não consegui gravar as marcas da pasta Casamento: não foi "
-                                                "possível gravar ") +
-                                     SessionStore::fileURL(folder) +
-                                     QStringLiteral(": já existe uma pasta com esse nome"));
-    QDir(SessionStore::fileURL(folder)).removeRecursively();
+    const QString failure =
+        QStringLiteral("Não consegui gravar as marcas da pasta Casamento: não foi possível gravar ") + file +
+        QStringLiteral(": já existe uma pasta com esse nome");
+    EXPECT_EQ(model.lastError(), failure);
+    EXPECT_EQ(model.sessionNotice(),
+              failure + QStringLiteral(
+                            ". As marcas estão só na memória; tento gravar de novo na próxima marcação."));
+
+    // The fault goes; the next mark writes both marks and the notice goes too.
+    QDir(file).removeRecursively();
+    library_test::SignalCounter written(&model, &LibraryModel::sessionWritten);
+    model.toggleRating({second.id}, 3);
+    ASSERT_TRUE(
+        library_test::waitFor(&model, &LibraryModel::sessionWritten, [&] { return written.count() > 0; }));
+    const auto saved = SessionStore::load(folder, {});
+    EXPECT_TRUE(saved.value(a).isPicked);
+    EXPECT_EQ(saved.value(b).rating, 3);
+    EXPECT_EQ(model.sessionNotice(), std::nullopt);
+    EXPECT_EQ(model.lastError(), std::nullopt);
+
+    // At quit nobody sees the window any more: the failure is logged with the file.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    model.toggleRating({second.id}, 5);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    model.shutdown();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(FileUrl::path(folder))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains(file)) << logged[0].toStdString();
+    QDir(file).removeRecursively();
 }
 
 TEST_F(SessionStoreTest, FileSizesFollowTheFileOnDisk) {

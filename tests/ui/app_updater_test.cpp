@@ -52,7 +52,8 @@ class ConfiguredUpdaterTest : public ::testing::Test {
         server.setBody(QStringLiteral("/p.deb"), package);
         server.setBody(QStringLiteral("/appcast.xml"),
                        update_test::feedXml(QStringLiteral("99.0"), server.url(QStringLiteral("/p.deb")),
-                                            signer.sign(package), QStringLiteral("<b>Grade</b> nova")));
+                                            signer.signPackage(QStringLiteral("99.0"), package),
+                                            QStringLiteral("<b>Grade</b> nova")));
     }
     ~ConfiguredUpdaterTest() override { closeAllWindows(); }
 

@@ -118,6 +118,15 @@ TEST(StripPresenter, NoticesStackRestoredThenAIThenExport) {
     EXPECT_EQ(all[2].kind, K::exportStatus);
     EXPECT_EQ(all[2].symbol, QStringLiteral("square.and.arrow.up"));
 
+    // What happened to the marks' file stacks above the others.
+    const auto withSession = StripPresenter::notices(2, std::nullopt, std::nullopt, PhotoFilter::all, 0,
+                                                     QStringLiteral("Não consegui gravar as marcas."));
+    ASSERT_EQ(withSession.size(), 2u);
+    EXPECT_EQ(withSession[0].kind, K::session);
+    EXPECT_EQ(withSession[0].symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(withSession[0].text, QStringLiteral("Não consegui gravar as marcas."));
+    EXPECT_EQ(withSession[1].kind, K::restored);
+
     // The promote link needs the AI filter and an AI pick.
     EXPECT_FALSE(
         StripPresenter::notices(0, QStringLiteral("x"), std::nullopt, PhotoFilter::all, 3)[0].offersPromote);

@@ -249,6 +249,14 @@ TEST_F(MainWindowTest, NoticesAppearInOrderAndTheirControlsAct) {
     notices->promoteButton()->click();
     EXPECT_TRUE(model.items()[1].isPicked);
 
+    model.setSessionNotice(
+        QStringLiteral("Não consegui gravar as marcas da pasta Festa: o disco está cheio."));
+    EXPECT_EQ(notices->shownKinds(),
+              (std::vector<NoticeKind>{NoticeKind::session, NoticeKind::restored, NoticeKind::preselect,
+                                       NoticeKind::exportStatus}));
+    notices->closeButton(NoticeKind::session)->click();
+    EXPECT_EQ(model.sessionNotice(), std::nullopt);
+
     notices->closeButton(NoticeKind::exportStatus)->click();
     EXPECT_EQ(model.exportStatus(), std::nullopt);
     notices->closeButton(NoticeKind::restored)->click();

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "platform/update/package_signature.h"
 #include "platform/update/update_check.h"
 #include "update/update_test_support.h"
 
@@ -67,12 +68,22 @@ class UpdateCheckTest : public ::testing::Test {
     QByteArray package = packageBytes();
 };
 
+// The statement the release key signs, byte for byte as docs/updates.md gives it.
+TEST(PackageSignatureTest, TheSignedStatementBindsTheVersionAndThePackage) {
+    EXPECT_EQ(
+        PackageSignature::signedBytes(QStringLiteral(" 0.2.0\n"), QByteArray("abc")),
+        QByteArray(
+            "Vantelio package\nversion 0.2.0\nsha512 "
+            "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3fe"
+            "ebbd454d4423643ce80e2a9ac94fa54ca49f\n"));
+}
+
 TEST_F(UpdateCheckTest, OffersANewerReleaseWhosePackageIsSigned) {
     server.setBody(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb"), package);
     server.setBody(QStringLiteral("/appcast.xml"),
                    update_test::feedXml(QStringLiteral("0.2.0"),
                                         server.url(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb")),
-                                        signer.sign(package)));
+                                        signer.signPackage(QStringLiteral("0.2.0"), package)));
     const UpdateCheckResult result = run(server.url(QStringLiteral("/appcast.xml")), signer.publicKeyBase64);
 
     ASSERT_EQ(result.outcome, Outcome::updateAvailable) << result.message.toStdString();
@@ -96,7 +107,7 @@ struct RefusalCase {
 
 TEST_F(UpdateCheckTest, RefusesWhatCannotBeTrustedAndKeepsNothing) {
     const QString packagePath = QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb");
-    const QString goodSignature = signer.sign(package);
+    const QString goodSignature = signer.signPackage(QStringLiteral("0.2.0"), package);
     const SigningKey stranger = SigningKey::generate();
     LocalServer plain(nullptr);
     plain.setBody(packagePath, package);
@@ -110,7 +121,24 @@ TEST_F(UpdateCheckTest, RefusesWhatCannotBeTrustedAndKeepsNothing) {
     };
     QByteArray tampered = package;
     tampered[1000] = static_cast<char>(tampered[1000] ^ 0x20);
+    // An older release's package, genuinely signed for what it is.
+    const QString olderSignature = signer.signPackage(QStringLiteral("0.1.5"), package);
     const Case cases[] = {
+        {{"older signed package offered as newer", Outcome::refused, true},
+         package,
+         update_test::feedXml(QStringLiteral("0.2.0"), server.url(packagePath), olderSignature),
+         server.url(QStringLiteral("/appcast.xml")),
+         signer.publicKeyBase64},
+        {{"signature over the package alone", Outcome::refused, true},
+         package,
+         update_test::feedXml(QStringLiteral("0.2.0"), server.url(packagePath), signer.sign(package)),
+         server.url(QStringLiteral("/appcast.xml")),
+         signer.publicKeyBase64},
+        {{"same version written another way", Outcome::refused, true},
+         package,
+         update_test::feedXml(QStringLiteral("0.2"), server.url(packagePath), goodSignature),
+         server.url(QStringLiteral("/appcast.xml")),
+         signer.publicKeyBase64},
         {{"tampered package", Outcome::refused, true},
          tampered,
          update_test::feedXml(QStringLiteral("0.2.0"), server.url(packagePath), goodSignature),
@@ -169,9 +197,9 @@ TEST_F(UpdateCheckTest, RefusesWhatCannotBeTrustedAndKeepsNothing) {
 
 TEST_F(UpdateCheckTest, AnHttpFeedIsNeverAsked) {
     LocalServer plain(nullptr);
-    plain.setBody(
-        QStringLiteral("/appcast.xml"),
-        update_test::feedXml(QStringLiteral("0.2.0"), plain.url(QStringLiteral("/p")), signer.sign(package)));
+    plain.setBody(QStringLiteral("/appcast.xml"),
+                  update_test::feedXml(QStringLiteral("0.2.0"), plain.url(QStringLiteral("/p")),
+                                       signer.signPackage(QStringLiteral("0.2.0"), package)));
     const UpdateCheckResult result = run(plain.url(QStringLiteral("/appcast.xml")), signer.publicKeyBase64);
     EXPECT_NE(result.outcome, Outcome::updateAvailable);
     EXPECT_TRUE(plain.requests().isEmpty());
@@ -179,10 +207,10 @@ TEST_F(UpdateCheckTest, AnHttpFeedIsNeverAsked) {
 
 TEST_F(UpdateCheckTest, PackageNamesFromTheFeedStayInsideTheDownloadFolder) {
     server.setBody(QStringLiteral("/pkg/.hidden%20name%3B.deb"), package);
-    server.setBody(
-        QStringLiteral("/appcast.xml"),
-        update_test::feedXml(QStringLiteral("0.2.0"),
-                             server.url(QStringLiteral("/pkg/.hidden%20name%3B.deb")), signer.sign(package)));
+    server.setBody(QStringLiteral("/appcast.xml"),
+                   update_test::feedXml(QStringLiteral("0.2.0"),
+                                        server.url(QStringLiteral("/pkg/.hidden%20name%3B.deb")),
+                                        signer.signPackage(QStringLiteral("0.2.0"), package)));
     const UpdateCheckResult result = run(server.url(QStringLiteral("/appcast.xml")), signer.publicKeyBase64);
     ASSERT_EQ(result.outcome, Outcome::updateAvailable) << result.message.toStdString();
     const QFileInfo kept(result.offer->packagePath);

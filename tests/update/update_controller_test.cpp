@@ -31,7 +31,7 @@ class UpdateControllerTest : public ::testing::Test {
         server.setBody(QStringLiteral("/p.deb"), package);
         server.setBody(QStringLiteral("/appcast.xml"),
                        update_test::feedXml(QStringLiteral("0.2.0"), server.url(QStringLiteral("/p.deb")),
-                                            signer.sign(package)));
+                                            signer.signPackage(QStringLiteral("0.2.0"), package)));
     }
 
     UpdateController::Options options() {

@@ -10,7 +10,7 @@
 //       <vantelio:version>0.2.0</vantelio:version>
 //       <description>What changed.</description>
 //       <enclosure url="https://…/vantelio_0.2.0_amd64.deb" length="…" type="…"
-//                  vantelio:signature="base64 Ed25519 signature of the file"/>
+//                  vantelio:signature="base64 Ed25519 signature (PackageSignature)"/>
 //     </item></channel>
 //   </rss>
 //

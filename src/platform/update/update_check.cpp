@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/update/ed25519.h"
+#include "platform/update/package_signature.h"
 
 namespace {
 
@@ -36,13 +37,14 @@ struct VerifiedPackage {
     std::optional<QString> path;  // set when written
 };
 
-// Runs on the verifier pool: checks the signature, then writes the package
-// whole and atomically, unless the check was cancelled meanwhile.
-VerifiedPackage verifyAndKeep(const QByteArray& key, const QByteArray& signature, const QByteArray& package,
-                              const QString& folder, const QString& fileName,
+// Runs on the verifier pool: checks the signature over the package and the
+// version it is offered as, then writes the package whole and atomically,
+// unless the check was cancelled meanwhile.
+VerifiedPackage verifyAndKeep(const QByteArray& key, const QByteArray& signature, const QString& version,
+                              const QByteArray& package, const QString& folder, const QString& fileName,
                               const std::shared_ptr<std::atomic_bool>& cancelled) {
     VerifiedPackage result;
-    result.signatureValid = Ed25519::verify(key, package, signature);
+    result.signatureValid = Ed25519::verify(key, PackageSignature::signedBytes(version, package), signature);
     if (!result.signatureValid || *cancelled) return result;
     if (!QDir().mkpath(folder)) return result;
     QSaveFile file(QDir(folder).filePath(fileName));
@@ -209,8 +211,8 @@ void UpdateCheck::packageArrived(const QByteArray& body) {
                QStringLiteral("O Vantelio ") + version + QStringLiteral(" está disponível."),
                UpdateOffer{*item.version, item.title, item.description, item.packageUrl, *verified.path});
     });
-    watcher->setFuture(
-        QtConcurrent::run(m_verifier, verifyAndKeep, m_key, signature, body, folder, fileName, m_cancelled));
+    watcher->setFuture(QtConcurrent::run(m_verifier, verifyAndKeep, m_key, signature, item.versionText, body,
+                                         folder, fileName, m_cancelled));
 }
 
 void UpdateCheck::finish(UpdateCheckResult::Outcome outcome, const QString& message,

@@ -2,7 +2,8 @@
 
 // One update check: fetch the feed, take the newest release above ours,
 // download its package and keep it only when its Ed25519 signature over the
-// downloaded bytes verifies under the build's key. Everything travels over
+// downloaded bytes and the version the feed announces (PackageSignature)
+// verifies under the build's key. Everything travels over
 // https only: the feed, the package and every redirect on the way.
 //
 // Main thread: the network work runs on the main event loop; verifying and

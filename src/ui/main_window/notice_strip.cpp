@@ -20,14 +20,15 @@ NoticeStrip::NoticeStrip(LibraryModel& model, FolderCommands& folders, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (const NoticeKind kind : {NoticeKind::restored, NoticeKind::preselect, NoticeKind::exportStatus}) {
+    for (const NoticeKind kind :
+         {NoticeKind::session, NoticeKind::restored, NoticeKind::preselect, NoticeKind::exportStatus}) {
         m_rows[static_cast<std::size_t>(kind)] = makeRow(kind);
         column->addWidget(m_rows[static_cast<std::size_t>(kind)].widget);
     }
 
-    for (auto signal :
-         {&LibraryModel::restoredSessionCountChanged, &LibraryModel::preselectStatusChanged,
-          &LibraryModel::exportStatusChanged, &LibraryModel::filterChanged, &LibraryModel::itemsChanged})
+    for (auto signal : {&LibraryModel::restoredSessionCountChanged, &LibraryModel::preselectStatusChanged,
+                        &LibraryModel::exportStatusChanged, &LibraryModel::filterChanged,
+                        &LibraryModel::itemsChanged, &LibraryModel::sessionNoticeChanged})
         connect(&model, signal, this, &NoticeStrip::refresh);
     refresh();
 }
@@ -87,15 +88,21 @@ NoticeStrip::Row NoticeStrip::makeRow(NoticeKind kind) {
                     [this] { m_model.setExportStatus(std::nullopt); });
             row->addWidget(m_closeExport);
             break;
+        case NoticeKind::session:
+            m_closeSession = makeCloseButton(QStringLiteral("Fechar este aviso"));
+            connect(m_closeSession, &QAbstractButton::clicked, this,
+                    [this] { m_model.setSessionNotice(std::nullopt); });
+            row->addWidget(m_closeSession);
+            break;
     }
     return r;
 }
 
 void NoticeStrip::refresh() {
-    const auto notices =
-        StripPresenter::notices(m_model.restoredSessionCount(), m_model.preselectStatus(),
-                                m_model.exportStatus(), m_model.filter(), m_model.filterCounts().aiPicked);
-    std::array<bool, 3> shown{};
+    const auto notices = StripPresenter::notices(m_model.restoredSessionCount(), m_model.preselectStatus(),
+                                                 m_model.exportStatus(), m_model.filter(),
+                                                 m_model.filterCounts().aiPicked, m_model.sessionNotice());
+    std::array<bool, 4> shown{};
     for (const auto& notice : notices) {
         const auto i = static_cast<std::size_t>(notice.kind);
         shown[i] = true;
@@ -108,7 +115,8 @@ void NoticeStrip::refresh() {
 
 std::vector<NoticeKind> NoticeStrip::shownKinds() const {
     std::vector<NoticeKind> out;
-    for (const NoticeKind kind : {NoticeKind::restored, NoticeKind::preselect, NoticeKind::exportStatus})
+    for (const NoticeKind kind :
+         {NoticeKind::session, NoticeKind::restored, NoticeKind::preselect, NoticeKind::exportStatus})
         if (!m_rows[static_cast<std::size_t>(kind)].widget->isHidden()) out.push_back(kind);
     return out;
 }
@@ -124,5 +132,6 @@ const LineLimitedLabel* NoticeStrip::label(NoticeKind kind) const {
 QAbstractButton* NoticeStrip::closeButton(NoticeKind kind) const {
     if (kind == NoticeKind::restored) return m_closeRestored;
     if (kind == NoticeKind::exportStatus) return m_closeExport;
+    if (kind == NoticeKind::session) return m_closeSession;
     return nullptr;
 }

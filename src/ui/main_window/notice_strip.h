@@ -1,7 +1,8 @@
 #pragma once
 
-// The notices under the progress strip, stacked without spacing: the marks
-// restored from the last visit (with "Começar do zero…" and a close mark), the
+// The notices under the progress strip, stacked without spacing: what
+// happened to the marks' file (kept aside as damaged, or not saved; with a
+// close mark), the marks restored from the last visit (with "Começar do zero…" and a close mark), the
 // AI pre-selection's status (with "Passar para pré-seleção" while the AI filter
 // shows AI picks) and the last export or hand-off status (with a close mark).
 // A notice whose condition is false takes no space. Main thread; the model and
@@ -46,9 +47,10 @@ class NoticeStrip : public QWidget {
 
     LibraryModel& m_model;
     FolderCommands& m_folders;
-    std::array<Row, 3> m_rows;
+    std::array<Row, 4> m_rows;
     QAbstractButton* m_reset = nullptr;
     QAbstractButton* m_closeRestored = nullptr;
     QAbstractButton* m_promote = nullptr;
     QAbstractButton* m_closeExport = nullptr;
+    QAbstractButton* m_closeSession = nullptr;
 };

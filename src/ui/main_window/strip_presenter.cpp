@@ -55,8 +55,11 @@ QString aiSymbol() {
 
 std::vector<Notice> notices(std::int64_t restoredSessionCount, const std::optional<QString>& preselectStatus,
                             const std::optional<QString>& exportStatus, PhotoFilter filter,
-                            std::int64_t aiPickedCount) {
+                            std::int64_t aiPickedCount, const std::optional<QString>& sessionNotice) {
     std::vector<Notice> out;
+    if (sessionNotice)
+        out.push_back(
+            {NoticeKind::session, QStringLiteral("exclamationmark.triangle.fill"), *sessionNotice, false});
     if (restoredSessionCount >= 1)
         out.push_back(
             {NoticeKind::restored, QStringLiteral("clock.arrow.circlepath"),

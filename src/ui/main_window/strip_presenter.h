@@ -56,8 +56,8 @@ TrackSegments trackSegments(double pickedShare, double rejectedShare);
 // "Voltar" while the summary shows, "Resumo" otherwise.
 QString summaryButtonTitle(bool showingSummary);
 
-// The three notices, in the order they stack.
-enum class NoticeKind { restored, preselect, exportStatus };
+// The notices, in the order they stack (`session`, about the marks' file, on top).
+enum class NoticeKind { restored, preselect, exportStatus, session };
 struct Notice {
     NoticeKind kind = NoticeKind::restored;
     QString symbol;
@@ -67,7 +67,8 @@ struct Notice {
 };
 std::vector<Notice> notices(std::int64_t restoredSessionCount, const std::optional<QString>& preselectStatus,
                             const std::optional<QString>& exportStatus, PhotoFilter filter,
-                            std::int64_t aiPickedCount);
+                            std::int64_t aiPickedCount,
+                            const std::optional<QString>& sessionNotice = std::nullopt);
 
 // The symbol of a few small stars: the AI notice, the sidebar's AI row and
 // the AI sheet's footer.

@@ -1,5 +1,7 @@
 #include "update/update_test_support.h"
 
+#include "platform/update/package_signature.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -82,6 +84,10 @@ QString SigningKey::sign(const QByteArray& message) const {
             "sign");
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<char*>(signature), static_cast<int>(length)).toBase64());
+}
+
+QString SigningKey::signPackage(const QString& version, const QByteArray& package) const {
+    return sign(PackageSignature::signedBytes(version, package));
 }
 
 QByteArray feedXml(const QString& version, const QString& packageUrl, const QString& signature,

@@ -29,6 +29,8 @@ struct SigningKey {
     static SigningKey generate();
     // The base64 signature of `message`.
     QString sign(const QByteArray& message) const;
+    // The base64 signature of `package` offered as `version`, as a release is signed.
+    QString signPackage(const QString& version, const QByteArray& package) const;
 };
 
 // The update switch and date kept in memory.
