@@ -92,12 +92,13 @@ void VantelioApp::shutdown() {
     m_cancelled = true;
     // The marks first: a file job that does not end in time must not keep
     // them from the disk.
-    if (m_library) m_library->shutdown();
+    if (m_library) m_library->writeSessionForQuit();
     m_background.shutdown();
     if (m_commands) m_commandsJoined = m_commands->shutdown();
     if (m_personAvatars) m_personAvatars->shutdown();
     if (m_thumbnailSource) m_thumbnailSource->shutdown();
     if (m_previews) m_previews->shutdown();
+    if (m_library) m_library->shutdown();
 }
 
 void VantelioApp::start() {

@@ -55,7 +55,7 @@ void LibraryModel::shutdown() {
     // still running finish their photo, then every pool is joined.
     m_openCancelled->store(true);
     cancelAnalysisTask();
-    writeSessionNow();
+    if (!m_quitWriteDone) writeSessionNow();
     m_isShutDown = true;
     m_flushTimer.stop();
     m_saveTimer.stop();
@@ -79,6 +79,12 @@ void LibraryModel::enqueueSessionWrite(const QUrl& folder) {
                                     },
                                     Qt::QueuedConnection);
                             });
+}
+
+void LibraryModel::writeSessionForQuit() {
+    if (m_isShutDown) return;
+    writeSessionNow();
+    m_quitWriteDone = true;
 }
 
 void LibraryModel::writeSessionNow() {

@@ -239,6 +239,10 @@ class LibraryModel final : public QObject {
     // and the reset of the marks call it; shutdown() writes synchronously
     // instead. A failed write is told through lastError.
     void flushSession();
+    // Main thread, at quit: writes the open folder's marks now (a failure is
+    // also logged with the folder and the file); the shutdown() that follows
+    // does not write them again.
+    void writeSessionForQuit();
     void undoLastMark();
     std::vector<PhotoItem> exportCandidates() const;
     // Asynchronous: the configuration file is written off the main thread; the
@@ -479,6 +483,7 @@ class LibraryModel final : public QObject {
     std::optional<QString> m_lastError;
     std::optional<QString> m_exportStatus;
     std::optional<QString> m_sessionNotice;
+    bool m_quitWriteDone = false;
     bool m_sessionNoticeTellsFailedSave = false;
     std::optional<QString> m_preselectStatus;
     bool m_isExporting = false;
