@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -11,6 +12,12 @@
 #include <utility>
 
 #include "analysis/concurrent_map.h"
+
+namespace {
+// How long an item waits for a second one to start: generous for a machine
+// whose every core is busy, and only ever reached when the map runs serially.
+constexpr int kStartBoundMs = 60000;
+}  // namespace
 
 TEST(ConcurrentMap, ResultsInItemOrder) {
     EXPECT_TRUE(concurrentMap(std::vector<int>{}, [](int v) { return v; }).empty());
@@ -33,7 +40,8 @@ TEST(ConcurrentMap, SeveralItemsRunInParallel) {
     std::atomic<int> started{0};
     const auto done = concurrentMap(std::vector<int>{1, 2}, [&](int v) {
         ++started;
-        for (int spin = 0; started.load() < 2 && spin < 2000; ++spin) QThread::msleep(1);
+        const QDeadlineTimer deadline(kStartBoundMs);
+        while (started.load() < 2 && !deadline.hasExpired()) QThread::msleep(1);
         return started.load() >= 2 ? v : -1;
     });
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
@@ -55,8 +63,10 @@ TEST(ConcurrentMap, HelpersRunAtTheirCallersPriority) {
             std::atomic<int> started{0};
             ran = concurrentMap(std::vector<int>{1, 2}, [&](int) {
                 ++started;
-                for (int spin = 0; started.load() < 2 && spin < 2000; ++spin) QThread::msleep(1);
-                return std::make_pair(std::this_thread::get_id() == self, BackgroundPriority::currentNiceness());
+                const QDeadlineTimer deadline(kStartBoundMs);
+                while (started.load() < 2 && !deadline.hasExpired()) QThread::msleep(1);
+                return std::make_pair(std::this_thread::get_id() == self,
+                                      BackgroundPriority::currentNiceness());
             });
             callerAfter = BackgroundPriority::currentNiceness();
         });

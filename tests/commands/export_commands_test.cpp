@@ -49,7 +49,8 @@ TEST_F(ExportCommandsTest, CopiesThePickedPhotosWithTheirCompanionsAndRevealsThe
     ASSERT_EQ(desktop.revealed.size(), 1);
     EXPECT_EQ(desktop.revealed[0].size(), 9);
     EXPECT_EQ(model.items().size(), 5u);
-    waitUntil([&] { return progressed == 3; }, 2000);
+    EXPECT_TRUE(waitUntil([&] { return progressed >= 3; }));
+    test_support::drainEvents();
     EXPECT_EQ(progressed, 3);
 }
 

@@ -165,10 +165,10 @@ TEST(LightroomPluginTest, InstallsTheShippedPluginAndReplacesAnOldCopy) {
     // The plugin reads the inbox and acknowledgement through Wine's drive Z:.
     QProcess lua;
     lua.start("lua5.1", {"-", installed.value() + "/VantelioPaths.lua"});
-    if (!lua.waitForStarted(10000)) GTEST_SKIP() << "lua5.1 is not available";
+    if (!lua.waitForStarted(30000)) GTEST_SKIP() << "lua5.1 is not available";
     lua.write("local p = dofile(arg[1]) io.write(p.inbox, '|', p.ack)");
     lua.closeWriteChannel();
-    ASSERT_TRUE(lua.waitForFinished(10000));
+    ASSERT_TRUE(lua.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(lua.readAllStandardOutput()),
               LightroomHandoff::windowsPath(LightroomHandoff::inboxPath()) + "|" +
                   LightroomHandoff::windowsPath(LightroomHandoff::ackPath()));

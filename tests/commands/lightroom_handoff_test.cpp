@@ -154,7 +154,7 @@ TEST_F(LightroomHandoffTest, SilenceFallsBackToTheImportWithEveryFileOnce) {
                           "vez entrar direto numa coleção: Arquivo → Gerenciador de Plug-ins → Vantelio → "
                           "Ativar e reinicie o Lightroom."));
     EXPECT_FALSE(QFile::exists(LightroomHandoff::inboxPath()));
-    ASSERT_TRUE(waitUntil([&] { return readFile(log).count('\n') == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).count('\n') == 2; }));
     EXPECT_EQ(readFile(log), "start \nstart " + QFile::encodeName(dir.filePath("fotos/A.JPG")) + " " +
                                  QFile::encodeName(dir.filePath("fotos/A.CR3")) + " " +
                                  QFile::encodeName(dir.filePath("fotos/C.JPG")) + "\n");
@@ -244,6 +244,6 @@ TEST_F(LightroomHandoffTest, AnExportOpensItsFolderInLightroom) {
               QStringLiteral("Copiadas 1 foto(s). Adobe Lightroom Classic aberto na pasta. Se o importar não "
                              "aparecer, use Arquivo → Importar (Ctrl+Shift+I) e escolha Add."));
     EXPECT_TRUE(desktop.revealed.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains("start"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return readFile(log).contains("start"); }));
     EXPECT_EQ(readFile(log), "start " + QFile::encodeName(target) + "\n");
 }

@@ -96,9 +96,14 @@ TEST(XmpSidecarTest, AnExistingSidecarKeepsEverythingElse) {
     EXPECT_EQ(readFile(sidecar), expected);
     EXPECT_EQ(exivRating(sidecar), 5);
 
-    // The same value again writes nothing.
-    const QDateTime before = QFileInfo(sidecar).lastModified();
-    QThread::msleep(20);
+    // The same value again writes nothing: the file keeps a time long past,
+    // which any write, however soon, would replace.
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    {
+        QFile file(sidecar);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
+    }
     ASSERT_TRUE(XMPSidecar::write(raw, 5, false).ok());
     EXPECT_EQ(QFileInfo(sidecar).lastModified(), before);
 }

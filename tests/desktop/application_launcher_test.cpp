@@ -46,8 +46,7 @@ TEST(ApplicationLauncherTest, ShutdownDropsReportsNotDeliveredYet) {
         launcher.shutdown();
         launcher.launch({QStringLiteral("/bin/true")}, [&](bool) { called = true; });
     }
-    QCoreApplication::processEvents();
-    QThread::msleep(50);
-    QCoreApplication::processEvents();
+    // The launcher's end waited for its worker: every report it queued is here.
+    test_support::drainEvents();
     EXPECT_FALSE(called);
 }

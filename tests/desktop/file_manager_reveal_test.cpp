@@ -33,12 +33,12 @@ class PrivateBus {
         m_daemon.start(
             QStringLiteral("dbus-daemon"),
             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) return;
+        if (!m_daemon.waitForStarted(30000) || !m_daemon.waitForReadyRead(30000)) return;
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~PrivateBus() {
         m_daemon.kill();
-        m_daemon.waitForFinished(5000);
+        m_daemon.waitForFinished(30000);
     }
     QString address;
 

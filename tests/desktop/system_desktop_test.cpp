@@ -117,7 +117,7 @@ TEST(SystemDesktopTest, PanelsShowTheDetailsOfAFileInPortuguese) {
     const auto detailsOf = [](QFileDialog* dialog, const QString& name) {
         QStringList details;
         auto* list = dialog->findChild<QTreeView*>();
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(60000);
         while (list && details.isEmpty() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const QAbstractItemModel* model = list->model();

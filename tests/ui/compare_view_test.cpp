@@ -36,12 +36,10 @@ class CompareViewTest : public ::testing::Test {
         return p;
     }
     void loadAll(CompareView& view) {
-        for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(test_support::waitUntil([&] {
             const auto cards = view.cards();
-            if (std::none_of(cards.begin(), cards.end(), [](CompareCard* c) { return c->isLoading(); }))
-                return;
-            QTest::qWait(20);
-        }
+            return std::none_of(cards.begin(), cards.end(), [](CompareCard* c) { return c->isLoading(); });
+        }));
     }
     void TearDown() override { Preferences::shared().setCompareZoomFaces(true); }
 
@@ -191,8 +189,7 @@ TEST_F(CompareViewTest, AnUnreadableFileIsCroppedFromThePlaceholderAndALateLoadI
     view.show();
     ASSERT_EQ(view.cards().size(), 2u);
     view.hide();
-    culling.previews.waitForPrefetches();
-    QTest::qWait(200);
+    culling.settle();
     for (CompareCard* card : view.cards()) {
         EXPECT_TRUE(card->preview().isNull());
         EXPECT_TRUE(card->crops().empty());

@@ -22,15 +22,13 @@ bool xdotool(const QStringList& arguments) {
     if (program.isEmpty()) return false;
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitCode() == 0;
 }
 
-// Presses keys on the focused window and lets the application take them.
+// Presses keys on the focused window; the caller waits for their effect.
 bool keys(const QStringList& names) {
-    if (!xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + names))
-        return false;
-    QTest::qWait(300);
-    return true;
+    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
+                   names);
 }
 
 TEST(CullingOnScreen, KeysFromTheKeyboardMarkByTheirPlace) {
@@ -56,29 +54,29 @@ TEST(CullingOnScreen, KeysFromTheKeyboardMarkByTheirPlace) {
         window.resize(1000, 700);
         window.move(0, 0);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
         window.activateWindow();
         ASSERT_TRUE(xdotool(
             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window.winId())}));
-        QTest::qWait(200);
+        ASSERT_TRUE(test_support::waitUntil([&] { return window.isActiveWindow(); }));
         culling.model.setSelection(rows[0].id);
 
         // "2" on the top row rates; Shift+3 types "#" but is the 3 key: it
         // rates and moves on.
         ASSERT_TRUE(keys({QStringLiteral("2")}));
-        EXPECT_EQ(culling.item(rows[0].id).rating, 2);
+        EXPECT_TRUE(test_support::waitUntil([&] { return culling.item(rows[0].id).rating == 2; }));
         ASSERT_TRUE(keys({QStringLiteral("shift+3")}));
-        EXPECT_EQ(culling.item(rows[0].id).rating, 3);
-        EXPECT_EQ(culling.model.selection(), rows[1].id);
+        EXPECT_TRUE(test_support::waitUntil([&] { return culling.item(rows[0].id).rating == 3; }));
+        EXPECT_TRUE(test_support::waitUntil([&] { return culling.model.selection() == rows[1].id; }));
 
         // Caps Lock on: "x" rejects and moves on, like Shift.
         ASSERT_TRUE(keys({QStringLiteral("Caps_Lock"), QStringLiteral("x"), QStringLiteral("Caps_Lock")}));
-        EXPECT_TRUE(culling.item(rows[1].id).isRejected);
-        EXPECT_EQ(culling.model.selection(), rows[2].id);
+        EXPECT_TRUE(test_support::waitUntil([&] { return culling.item(rows[1].id).isRejected; }));
+        EXPECT_TRUE(test_support::waitUntil([&] { return culling.model.selection() == rows[2].id; }));
 
         // Ctrl+Z undoes the last mark.
         ASSERT_TRUE(keys({QStringLiteral("ctrl+z")}));
-        EXPECT_FALSE(culling.item(rows[1].id).isRejected);
+        EXPECT_TRUE(test_support::waitUntil([&] { return !culling.item(rows[1].id).isRejected; }));
     }
 }
 

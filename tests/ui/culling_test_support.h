@@ -17,6 +17,7 @@
 #include "library/workspace_state.h"
 #include "platform/desktop/fake_desktop.h"
 #include "support/image_fixtures.h"
+#include "support/wait_until.h"
 #include "ui/culling/culling_services.h"
 #include "ui/kit/preview_cache.h"
 #include "ui/kit/thumbnail_cache.h"
@@ -50,6 +51,17 @@ class Culling {
         previews.shutdown();
         commands.shutdown();
         model.shutdown();
+    }
+
+    // Runs the preview decodes under way to their end and delivers their
+    // answers (and the decodes those start), before a check that something
+    // did not happen.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            previews.waitForLoads();
+            previews.waitForPrefetches();
+            test_support::drainEvents();
+        }
     }
 
     CullingServices services() { return {model, commands, desktop, source, thumbnailCache, previews}; }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kit_gallery.h"
+#include "support/wait_until.h"
 #include "ui/kit/color.h"
 #include "ui_test_support.h"
 
@@ -24,7 +25,7 @@ TEST(KitGallery, EveryViewRendersOnTheCanvas) {
     std::unique_ptr<QWidget> gallery(makeKitGallery());
     gallery->resize(gallery->sizeHint());
     gallery->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get(), 30000));
     const QImage image = gallery->grab().toImage();
     keepForLooking(image, QStringLiteral("kit-gallery-%1.png").arg(QGuiApplication::platformName()));
     EXPECT_EQ(image.pixelColor(4, 4).rgb(), Color::canvas().rgb());
@@ -42,8 +43,8 @@ TEST(KitOnScreen, ThemedWindowAppearsOnTheDisplay) {
     gallery->resize(gallery->sizeHint());
     gallery->move(0, 0);
     gallery->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get()));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get(), 30000));
+    test_support::drainEvents();  // painted and flushed to the display before it is read back
     const QImage shot = gallery->screen()->grabWindow(gallery->winId()).toImage();
     keepForLooking(shot, QStringLiteral("kit-gallery-screen.png"));
     ASSERT_FALSE(shot.isNull());

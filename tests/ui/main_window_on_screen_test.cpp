@@ -9,6 +9,7 @@
 #include "commands/library_commands.h"
 #include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
+#include "support/wait_until.h"
 #include "ui/kit/color.h"
 #include "ui/main_window/filter_sidebar.h"
 #include "ui/main_window/main_window.h"
@@ -41,8 +42,8 @@ TEST(MainWindowOnScreen, ShowsTheToolbarStripsSidebarAndDetailArea) {
         window.resize(1280, 860);
         window.move(0, 0);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+        test_support::drainEvents();  // painted and flushed to the display before it is read back
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Casamento"));
         const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
         ASSERT_FALSE(shot.isNull());

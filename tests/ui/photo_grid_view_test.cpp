@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include "culling_test_support.h"
-#include "support/wait_until.h"
 #include "library/file_url.h"
+#include "support/wait_until.h"
 #include "ui/culling/grid_action_bar.h"
 #include "ui/culling/grid_options_bar.h"
 #include "ui/culling/option_chip.h"
@@ -175,7 +175,7 @@ TEST(PhotoGridView, ScrollsToAPhotoSelectedElsewhereAndNotToAHiddenOne) {
     EXPECT_GT(there, 0);
 
     culling.model.setSelection(hidden);
-    QTest::qWait(300);
+    test_support::drainEvents();
     EXPECT_EQ(scroll->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(bar->value(), there) << "a photo the grid hides scrolls nothing";
 }

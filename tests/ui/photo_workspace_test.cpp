@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -118,7 +119,7 @@ TEST_F(PhotoWorkspaceTest, SteppingShowsEachPhotoAndNeverAnotherPhotosPreview) {
     }
     ASSERT_TRUE(waitUntil([&] { return l.source() == PhotoLoupe::Source::preview; }));
     EXPECT_EQ(*l.previewUrl(), rows[0].url);
-    QTest::qWait(100);
+    settle();
     EXPECT_EQ(*l.previewUrl(), rows[0].url) << "late loads of the photos passed over land nowhere";
     EXPECT_LT(ui_test::colorDistance(photoCentre(l), colours[0]), 40);
 }
@@ -228,7 +229,10 @@ TEST_F(PhotoWorkspaceTest, FilmstripCentresTheSelectedPhoto) {
     ASSERT_EQ(area->loupeWorkspace()->filmstrip(), &strip);
     strip.horizontalScrollBar()->setValue(120);
     model.setSelection(rows[35].id);
-    QTest::qWait(250);
+    test_support::drainEvents();
+    auto* scroll = strip.findChild<QPropertyAnimation*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(strip.horizontalScrollBar()->value(), 120) << "a selection outside the strip scrolls nothing";
     model.setSelection(rows[29].id);
     EXPECT_TRUE(waitUntil([&] {
@@ -297,11 +301,14 @@ TEST_F(PhotoWorkspaceTest, PrefetchWaitsForThePhotoTheUserStopsOn) {
     ASSERT_TRUE(waitUntil([&] { return !loupeLayout().isPrefetchPending(); }));
     requests.clear();
 
+    // No event is processed between the two steps, so the delay cannot run out
+    // in between however slow the machine: the first prefetch never starts.
     model.moveSelection(1);
-    QTest::qWait(30);
-    model.moveSelection(1);  // within 0.12 s: the first prefetch never starts
+    ASSERT_TRUE(loupeLayout().isPrefetchPending());
+    model.moveSelection(1);
     ASSERT_TRUE(waitUntil([&] { return !requests.empty(); }));
-    QTest::qWait(200);
+    ASSERT_FALSE(loupeLayout().isPrefetchPending()) << "no other prefetch is waiting";
+    test_support::drainEvents();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], (std::vector<QUrl>{rows[4].url, rows[2].url}))
         << "the next, the one after (none) and the previous photo of the one stopped on";
@@ -456,7 +463,7 @@ TEST_F(PhotoWorkspaceTest, AClickInTheVerdictPanelLeavesItsScrollToTheUser) {
     LibraryModelTestAccess::setGroups(model, {burst});
     model.setSelection(rows[0].id);
     area->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get(), 30000));
     VerdictPanel& panel = *loupeLayout().verdictPanel();
     QScrollBar& scroll = *panel.verticalScrollBar();
     const auto link = [&](const QString& text) -> QWidget* {
@@ -570,7 +577,7 @@ TEST_F(PhotoWorkspaceTest, DetailAreaChoosesItsPresentationFromTheModel) {
     model.setSelection(QUuid::createUuid());  // a photo that is not there
     model.setFilter(PhotoFilter::all);
     EXPECT_EQ(area->content(), Content::selectPhoto);
-    QTest::qWait(50);
+    test_support::drainEvents();
     EXPECT_EQ(area->content(), Content::selectPhoto) << "a dangling selection is left to the user";
     model.setSelection(rows[1].id);
     EXPECT_EQ(area->content(), Content::loupe);
@@ -604,14 +611,14 @@ TEST_F(LoupeOnScreen, StepsAndZoomsOntoTheFaceOnTheDisplay) {
     }
     showArea(3);
     area->move(0, 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get(), 30000));
     model.setSelection(rows[0].id);
     model.moveSelection(1);
     PhotoLoupe& l = loupe();
     ASSERT_TRUE(waitUntil([&] { return l.source() == PhotoLoupe::Source::preview; }));
     model.workspace().setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::toggleZoom));
     ASSERT_TRUE(waitUntil([&] { return l.displayedScale() == l.zoom().scale(); }));
-    QTest::qWait(100);
+    test_support::drainEvents();  // painted and flushed to the display before it is read back
 
     const QImage shot = area->screen()->grabWindow(area->winId()).toImage();
     ASSERT_FALSE(shot.isNull());

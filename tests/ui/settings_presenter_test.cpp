@@ -1,6 +1,7 @@
 // The settings window's state and actions against a real configuration file.
 #include <gtest/gtest.h>
 
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "commands/lightroom_plugin.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings_test_support.h"
+#include "support/wait_until.h"
 #include "ui/settings/config_file_watcher.h"
 #include "ui/settings/settings_presenter.h"
 #include "ui/settings/settings_texts.h"
@@ -16,6 +18,27 @@
 namespace {
 
 using namespace settings_test;
+using test_support::waitUntil;
+
+// The file system's notices of a change to the configuration file or its
+// folder, seen by a watcher of the test's own: once they arrived here, the
+// presenter's watcher has been sent its notices of the same change too.
+class FileNotices {
+  public:
+    FileNotices() {
+        m_watcher.addPath(AnalysisStore::configPath());
+        m_watcher.addPath(QFileInfo(AnalysisStore::configPath()).absolutePath());
+        QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this] { m_seen = true; });
+        QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, [this] { m_seen = true; });
+    }
+    bool arrived() {
+        return waitUntil([this] { return m_seen; });
+    }
+
+  private:
+    QFileSystemWatcher m_watcher;
+    bool m_seen = false;
+};
 
 const SettingsRow& rowLabelled(SettingsSection section, const QString& label) {
     for (const SettingsRow* row : SettingsRows::of(section, true))
@@ -345,7 +368,7 @@ TEST_F(SettingsPresenterTest, WhileWatchedAHandEditIsLoadedAtOnce) {
         SCOPED_TRACE(replace ? "renamed over" : "written in place");
         const double value = replace ? 77 : 66;
         editByHand(QStringLiteral("focus"), QStringLiteral("blurScore"), value, replace);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->draft().focus.blurScore == value; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->draft().focus.blurScore == value; }, 30000));
         expectStatus(QStringLiteral("Arquivo lido sem erro."), false);
         EXPECT_EQ(AnalysisStore::read([](const AnalysisSettings& s) { return s.focus.blurScore; }), value);
         EXPECT_EQ(presenter->draft().focus.scoreCap, 450) << "the window's unsaved edit stays";
@@ -353,18 +376,30 @@ TEST_F(SettingsPresenterTest, WhileWatchedAHandEditIsLoadedAtOnce) {
 
     // A write of the application itself (a lesson from the main window) is not an edit by hand.
     QSignalSpy reloads(presenter.get(), &SettingsPresenter::statusChanged);
-    teach({lesson(QStringLiteral("/f/a.jpg"), true)});
-    QTest::qWait(ConfigFileWatcher::kSettleMs * 3);
+    {
+        FileNotices notices;
+        teach({lesson(QStringLiteral("/f/a.jpg"), true)});
+        ASSERT_TRUE(notices.arrived()) << "the write reached the file system's notices";
+        test_support::drainEvents();
+        ASSERT_TRUE(waitUntil([&] { return !presenter->configFileWatcher().isSettling(); }))
+            << "the watcher has looked at the file";
+        test_support::drainEvents();
+    }
     EXPECT_EQ(reloads.count(), 0);
 
     // A file broken by hand shows the problem at once.
     writeFile(path(), "{ nada");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->fileProblem().has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presenter->fileProblem().has_value(); }, 30000));
     EXPECT_FALSE(presenter->status().has_value());
 
     presenter->setWatchingConfigFile(false);
-    writeFile(path(), R"({"focus": {"blurScore": 55}})");
-    QTest::qWait(ConfigFileWatcher::kSettleMs * 3);
+    {
+        FileNotices notices;
+        writeFile(path(), R"({"focus": {"blurScore": 55}})");
+        ASSERT_TRUE(notices.arrived());
+        test_support::drainEvents();
+    }
+    EXPECT_FALSE(presenter->configFileWatcher().isSettling());
     EXPECT_TRUE(presenter->fileProblem().has_value()) << "not watched while the window is hidden";
 }
 

@@ -17,6 +17,7 @@
 #include "app/settings_scene.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings_test_support.h"
+#include "support/wait_until.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_number_field.h"
 #include "ui/settings/settings_presenter.h"
@@ -62,7 +63,7 @@ class SettingsViewTest : public FreshConfiguration {
     void open() {
         view = std::make_unique<SettingsView>(store(), desktop, updates);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 30000));
     }
 
     template <typename T>
@@ -443,7 +444,7 @@ TEST_F(SettingsViewTest, OnScreenTypingAndCtrlSSave) {
     Preferences::shared().setSettingsShowAdvanced(true);
     open();
     view->showAndRaise();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), 30000));
     choose(QStringLiteral("Velocidade da análise"));
     SettingsNumberField* scale = field(QStringLiteral("Escala da miniatura"));
     ASSERT_NE(scale, nullptr);
@@ -451,12 +452,12 @@ TEST_F(SettingsViewTest, OnScreenTypingAndCtrlSSave) {
     scale->selectAll();
     QTest::keyClicks(scale, QStringLiteral("1,5"));
     QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);  // saves without leaving the field
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown(); }, 30000));
     EXPECT_EQ(status()->text(),
               QStringLiteral("Salvo. As fotos já analisadas não precisam ser refeitas; reabra a pasta "
                              "para ver o efeito."));
     EXPECT_EQ(onDisk().processing.thumbnailScale, 1.5);
-    QTest::qWait(100);
+    test_support::drainEvents();  // painted and flushed to the display before it is read back
     const QImage shot = view->screen()->grabWindow(view->winId()).toImage();
     if (const QString folder = qEnvironmentVariable("VANTELIO_GALLERY_DIR"); !folder.isEmpty())
         shot.save(QDir(folder).filePath(QStringLiteral("settings-on-screen.png")));

@@ -46,7 +46,7 @@ TEST(SidewaysScrollArea, EdgesFadeWhileMoreOfTheRowLiesBeyondThem) {
     Row row(900);
     row.area.resize(300, 48);
     row.area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.area, 30000));
     QScrollBar* bar = row.area.horizontalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
 

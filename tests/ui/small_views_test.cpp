@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include "support/wait_until.h"
 #include "ui/kit/action_chip.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/brand_welcome.h"
@@ -161,7 +163,7 @@ TEST(Spinner, AnimatesOnlyWhileShown) {
     Theme::setControlSize(spinner, ControlSize::small);
     EXPECT_EQ(spinner->sizeHint(), QSize(16, 16));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     int paints = 0;
     struct Counter : QObject {
         int* paints;
@@ -172,11 +174,16 @@ TEST(Spinner, AnimatesOnlyWhileShown) {
         }
     } counter(&paints);
     spinner->installEventFilter(&counter);
-    QTest::qWait(Spinner::kFrameInterval * 4);
-    EXPECT_GE(paints, 2);
+    EXPECT_TRUE(test_support::waitUntil([&] { return paints >= 2; }));
     spinner->hide();
     paints = 0;
-    QTest::qWait(Spinner::kFrameInterval * 4);
+    // Four frame intervals pass on this event loop, however slow the machine.
+    int frames = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++frames; });
+    clock.start(Spinner::kFrameInterval);
+    ASSERT_TRUE(test_support::waitUntil([&] { return frames >= 4; }));
+    test_support::drainEvents();
     EXPECT_EQ(paints, 0);
 }
 

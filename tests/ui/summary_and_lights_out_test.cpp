@@ -158,9 +158,9 @@ TEST_F(LightsOutTest, ThePreviewFollowsTheSelectionAndALateOneIsDropped) {
     view.show();
     // Before a's load could be delivered the selection moves on: a's preview never shows.
     culling.model.setSelection(b.id);
-    for (int i = 0; i < 50 && view.preview().isNull(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(test_support::waitUntil([&] { return !view.preview().isNull(); }));
     EXPECT_EQ(view.preview().size(), QSize(480, 640));
-    QTest::qWait(100);
+    culling.settle();
     EXPECT_EQ(view.preview().size(), QSize(480, 640)) << "a's late preview was dropped";
 
     // The information panel: name and verdict, no time for a photo without a date.
@@ -171,8 +171,7 @@ TEST_F(LightsOutTest, ThePreviewFollowsTheSelectionAndALateOneIsDropped) {
     EXPECT_EQ(view.infoLines().size(), 3);
 
     // Back to a: its preview is in the cache now and shows at once.
-    for (int i = 0; i < 50 && view.preview().size() != QSize(640, 480); ++i) QTest::qWait(20);
-    EXPECT_EQ(view.preview().size(), QSize(640, 480));
+    EXPECT_TRUE(test_support::waitUntil([&] { return view.preview().size() == QSize(640, 480); }));
     culling.model.setSelection(std::nullopt);
     EXPECT_TRUE(view.infoLines().isEmpty()) << "no photo: only the veil";
 }
@@ -210,13 +209,13 @@ TEST_F(LightsOutTest, CoversTheWholeMainWindowToolbarAndMenuBarIncluded) {
         EXPECT_TRUE(onTop(window.menuBar())) << "over the menu bar";
     }
     window.resize(900, 640);
-    EXPECT_TRUE(QTest::qWaitFor(covered)) << "follows the window's size";
+    EXPECT_TRUE(QTest::qWaitFor(covered, 30000)) << "follows the window's size";
     EXPECT_NEAR(view->photoRect().top(), LightsOutView::margin(2), 0.5)
         << "the margin from the window's edge";
 
     press(&window, Qt::Key_Escape, X11::escape);
     EXPECT_EQ(workspace.lightsLevel(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->isHidden(); })) << "gone after the fade";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layer->isHidden(); }, 30000)) << "gone after the fade";
 
     // A click where the toolbar is, on the veil, turns the lights back on.
     workspace.setLightsLevel(1);

@@ -56,6 +56,17 @@ struct WidgetFixture : ModelFixture {
         ModelFixture::TearDown();
     }
 
+    // Runs the preview decodes under way to their end and delivers their
+    // answers (and the decodes those start), before a check that something
+    // did not happen.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            previews.waitForLoads();
+            previews.waitForPrefetches();
+            test_support::drainEvents();
+        }
+    }
+
     WorkspaceServices services() {
         return {model, *commands, desktop, previews, thumbnails, thumbnailSource, avatars};
     }

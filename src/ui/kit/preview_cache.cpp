@@ -136,3 +136,7 @@ void PreviewCache::shutdown() {
 void PreviewCache::waitForPrefetches() {
     m_prefetches.waitForDone();
 }
+
+void PreviewCache::waitForLoads() {
+    m_loads.waitForDone();
+}

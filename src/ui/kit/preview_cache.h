@@ -67,6 +67,8 @@ class PreviewCache {
     void shutdown();
     // Waits until no prefetch is queued or running (tests).
     void waitForPrefetches();
+    // Waits until no load is queued or running (tests).
+    void waitForLoads();
     // Decodes run by this cache so far (load, prefetch and cachedPreview).
     int decodeCount() const { return m_decodes.load(); }
 

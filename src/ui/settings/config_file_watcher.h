@@ -22,6 +22,8 @@ class ConfigFileWatcher : public QObject {
     // Starts or stops watching AnalysisStore::configPath().
     void setActive(bool active);
     bool isActive() const { return m_active; }
+    // Whether a change was noticed and the watcher waits for the writes to settle.
+    bool isSettling() const { return m_settle.isActive(); }
 
     // Whether the file differs from the settings in effect: it cannot be read or
     // decoded, it decodes to other settings, or it decodes while the store holds

@@ -73,6 +73,7 @@ class SettingsPresenter : public QObject {
 
     // Watch the configuration file for edits by hand (while the window is shown).
     void setWatchingConfigFile(bool watching);
+    const ConfigFileWatcher& configFileWatcher() const { return m_watcher; }
 
   Q_SIGNALS:
     // The draft or the positions text changed (an edit, or load()).
