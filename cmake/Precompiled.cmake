@@ -1,5 +1,5 @@
-# Precompiled headers: each target parses the standard and Qt headers its
-# sources use most once, instead of once per translation unit.
+# Precompiled headers: each widgets target parses the standard and Qt headers
+# its sources use most once, instead of once per translation unit.
 #
 # vantelio_precompile_headers(<target>) is run by vantelio_target_defaults at
 # the end of the target's folder, when its links are known. The set follows
@@ -12,7 +12,7 @@
 # VANTELIO_PCH=OFF builds without them: every file must still include what it
 # uses, which such a build checks.
 
-option(VANTELIO_PCH "Precompile the standard, Qt, OpenCV and GoogleTest headers of each target" ON)
+option(VANTELIO_PCH "Precompile the standard, Qt and GoogleTest headers of each widgets target" ON)
 
 set(VANTELIO_PCH_STD
   <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex> <optional>
@@ -66,6 +66,12 @@ function(vantelio_precompile_headers target)
     return()
   endif()
   _vantelio_linked_closure(${target} linked)
+  # Measured with GCC 12 at -O2 -g: a widgets file compiles a third faster;
+  # a QtCore, OpenCV or test file gains nothing, the ~200 MB header costing
+  # as much to load as it saves in parsing. Only widgets targets take one.
+  if(NOT ("Qt6::Widgets" IN_LIST linked OR "Qt::Widgets" IN_LIST linked))
+    return()
+  endif()
   get_target_property(direct ${target} LINK_LIBRARIES)
   if(NOT direct)
     set(direct "")
