@@ -89,8 +89,10 @@ bool idleWithRows(const LibraryModel& model) {
     return isIdle(model) && !model.items().empty();
 }
 
-// Runs the event loop until the run has ended with rows (or `ms` pass).
-bool waitForIdleWithRows(LibraryModel& model, int ms = 240000) {
+// Runs the event loop until the run has ended with rows (or `ms` pass). The
+// analysis runs at background priority: on a machine whose every core is busy
+// it gets a small share of them, hence the bound (library_test::waitFor).
+bool waitForIdleWithRows(LibraryModel& model, int ms = library_test::kRunBoundMs) {
     return library_test::waitFor(
         &model, &LibraryModel::isProcessingChanged, [&] { return idleWithRows(model); }, ms);
 }

@@ -97,10 +97,15 @@ struct LibraryModelTestAccess {
 
 namespace library_test {
 
+// How long a test waits for a folder's run: its analysis runs at background
+// priority, which on a machine whose every core is busy with other work gets
+// a small share of them (ctest gives these cases 30 minutes).
+inline constexpr int kRunBoundMs = 20 * 60 * 1000;
+
 // Runs the event loop until `signal` of `sender` has been emitted and `done`
 // holds (checked after each emission), or `ms` pass; returns whether it held.
 template <class Sender, class Signal>
-bool waitFor(Sender* sender, Signal signal, const std::function<bool()>& done, int ms = 240000) {
+bool waitFor(Sender* sender, Signal signal, const std::function<bool()>& done, int ms = kRunBoundMs) {
     if (done()) return true;
     QEventLoop loop;
     QTimer limit;

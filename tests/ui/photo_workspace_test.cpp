@@ -230,7 +230,9 @@ TEST_F(PhotoWorkspaceTest, FilmstripCentresTheSelectedPhoto) {
     strip.horizontalScrollBar()->setValue(120);
     model.setSelection(rows[35].id);
     test_support::drainEvents();
-    auto* scroll = strip.findChild<QPropertyAnimation*>();
+    QPropertyAnimation* scroll = nullptr;
+    for (QPropertyAnimation* animation : strip.findChildren<QPropertyAnimation*>())
+        if (animation->targetObject() == strip.horizontalScrollBar()) scroll = animation;
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(strip.horizontalScrollBar()->value(), 120) << "a selection outside the strip scrolls nothing";
