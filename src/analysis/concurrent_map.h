@@ -25,7 +25,9 @@
 //
 // Cancellation: when `cancelled` is given and becomes true, items not yet
 // started are skipped; the call then returns an empty list once the running
-// items have finished.
+// items have finished. Helpers also take over the caller's analysis cancel
+// flag (analysis_cancel.h) for the items they run, so a checkpoint in the
+// transform stops the map like any other exception.
 
 #include <QThreadPool>
 #include <atomic>
@@ -39,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_cancel.h"
 #include "analysis/background_priority.h"
 
 // The helper threads of concurrentMap for a caller at background priority or
@@ -87,6 +90,7 @@ auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic
     };
 
     const bool background = BackgroundPriority::currentNiceness() >= BackgroundPriority::kNiceness;
+    const std::atomic<bool>* const cancelFlag = AnalysisCancel::current();
     QThreadPool& pool = concurrentMapHelpers(background);
     const std::size_t wanted = n - 1;
     for (std::size_t h = 0; h < wanted; ++h) {
@@ -96,7 +100,10 @@ auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic
         }
         const bool started = pool.tryStart([&]() {
             if (background) BackgroundPriority::lowerCurrentThread();
-            work();
+            {
+                const AnalysisCancel::Scope scope(cancelFlag);
+                work();
+            }
             std::lock_guard lock(shared.mutex);
             if (--shared.running == 0) shared.done.notify_all();
         });

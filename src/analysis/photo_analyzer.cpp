@@ -7,6 +7,7 @@
 #include <mutex>
 #include <numeric>
 
+#include "analysis/analysis_cancel.h"
 #include "analysis/concurrent_map.h"
 #include "analysis/face_landmarks.h"
 #include "analysis/face_metrics.h"
@@ -169,6 +170,7 @@ FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upsca
         std::vector<std::size_t> indices(count);
         std::iota(indices.begin(), indices.end(), std::size_t{0});
         concurrentMap(indices, [&work](std::size_t i) {
+            AnalysisCancel::checkpoint();
             work(i);
             return true;
         });
@@ -305,11 +307,17 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
 std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane,
                                       const SourceRegionReader& source) {
     const FaceDetections detections = detectFaces(image, lane);
-    std::vector<FaceMeasurement> faces = concurrentMap(
-        detections.observations, [&](const FaceObservation& o) { return measureFace(o, image, false); });
+    AnalysisCancel::checkpoint();
+    std::vector<FaceMeasurement> faces =
+        concurrentMap(detections.observations, [&](const FaceObservation& o) {
+            AnalysisCancel::checkpoint();
+            return measureFace(o, image, false);
+        });
     faces = mergeCaptureQuality(std::move(faces), detections.qualityObservations, image);
-    return concurrentMap(faces,
-                         [&](const FaceMeasurement& f) { return closeUpPass(f, image, lane, source); });
+    return concurrentMap(faces, [&](const FaceMeasurement& f) {
+        AnalysisCancel::checkpoint();
+        return closeUpPass(f, image, lane, source);
+    });
 }
 
 ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
@@ -318,6 +326,7 @@ ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
     // with the user's own permissions.
     auto start = std::chrono::steady_clock::now();
     const cv::Mat image = loadAnalysisImage(work.url);
+    AnalysisCancel::checkpoint();
     const std::optional<QDateTime> capturedAt = work.capturedAt ? work.capturedAt : captureDate(work.url);
     local.decode = msSince(start);
 
@@ -331,6 +340,7 @@ ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
         if (f.captureQuality && (!photoQuality || *f.captureQuality > *photoQuality))
             photoQuality = f.captureQuality;
 
+    AnalysisCancel::checkpoint();
     start = std::chrono::steady_clock::now();
     SharpnessMeasurement sharpness;
     ExposureMeasurement exposure;

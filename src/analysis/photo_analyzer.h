@@ -11,6 +11,10 @@
 // decoded, and VisionError when the face models cannot run (missing or broken
 // model file). Both derive from std::exception and carry their pt-BR text (see
 // failureText()).
+//
+// Cancelling: analyze() and enrich() stop at the next step (see
+// analysis_cancel.h) once the cancel flag their lane installed is set, by
+// throwing AnalysisCancel::Stopped, which is not an std::exception.
 
 #include <QDateTime>
 #include <QRectF>
@@ -126,7 +130,7 @@ QString unexpectedFailureText();
 
 // ---------------------------------------------------------------------------
 // Enrichment: the second pass, horizon and feature prints
-// (photo_analyzer_enrichment.cpp). Never throws; runs on any thread, several
+// (photo_analyzer_enrichment.cpp). Never throws (but see Cancelling above); runs on any thread, several
 // photos at once. Prints go to FeaturePrintStore::shared(), each write under the
 // store's lock; settings are read one field at a time.
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "analysis/analysis_cancel.h"
 #include "analysis/concurrent_map.h"
 #include "analysis/feature_print_store.h"
 #include "analysis/photo_analyzer.h"
@@ -29,6 +30,7 @@ ImageAnalysis enrich(const ImageAnalysis& analysis) {
         return analysis;  // gone or unreadable since the first pass: nothing changes
     }
     if (image.empty()) return analysis;
+    AnalysisCancel::checkpoint();
 
     const std::int64_t lane = nextLane();
     ImageAnalysis result = analysis;
@@ -51,6 +53,7 @@ std::optional<double> horizonAndPrints(std::int64_t lane, const cv::Mat& image,
     enum class Job { scenePrint, horizon, facePrints };
     std::optional<double> radians;
     concurrentMap(std::vector<Job>{Job::scenePrint, Job::horizon, Job::facePrints}, [&](Job job) {
+        AnalysisCancel::checkpoint();
         try {
             switch (job) {
                 case Job::scenePrint:
@@ -74,7 +77,10 @@ std::optional<double> horizonAndPrints(std::int64_t lane, const cv::Mat& image,
 }
 
 void storeFacePrints(const cv::Mat& image, const std::vector<FaceMeasurement>& faces, std::int64_t lane) {
-    concurrentMap(faces, [&](const FaceMeasurement& face) { return storeFacePrint(face, image, lane); });
+    concurrentMap(faces, [&](const FaceMeasurement& face) {
+        AnalysisCancel::checkpoint();
+        return storeFacePrint(face, image, lane);
+    });
 }
 
 bool storeFacePrint(const FaceMeasurement& face, const cv::Mat& image, std::int64_t lane) {
