@@ -28,6 +28,7 @@
 
 #include "analysis/feature_print_store.h"
 #include "analysis/photo_analyzer.h"
+#include "library/analysis_run.h"
 #include "library/folder_scan.h"
 #include "library/library_model.h"
 #include "library/machine_capacity.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
         return static_cast<double>(t.nsecsElapsed()) / 1e9;
     };
     const double scan = seconds([&] { (void)FolderScan::scanFolder(QUrl::fromLocalFile(folder), true); });
-    const double dates = seconds([&] { (void)LibraryModel::readCaptureDates(urls); });
+    const double dates = seconds([&] { (void)AnalysisRun::captureDates(urls); });
     const double rescore = seconds([&] { model.rescoreAll(); });  // one pass like a flush of every row
     const double organizing = seconds([&] {
         bool done = false;

@@ -3,36 +3,40 @@
 #include <QDebug>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
 #include <algorithm>
 
 #include "analysis/photo_analyzer.h"
+#include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/pipeline_steps.h"
 #include "library/session_store.h"
+#include "library/session_writer.h"
+#include "library/task_pool.h"
 #include "library/visible_list.h"
 #include "library/workspace_state.h"
+#include "settings/analysis_settings.h"
 
 LibraryModel::LibraryModel(QObject* parent)
     : QObject(parent),
       m_workspace(new WorkspaceState(this)),
-      m_steps(std::make_shared<const PipelineSteps>(PipelineSteps::standard())),
-      m_lanes(2),
-      m_tasks(2),
-      m_organizer(1),
-      m_settingsWriter(1) {
+      m_openCancelled(std::make_shared<std::atomic<bool>>(false)),
+      m_saveTimer(new QTimer(this)),
+      m_sessionWriter(std::make_unique<SessionWriter>()),
+      m_tasks(std::make_unique<TaskPool>(1)),
+      m_organizer(std::make_unique<TaskPool>(1)),
+      m_settingsWriter(std::make_unique<TaskPool>(1)),
+      m_run(new AnalysisRun(AnalysisRun::Host{[this](const QUuid& token) { return isCurrent(token); },
+                                              [this](AnalysisBatch batch) { applyBatch(std::move(batch)); }},
+                            this)) {
     PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
 
-    m_flushTimer.setSingleShot(true);
-    m_flushTimer.setTimerType(Qt::PreciseTimer);
-    m_flushTimer.setInterval(200);
-    connect(&m_flushTimer, &QTimer::timeout, this, &LibraryModel::flushPending);
-
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setTimerType(Qt::PreciseTimer);
-    m_saveTimer.setInterval(400);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] {
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setTimerType(Qt::PreciseTimer);
+    m_saveTimer->setInterval(400);
+    connect(m_saveTimer, &QTimer::timeout, this, [this] {
         const QUrl folder = m_pendingSaveFolder;
         Q_EMIT saveTaskChanged();
         // A folder that is no longer this model's session had its marks written
@@ -40,8 +44,6 @@ LibraryModel::LibraryModel(QObject* parent)
         if (!m_isSessionRestored || !m_sessionFolder || *m_sessionFolder != folder) return;
         enqueueSessionWrite(folder);
     });
-
-    m_lanes.threads().setExpiryTimeout(10000);
 }
 
 LibraryModel::~LibraryModel() {
@@ -51,34 +53,33 @@ LibraryModel::~LibraryModel() {
 
 void LibraryModel::shutdown() {
     if (m_isShutDown) return;
-    // Nothing new starts from here; the marks are written while the workers
-    // still running finish their photo, then every pool is joined.
+    // Nothing new starts from here; the marks are written while the lanes
+    // still running reach their next step and stop, then every pool is joined.
     m_openCancelled->store(true);
-    cancelAnalysisTask();
+    m_run->cancel();
     if (!m_quitWriteDone) writeSessionNow();
     m_isShutDown = true;
-    m_flushTimer.stop();
-    m_saveTimer.stop();
-    m_tasks.shutdown();
-    m_lanes.shutdown();
-    m_organizer.shutdown();
-    m_settingsWriter.waitForDone();  // a lesson being written is kept
-    m_settingsWriter.shutdown();
-    m_sessionWriter.waitForDone();
+    m_saveTimer->stop();
+    m_tasks->shutdown();
+    m_run->shutdown();
+    m_organizer->shutdown();
+    m_settingsWriter->waitForDone();  // a lesson being written is kept
+    m_settingsWriter->shutdown();
+    m_sessionWriter->waitForDone();
 }
 
 void LibraryModel::enqueueSessionWrite(const QUrl& folder) {
     QPointer<LibraryModel> self(this);
-    m_sessionWriter.enqueue(folder, sessionRows(),
-                            [self](const QString& path, const std::optional<QString>& error) {
-                                // Writer thread: the model outlives it (shutdown() joins it).
-                                QMetaObject::invokeMethod(
-                                    self.data(),
-                                    [self, path, error] {
-                                        if (self) self->onSessionWriteDone(path, error);
-                                    },
-                                    Qt::QueuedConnection);
-                            });
+    m_sessionWriter->enqueue(folder, sessionRows(),
+                             [self](const QString& path, const std::optional<QString>& error) {
+                                 // Writer thread: the model outlives it (shutdown() joins it).
+                                 QMetaObject::invokeMethod(
+                                     self.data(),
+                                     [self, path, error] {
+                                         if (self) self->onSessionWriteDone(path, error);
+                                     },
+                                     Qt::QueuedConnection);
+                             });
 }
 
 void LibraryModel::writeSessionForQuit() {
@@ -90,7 +91,7 @@ void LibraryModel::writeSessionForQuit() {
 void LibraryModel::writeSessionNow() {
     if (!m_isSessionRestored || !m_sessionFolder) return;
     cancelPendingSave();
-    const auto error = m_sessionWriter.writeNow(*m_sessionFolder, sessionRows());
+    const auto error = m_sessionWriter->writeNow(*m_sessionFolder, sessionRows());
     if (error)
         qWarning().noquote() << QStringLiteral("Vantelio: as marcas da pasta %1 não foram gravadas em %2: %3")
                                     .arg(FileUrl::path(*m_sessionFolder),
@@ -139,18 +140,13 @@ QString LibraryModel::damageNotice(const SessionStore::Damage& damage) {
            damage.keptAs + QLatin1Char('.');
 }
 
-void LibraryModel::cancelAnalysisTask() {
-    if (m_analysisTask) m_analysisTask->store(true);
-    m_analysisTask.reset();
-}
-
 bool LibraryModel::hasPendingSave() const {
-    return m_saveTimer.isActive();
+    return m_saveTimer->isActive();
 }
 
 void LibraryModel::cancelPendingSave() {
-    if (!m_saveTimer.isActive()) return;
-    m_saveTimer.stop();
+    if (!m_saveTimer->isActive()) return;
+    m_saveTimer->stop();
     Q_EMIT saveTaskChanged();
 }
 
@@ -349,7 +345,4 @@ void LibraryModel::setEnrichTotal(qint64 v) {
 }
 void LibraryModel::setImportToken(QUuid v) {
     assign(m_importToken, v, &LibraryModel::importTokenChanged);
-}
-void LibraryModel::setIsFlushScheduled(bool v) {
-    assign(m_isFlushScheduled, v, &LibraryModel::isFlushScheduledChanged);
 }

@@ -18,9 +18,11 @@
 // order changed. View-only state lives in WorkspaceState (workspace()).
 //
 // Thread: every member is used on the main thread only. Background work
-// (scan, capture dates, session reads and writes, analysis, enrichment,
-// organizing) runs on thread pools the model owns, with values copied in, and
-// its results come back through queued calls that first compare the run's
+// (scan, session reads and writes, organizing) runs on thread pools the model
+// owns, with values copied in; the analysis (capture dates, lanes, the
+// buffered results and their flush) runs in the model's AnalysisRun
+// (analysis_run.h), which hands the model batches tagged with the import
+// token. Results come back through queued calls that first compare the run's
 // import token (and, for organizing, the organizing generation) with the
 // current one; stale results are dropped. No lock guards the model.
 //
@@ -30,21 +32,19 @@
 //
 // The implementation is split by concern: library_model.cpp (state, setters,
 // the row table and the visible list), library_model_open.cpp (opening),
-// library_model_pipeline.cpp (the staged run), library_model_results.cpp
-// (flushes and the report), library_model_organize.cpp (organizing and
+// library_model_pipeline.cpp (the stages of a run), library_model_results.cpp
+// (applying the run's batches and the report), library_model_organize.cpp (organizing and
 // re-scoring), library_model_selection.cpp (selection moves, session saves),
 // library_model_navigation.cpp (current photo, groups, jumps), and the
 // browsing and marking files (marking, counts, compare, pre-selection,
 // commands).
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <atomic>
@@ -57,20 +57,22 @@
 
 #include "analysis/photo_filter.h"
 #include "analysis/photo_item.h"
-#include "library/ai_preselection.h"
 #include "library/browse_state.h"
 #include "library/filter_counts.h"
 #include "library/library_model_types.h"
 #include "library/photo_marks.h"
 #include "library/photo_table.h"
 #include "library/security_scope.h"
-#include "library/session_writer.h"
-#include "library/task_pool.h"
-#include "settings/analysis_settings.h"
 
+class AnalysisRun;
+class QTimer;
+class SessionWriter;
+class TaskPool;
 class WorkspaceState;
+struct AIPreselectOptions;
+struct AnalysisBatch;
+struct AnalysisSettings;
 struct PhotoWork;
-struct PipelineSteps;
 
 class LibraryModel final : public QObject {
     Q_OBJECT
@@ -107,10 +109,12 @@ class LibraryModel final : public QObject {
     // shutdown(), then the model goes.
     ~LibraryModel() override;
 
-    // Writes the open folder's marks synchronously (when they were restored),
-    // the one session write on the main thread; cancels the scan, the capture-date reading, the analysis
-    // lanes and organizing, and waits for every pool the model started; photos being analysed finish first.
-    // Afterwards the model starts no work and drops every delivery. Idempotent; main thread.
+    // Cancels the scan and the analysis run (every lane stops within one step
+    // of the photo it has), writes the open folder's marks synchronously (when
+    // they were restored), the one session write on the main thread, then
+    // joins every pool the model and its run started; organizing finishes
+    // first. Afterwards the model starts no work and drops every delivery.
+    // Idempotent; main thread.
     void shutdown();
     bool isShutDown() const { return m_isShutDown; }
 
@@ -198,13 +202,6 @@ class LibraryModel final : public QObject {
     void openFiles(const std::vector<QUrl>& urls);
     void stopAccessingFolders();
 
-    // Off the main thread. With `cancelled` set midway the result is empty.
-    static std::vector<std::pair<QUrl, std::optional<QDateTime>>> readCaptureDates(
-        const std::vector<QUrl>& urls, const std::atomic<bool>* cancelled = nullptr);
-    // The report text (without the trailing line feed) for the given figures.
-    static QString reportText(std::int64_t photoCount, double elapsedSeconds,
-                              std::optional<double> stage1Seconds, int lanes);
-
     // ---- organizing (library_model_organize.cpp) ----
     // Asynchronous; `done` runs on the main thread once the result was applied
     // or dropped.
@@ -222,9 +219,6 @@ class LibraryModel final : public QObject {
     std::vector<PhotoItem> transferItems(const std::optional<std::vector<QUuid>>& ids) const;
     void removeItems(const std::vector<QUuid>& ids);
     static QUrl uniqueDestination(const QString& fileName, const QUrl& folder);
-    // Every row's URL and marks in library order, for a session save: a copy
-    // without string work, cheap on the main thread at any folder size.
-    SessionWriter::Rows sessionRows() const;
 
     // ---- browsing ----
     // The rows the filter lets through, in library order.
@@ -298,7 +292,6 @@ class LibraryModel final : public QObject {
     void importTokenChanged();
     void undoStackChanged();
     void saveTaskChanged();
-    void isFlushScheduledChanged();
     // A session file was written (after the write landed); main thread.
     void sessionWritten(const QString& folderPath);
 
@@ -419,14 +412,12 @@ class LibraryModel final : public QObject {
     void setEnrichedCount(qint64 value);
     void setEnrichTotal(qint64 value);
     void setImportToken(QUuid token);
-    void setIsFlushScheduled(bool value);
     void setGroups(std::vector<PhotoGroup> groups);
     void setPeople(std::vector<PersonCluster> people);
     void setActiveSeconds(double value);
     void setCanUndo(bool value);
     void setUndoStack(std::vector<UndoEntry> stack);  // notifies on every write
     void setCompareIDs(std::vector<QUuid> ids);
-    void cancelAnalysisTask();
     void cancelPendingSave();
     // The delivery of a run with this token still belongs to the open folder.
     bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
@@ -438,26 +429,23 @@ class LibraryModel final : public QObject {
     void writeSessionNow();
     // The notice of a damaged session file found when the folder was opened.
     static QString damageNotice(const SessionStore::Damage& damage);
+    // Every row's URL and marks in library order, for a session save: a copy
+    // without string work, cheap on the main thread at any folder size.
+    std::vector<std::pair<QUrl, PhotoMarks>> sessionRows() const;
 
-    // ---- opening and the staged run (library_model_open.cpp, library_model_pipeline.cpp) ----
+    // ---- opening and the stages of a run (library_model_open.cpp, library_model_pipeline.cpp) ----
     void resetForNewFolder();
     void startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount);
     void beginRun(std::shared_ptr<Run> run, std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated,
                   const QHash<QString, PhotoMarks>& saved);
-    void runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> work);
-    void afterFacePass(std::shared_ptr<Run> run);
-    void runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnalysis> list);
+    void afterFacePass(std::shared_ptr<Run> run, std::vector<ImageAnalysis> toEnrich);
     void finishRun(std::shared_ptr<Run> run);
-    // Feeds `count` elements to at most `lanes` threads of the lane pool, one
-    // at a time, stopping between elements when `cancelled` is set; `finished`
-    // is queued to the main thread after the last element has finished.
-    void runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
-                          std::function<void(std::size_t)> child, std::function<void()> finished);
 
     // ---- results (library_model_results.cpp) ----
-    void scheduleFlush();
-    void flushPending();
-    void reportAnalysisDone(std::int64_t photoCount, const QElapsedTimer& start,
+    // Applies one batch of the run to the rows: one change of rows, the
+    // counters, and the notice of the last failure. Dropped when stale.
+    void applyBatch(AnalysisBatch batch);
+    void reportAnalysisDone(std::int64_t photoCount, double elapsedSeconds,
                             std::optional<qint64> stage1EndMs);
 
     // ---- marking ----
@@ -502,33 +490,24 @@ class LibraryModel final : public QObject {
     SecurityScope m_scope;
     QUuid m_importToken = QUuid::createUuid();
     std::vector<UndoEntry> m_undoStack;
-    std::vector<std::pair<QUuid, ImageAnalysis>> m_pendingAnalyses;
-    std::vector<std::pair<QUuid, QString>> m_pendingFailures;
-    std::vector<ImageAnalysis> m_pendingEnriched;
-    std::vector<std::pair<QUuid, QString>> m_pendingEnrichFailures;  // counted as enriched
-    QHash<QUuid, ImageAnalysis> m_needsEnrichment;
-    bool m_isFlushScheduled = false;
-    std::shared_ptr<std::atomic<bool>> m_analysisTask;  // cancellation flag of the running stage
     std::uint64_t m_organizationGeneration = 0;
     mutable std::optional<FilterCounts> m_filterCounts;  // over the table; reset when rows change
     MarkClock m_markClock;
     PreviewPrefetcher m_previewPrefetcher;
-    WorkspaceState* m_workspace;                   // child
-    std::shared_ptr<const PipelineSteps> m_steps;  // shared with the lanes of a running stage
+    WorkspaceState* m_workspace;  // child
 
     // Set when a folder or file set is opened and by shutdown(): stops the
-    // previous open's scan and capture-date reading.
-    std::shared_ptr<std::atomic<bool>> m_openCancelled = std::make_shared<std::atomic<bool>>(false);
+    // previous open's scan.
+    std::shared_ptr<std::atomic<bool>> m_openCancelled;
     bool m_isShutDown = false;
 
-    QTimer m_flushTimer;  // 0.2 s after the first pending delivery
-    QTimer m_saveTimer;   // 0.4 s after the last session-save request
+    QTimer* m_saveTimer;  // child; 0.4 s after the last session-save request
     QUrl m_pendingSaveFolder;
-    SessionWriter m_sessionWriter;
-    TaskPool m_lanes;                                  // the lanes of the analysis stages
-    TaskPool m_tasks;                                  // the folder scan and the capture-date reading
-    TaskPool m_organizer;                              // organizing runs, one at a time
-    TaskPool m_settingsWriter;                         // eye lessons' configuration writes, one at a time
-    std::optional<AnalysisSettings> m_lessonSettings;  // the settings of the last lesson being written
+    std::unique_ptr<SessionWriter> m_sessionWriter;
+    std::unique_ptr<TaskPool> m_tasks;                   // the folder scan
+    std::unique_ptr<TaskPool> m_organizer;               // organizing runs, one at a time
+    std::unique_ptr<TaskPool> m_settingsWriter;          // eye lessons' configuration writes, one at a time
+    std::unique_ptr<AnalysisSettings> m_lessonSettings;  // the settings of the last lesson being written
     int m_lessonsInFlight = 0;
+    AnalysisRun* m_run;  // child; joined by shutdown()
 };

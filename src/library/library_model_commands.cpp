@@ -9,6 +9,7 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/photo_order.h"
+#include "library/task_pool.h"
 #include "settings/analysis_store.h"
 
 void LibraryModel::flushSession() {
@@ -64,7 +65,7 @@ void LibraryModel::recordEyeLesson(const PhotoItem& photo, bool isClosed) {
     }
     const double ear = FaceMetrics::lessonFaces(photo.analysis->faces).value_or(0.0);
     // A lesson taught while the previous one is still being written builds on it.
-    AnalysisSettings settings = m_lessonSettings.value_or(AnalysisStore::shared().settings());
+    AnalysisSettings settings = m_lessonSettings ? *m_lessonSettings : AnalysisStore::shared().settings();
     const QString path = FileUrl::path(photo.url);
     auto& lessons = settings.closedEyes.lessons;
     lessons.erase(
@@ -75,12 +76,12 @@ void LibraryModel::recordEyeLesson(const PhotoItem& photo, bool isClosed) {
     settings.closedEyes.overrides[path] = isClosed;
     settings.closedEyes.learnedClosedEAR =
         FaceMetrics::learnedClosedEAR(lessons, settings.closedEyes.minLessonsPerClass);
-    m_lessonSettings = settings;
+    m_lessonSettings = std::make_unique<AnalysisSettings>(settings);
     ++m_lessonsInFlight;
 
     // The file is written and the settings put into effect off the main
     // thread, one lesson after another; re-scoring and organizing follow on it.
-    m_settingsWriter.run(
+    m_settingsWriter->run(
         this,
         [settings] {
             const std::optional<QString> failure = AnalysisStore::write(settings);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "library/ai_preselection.h"
 #include "library/library_model.h"
 #include "library/visible_list.h"
 

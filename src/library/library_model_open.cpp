@@ -3,9 +3,11 @@
 #include <QFileInfo>
 
 #include "analysis/feature_print_store.h"
+#include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/folder_scan.h"
 #include "library/library_model.h"
+#include "library/task_pool.h"
 #include "library/workspace_state.h"
 #include "settings/analysis_store.h"
 
@@ -23,17 +25,13 @@ void LibraryModel::stopAccessingFolders() {
 }
 
 void LibraryModel::resetForNewFolder() {
-    cancelAnalysisTask();
+    m_run->cancel();
     m_openCancelled->store(true);
     m_openCancelled = std::make_shared<std::atomic<bool>>(false);
     setIsSessionRestored(false);
     setRestoredSessionCount(0);
     setUndoStack({});
     setCanUndo(false);
-    m_pendingAnalyses.clear();
-    m_pendingFailures.clear();
-    m_pendingEnriched.clear();
-    m_needsEnrichment.clear();
     setAnalysisStage(AnalysisStage::idle);
     if (m_browse.viewMode == DetailMode::compare) setViewMode(DetailMode::loupe);
     m_workspace->setShowingSummary(false);
@@ -73,7 +71,7 @@ void LibraryModel::openFolder(const QUrl& folder) {
     const bool pair = readPairFlag();
 
     const auto cancelled = m_openCancelled;
-    m_tasks.run(
+    m_tasks->run(
         this, [folder, pair, cancelled] { return FolderScan::scanFolder(folder, pair, cancelled.get()); },
         [this, token, name](std::optional<FolderScan::Result> scanned) {
             if (!isCurrent(token)) return;  // another folder was opened meanwhile

@@ -6,9 +6,10 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/photo_order.h"
+#include "library/task_pool.h"
 
 void LibraryModel::organize(std::function<void()> done) {
-    if (m_organizer.isShutDown()) return;
+    if (m_organizer->isShutDown()) return;
     const std::uint64_t generation = ++m_organizationGeneration;
     const QUuid token = m_importToken;
 
@@ -28,7 +29,7 @@ void LibraryModel::organize(std::function<void()> done) {
         input.push_back(std::move(photo));
     }
 
-    m_organizer.run(
+    m_organizer->run(
         this, [input = std::move(input)] { return PhotoOrganizer::organize(input); },
         [this, generation, token, done = std::move(done)](std::optional<OrganizationResult> organized) {
             // A result that could not be made is dropped like a stale one.

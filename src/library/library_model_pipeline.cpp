@@ -1,66 +1,18 @@
-// The staged analysis run: capture dates and saved marks, rows, stage 1
-// (cache or analysis), enrichment with the cache write, organizing, report.
+// The stages of an analysis run as the model sees them: capture dates and
+// saved marks, rows, stage 1 (cache or analysis), enrichment, organizing,
+// report. The lanes, their buffered results and the flush are the run's
+// (analysis_run.h).
 
-#include <QLoggingCategory>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
-#include <exception>
 
-#include "analysis/analysis_cache.h"
-#include "analysis/background_priority.h"
-#include "analysis/concurrent_map.h"
 #include "analysis/photo_analyzer.h"
+#include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
-#include "library/machine_capacity.h"
 #include "library/photo_order.h"
-#include "library/pipeline_steps.h"
-#include "library/session_store.h"
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcPipeline, "vantelio.library.pipeline")
-
-QString enrichmentFailureText() {
-    return QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto.");
-}
-
-// The photo's cached analysis; nothing when there is none or it cannot be read.
-std::optional<ImageAnalysis> loadCached(const PipelineSteps& steps, const PhotoWork& item) {
-    try {
-        return steps.cacheLoad(item.url, item.id);
-    } catch (const std::exception& error) {
-        qCWarning(lcPipeline) << "analysis cache not read:" << error.what();
-    } catch (...) {
-        qCWarning(lcPipeline) << "analysis cache not read";
-    }
-    return std::nullopt;
-}
-
-// Writes the enriched analysis to the cache; when it cannot be written the
-// analysis stands without its record.
-void saveCached(const PipelineSteps& steps, const ImageAnalysis& enriched) {
-    try {
-        steps.cacheSave(enriched.url, enriched.id, enriched);
-    } catch (const std::exception& error) {
-        qCWarning(lcPipeline) << "analysis cache not written:" << error.what();
-    } catch (...) {
-        qCWarning(lcPipeline) << "analysis cache not written";
-    }
-}
-
-}  // namespace
-
-PipelineSteps PipelineSteps::standard() {
-    PipelineSteps steps;
-    steps.cacheLoad = [](const QUrl& url, const QUuid& id) { return AnalysisCache::load(url, id); };
-    steps.analyze = [](const PhotoWork& work) { return PhotoAnalyzer::analyze(work); };
-    steps.enrich = [](const ImageAnalysis& analysis) { return PhotoAnalyzer::enrich(analysis); };
-    steps.cacheSave = [](const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
-        AnalysisCache::save(url, id, analysis);
-    };
-    return steps;
-}
+#include "library/session_writer.h"
 
 struct LibraryModel::Run {
     QUuid token;
@@ -73,25 +25,6 @@ struct LibraryModel::Run {
     std::optional<QHash<QString, PhotoMarks>> saved;
     std::optional<SessionStore::Damage> damage;  // of the folder's session file
 };
-
-std::vector<std::pair<QUrl, std::optional<QDateTime>>> LibraryModel::readCaptureDates(
-    const std::vector<QUrl>& urls, const std::atomic<bool>* cancelled) {
-    const auto dates = concurrentMap(
-        urls,
-        [](const QUrl& url) -> std::optional<QDateTime> {
-            try {
-                return PhotoAnalyzer::captureDate(url);
-            } catch (...) {
-                return std::nullopt;  // an unreadable date is no date
-            }
-        },
-        cancelled);
-    std::vector<std::pair<QUrl, std::optional<QDateTime>>> out;
-    if (dates.size() != urls.size()) return out;
-    out.reserve(urls.size());
-    for (std::size_t i = 0; i < urls.size(); ++i) out.emplace_back(urls[i], dates[i]);
-    return out;
-}
 
 void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount) {
     auto run = std::make_shared<Run>();
@@ -106,7 +39,7 @@ void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::in
     };
     if (m_sessionFolder) {
         QPointer<LibraryModel> self(this);
-        m_sessionWriter.enqueueLoad(*m_sessionFolder, urls,
+        m_sessionWriter->enqueueLoad(*m_sessionFolder, urls,
                                     [self, run, arrived](SessionStore::LoadResult loaded) {
                                         // Writer thread: the model outlives it (shutdown joins it).
                                         QMetaObject::invokeMethod(
@@ -121,14 +54,10 @@ void LibraryModel::startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::in
     } else {
         run->saved.emplace();
     }
-    const auto cancelled = m_openCancelled;
-    m_tasks.run(
-        this, [urls = std::move(urls), cancelled] { return readCaptureDates(urls, cancelled.get()); },
-        [run, arrived](std::optional<std::vector<std::pair<QUrl, std::optional<QDateTime>>>> dated) {
-            if (!dated) return;
-            run->dated = std::move(*dated);
-            arrived();
-        });
+    m_run->readCaptureDates(std::move(urls), [run, arrived](AnalysisRun::DatedUrls dated) {
+        run->dated = std::move(dated);
+        arrived();
+    });
 }
 
 void LibraryModel::beginRun(std::shared_ptr<Run> run,
@@ -180,113 +109,19 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
     setTotalCount(static_cast<qint64>(work.size()));
     setProcessedCount(0);
     setIsProcessing(true);
-    m_needsEnrichment.clear();
     setEnrichedCount(0);
     setEnrichTotal(0);
     setAnalysisStage(AnalysisStage::faces);
-    runFacePass(run, std::move(work));
+    m_run->runFacePass(run->token, std::move(work), [this, run](std::vector<ImageAnalysis> toEnrich) {
+        afterFacePass(run, std::move(toEnrich));
+    });
 }
 
-void LibraryModel::runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
-                                    std::function<void(std::size_t)> child, std::function<void()> finished) {
-    if (m_lanes.isShutDown()) return;
-    const int lanes = std::max(1, MachineCapacity::probe());
-    const int width = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(lanes), count));
-    if (width == 0) {
-        QMetaObject::invokeMethod(this, std::move(finished), Qt::QueuedConnection);
-        return;
-    }
-    // Lanes of an older, cancelled stage may still be finishing their photo;
-    // they are not counted against this stage's width.
-    QThreadPool& pool = m_lanes.threads();
-    pool.setMaxThreadCount(std::max(lanes, pool.activeThreadCount() + width));
-
-    struct Window {
-        std::atomic<std::size_t> next{0};
-        std::atomic<int> running{0};
-    };
-    auto window = std::make_shared<Window>();
-    window->running = width;
-    auto sharedChild = std::make_shared<std::function<void(std::size_t)>>(std::move(child));
-    auto sharedFinished = std::make_shared<std::function<void()>>(std::move(finished));
-    for (int lane = 0; lane < width; ++lane) {
-        pool.start([this, window, cancelled, count, sharedChild, sharedFinished] {
-            // The lanes' threads do nothing but analysis: the work a user
-            // waits for (thumbnails, previews, the main thread) goes first.
-            BackgroundPriority::lowerCurrentThread();
-            for (;;) {
-                if (cancelled->load()) break;
-                const std::size_t i = window->next.fetch_add(1);
-                if (i >= count) break;
-                (*sharedChild)(i);  // never throws: each child delivers its own failure
-            }
-            // The last lane out reports the end; every delivery of the lanes
-            // was queued before it, so it reaches the model after them.
-            if (window->running.fetch_sub(1) == 1)
-                QMetaObject::invokeMethod(this, *sharedFinished, Qt::QueuedConnection);
-        });
-    }
-}
-
-void LibraryModel::runFacePass(std::shared_ptr<Run> run, std::vector<PhotoWork> work) {
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    cancelAnalysisTask();
-    m_analysisTask = cancelled;
-    auto list = std::make_shared<const std::vector<PhotoWork>>(std::move(work));
-    const QUuid token = run->token;
-    const std::shared_ptr<const PipelineSteps> steps = m_steps;
-    runSlidingWindow(
-        list->size(), cancelled,
-        [this, list, token, cancelled, steps](std::size_t i) {
-            // Off the main thread: one photo, then a queued delivery. A cache
-            // record that cannot be read is a miss; whatever escapes the
-            // analysis or a copy becomes this photo's failure.
-            if (cancelled->load()) return;
-            const PhotoWork& item = (*list)[i];
-            enum class Kind { result, fresh, failure } kind = Kind::failure;
-            ImageAnalysis analysis;
-            QString failure;
-            try {
-                if (auto cached = loadCached(*steps, item)) {
-                    analysis = std::move(*cached);
-                    analysis.id = item.id;
-                    kind = Kind::result;
-                } else {
-                    analysis = steps->analyze(item);
-                    kind = Kind::fresh;
-                }
-            } catch (const std::exception& error) {
-                failure = PhotoAnalyzer::failureText(error);
-            } catch (...) {
-                failure = PhotoAnalyzer::unexpectedFailureText();
-            }
-            if (kind == Kind::failure) analysis = ImageAnalysis{};
-            QMetaObject::invokeMethod(
-                this,
-                [this, token, id = item.id, kind, analysis = std::move(analysis), failure] {
-                    if (!isCurrent(token)) return;
-                    if (kind == Kind::failure) {
-                        m_pendingFailures.emplace_back(id, failure);
-                    } else {
-                        m_pendingAnalyses.emplace_back(id, analysis);
-                        if (kind == Kind::fresh) m_needsEnrichment.insert(id, analysis);
-                    }
-                    scheduleFlush();
-                },
-                Qt::QueuedConnection);
-        },
-        [this, run] { afterFacePass(run); });
-}
-
-void LibraryModel::afterFacePass(std::shared_ptr<Run> run) {
+void LibraryModel::afterFacePass(std::shared_ptr<Run> run, std::vector<ImageAnalysis> list) {
+    // The run has flushed every stage-1 result into the rows.
     if (!isCurrent(run->token)) return;
-    flushPending();
     run->stage1EndMs = run->clock.elapsed();
 
-    std::vector<ImageAnalysis> list;
-    list.reserve(static_cast<std::size_t>(m_needsEnrichment.size()));
-    for (const ImageAnalysis& a : std::as_const(m_needsEnrichment)) list.push_back(a);
-    m_needsEnrichment.clear();
     std::stable_sort(list.begin(), list.end(), [this](const ImageAnalysis& a, const ImageAnalysis& b) {
         return row(a.id).value_or(0) < row(b.id).value_or(0);
     });
@@ -296,53 +131,17 @@ void LibraryModel::afterFacePass(std::shared_ptr<Run> run) {
     }
     setAnalysisStage(AnalysisStage::grouping);
     setEnrichTotal(static_cast<qint64>(list.size()));
-    runEnrichment(run, std::move(list));
-}
-
-void LibraryModel::runEnrichment(std::shared_ptr<Run> run, std::vector<ImageAnalysis> analyses) {
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    cancelAnalysisTask();
-    m_analysisTask = cancelled;
-    auto list = std::make_shared<const std::vector<ImageAnalysis>>(std::move(analyses));
-    const QUuid token = run->token;
-    const std::shared_ptr<const PipelineSteps> steps = m_steps;
-    runSlidingWindow(
-        list->size(), cancelled,
-        [this, list, token, cancelled, steps](std::size_t i) {
-            if (cancelled->load()) return;
-            const ImageAnalysis& source = (*list)[i];
-            std::optional<ImageAnalysis> enriched;
-            try {
-                enriched = steps->enrich(source);
-            } catch (...) {
-                enriched.reset();
-            }
-            // Written before the token check: the record is valid whatever
-            // folder is open by now.
-            if (enriched) saveCached(*steps, *enriched);
-            QMetaObject::invokeMethod(
-                this,
-                [this, token, id = source.id, enriched = std::move(enriched)] {
-                    if (!isCurrent(token)) return;
-                    if (enriched)
-                        m_pendingEnriched.push_back(*enriched);
-                    else
-                        m_pendingEnrichFailures.emplace_back(id, enrichmentFailureText());
-                    scheduleFlush();
-                },
-                Qt::QueuedConnection);
-        },
-        [this, run] {
-            if (!isCurrent(run->token)) return;
-            flushPending();
-            organize([this, run] { finishRun(run); });
-        });
+    m_run->runEnrichment(run->token, std::move(list), [this, run] {
+        // Every enrichment result is in the rows.
+        if (!isCurrent(run->token)) return;
+        organize([this, run] { finishRun(run); });
+    });
 }
 
 void LibraryModel::finishRun(std::shared_ptr<Run> run) {
     if (!isCurrent(run->token)) return;
-    m_analysisTask.reset();
     setAnalysisStage(AnalysisStage::idle);
-    reportAnalysisDone(run->photoCount, run->clock, run->stage1EndMs);
+    reportAnalysisDone(run->photoCount, static_cast<double>(run->clock.nsecsElapsed()) / 1e9,
+                       run->stage1EndMs);
     setIsProcessing(false);
 }

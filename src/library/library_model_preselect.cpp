@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/ai_preselection.h"
 #include "library/library_model.h"
 
 void LibraryModel::runAIPreselect(const AIPreselectOptions& options) {

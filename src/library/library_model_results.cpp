@@ -1,27 +1,18 @@
-// Applying batched results to the rows, and the end-of-run report.
+// Applying the run's batches to the rows, and the end-of-run report.
 
-#include <QDateTime>
-#include <QLocale>
+#include <cstdio>
 
+#include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/machine_capacity.h"
 
-void LibraryModel::scheduleFlush() {
-    if (m_isFlushScheduled) return;
-    setIsFlushScheduled(true);
-    m_flushTimer.start();
-}
-
-void LibraryModel::flushPending() {
-    setIsFlushScheduled(false);
-    if (m_pendingAnalyses.empty() && m_pendingFailures.empty() && m_pendingEnriched.empty() &&
-        m_pendingEnrichFailures.empty())
-        return;
-    const auto analyses = std::exchange(m_pendingAnalyses, {});
-    const auto failures = std::exchange(m_pendingFailures, {});
-    const auto enriched = std::exchange(m_pendingEnriched, {});
-    const auto enrichFailures = std::exchange(m_pendingEnrichFailures, {});
+void LibraryModel::applyBatch(AnalysisBatch batch) {
+    if (!isCurrent(batch.token) || batch.empty()) return;
+    const auto& analyses = batch.analyses;
+    const auto& failures = batch.failures;
+    const auto& enriched = batch.enriched;
+    const auto& enrichFailures = batch.enrichFailures;
 
     // The rows change in place, one by one; observers are told once, with the
     // rows that were filled.
@@ -68,32 +59,12 @@ void LibraryModel::flushPending() {
     if (notice) setLastError(notice);
 }
 
-QString LibraryModel::reportText(std::int64_t photoCount, double elapsed, std::optional<double> stage1,
-                                 int lanes) {
-    // Durations with a decimal point, the rate with a decimal comma, whatever
-    // the process locale (Qt sets it from the desktop's language).
-    const QLocale point = QLocale::c();
-    QLocale comma(QLocale::Portuguese, QLocale::Brazil);
-    comma.setNumberOptions(QLocale::OmitGroupSeparator);
-    const auto duration = [&point](double seconds) {
-        return seconds < 90 ? point.toString(seconds, 'f', 0) + QStringLiteral(" s")
-                            : point.toString(seconds / 60.0, 'f', 1) + QStringLiteral(" min");
-    };
-    QString report = QStringLiteral("Análise pronta: ") + QString::number(photoCount) +
-                     QStringLiteral(" fotos em ") + duration(elapsed) + QStringLiteral(" (") +
-                     comma.toString(static_cast<double>(photoCount) / elapsed, 'f', 1) +
-                     QStringLiteral(" fotos/s, ") + QString::number(lanes) + QStringLiteral(" em paralelo).");
-    if (stage1) report += QStringLiteral(" Olhos e foco prontos em ") + duration(*stage1) + QLatin1Char('.');
-    return report;
-}
-
-void LibraryModel::reportAnalysisDone(std::int64_t photoCount, const QElapsedTimer& start,
+void LibraryModel::reportAnalysisDone(std::int64_t photoCount, double elapsed,
                                       std::optional<qint64> stage1EndMs) {
-    const double elapsed = static_cast<double>(start.nsecsElapsed()) / 1e9;
     if (photoCount < 1 || elapsed <= 0.5) return;
     std::optional<double> stage1;
     if (stage1EndMs) stage1 = static_cast<double>(*stage1EndMs) / 1000.0;
-    const QString report = reportText(photoCount, elapsed, stage1, MachineCapacity::probe());
+    const QString report = AnalysisRun::reportText(photoCount, elapsed, stage1, MachineCapacity::probe());
     if (m_exportStatus && !m_exportStatus->isEmpty())
         setExportStatus(*m_exportStatus + QLatin1Char(' ') + report);
     else

@@ -1,14 +1,15 @@
 // Selection moves, the photos a command takes, and session-save scheduling.
 
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/photo_order.h"
 
-SessionWriter::Rows LibraryModel::sessionRows() const {
-    SessionWriter::Rows rows;
+std::vector<std::pair<QUrl, PhotoMarks>> LibraryModel::sessionRows() const {
+    std::vector<std::pair<QUrl, PhotoMarks>> rows;
     rows.reserve(m_table.rows().size());
     for (const PhotoItem& item : m_table.rows()) rows.emplace_back(item.url, PhotoMarks::of(item));
     return rows;
@@ -19,8 +20,8 @@ void LibraryModel::scheduleSessionSave() {
     // The marks are collected when the timer fires, not on every request: a
     // mark stays cheap in a large folder, and the write carries the latest marks.
     m_pendingSaveFolder = *m_sessionFolder;
-    const bool wasPending = m_saveTimer.isActive();
-    m_saveTimer.start();  // restarting replaces the pending save
+    const bool wasPending = m_saveTimer->isActive();
+    m_saveTimer->start();  // restarting replaces the pending save
     if (!wasPending) Q_EMIT saveTaskChanged();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The per-photo steps the staged run calls on its lanes: cache lookup,
-// first-stage analysis, enrichment and cache write. The model holds one set;
-// tests put in their own (for instance a step that throws) through the test
-// access. Every step runs on a lane thread, several at once.
+// first-stage analysis, enrichment and cache write. The analysis run holds one
+// set; tests put in their own (for instance a step that throws) through
+// AnalysisRun::setSteps(). Every step runs on a lane thread, several at once;
+// the analysis steps may stop at a checkpoint (analysis_cancel.h).
 
 #include <QUrl>
 #include <QUuid>

@@ -20,3 +20,7 @@ void TaskPool::shutdown() {
 void TaskPool::waitForDone() {
     m_pool.waitForDone();
 }
+
+void TaskPool::setMaxThreads(int count) {
+    m_pool.setMaxThreadCount(std::max(1, count));
+}

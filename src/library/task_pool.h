@@ -69,9 +69,16 @@ class TaskPool {
 
     // Waits until the pool is idle without closing it (tests, tools).
     void waitForDone();
+    // No work is running (work may be queued).
+    bool isIdle() const { return m_pool.activeThreadCount() == 0; }
+    // How many threads run work now.
+    int activeCount() const { return m_pool.activeThreadCount(); }
 
-    // For the owner's own scheduling (a sliding window of lanes).
-    QThreadPool& threads() { return m_pool; }
+    // Owner's thread. The most threads that run work at once (at least 1);
+    // work beyond it waits in the queue.
+    void setMaxThreads(int count);
+    // Owner's thread. How long an idle thread is kept, in milliseconds.
+    void setIdleExpiry(int ms) { m_pool.setExpiryTimeout(ms); }
 
   private:
     QThreadPool m_pool;

@@ -9,9 +9,9 @@
 #include <clocale>
 #include <string>
 
+#include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/folder_scan.h"
-#include "library/library_model.h"
 #include "library/lightroom_handoff.h"
 #include "library/machine_capacity.h"
 #include "library/photo_order.h"
@@ -164,7 +164,7 @@ TEST(AnalysisReportTest, FormatsDurationRateAndStageOne) {
         if (std::setlocale(LC_ALL, locale) == nullptr) continue;  // not installed here
         SCOPED_TRACE(locale);
         for (const Case& c : cases)
-            EXPECT_EQ(LibraryModel::reportText(c.photos, c.elapsed, c.stage1, c.lanes),
+            EXPECT_EQ(AnalysisRun::reportText(c.photos, c.elapsed, c.stage1, c.lanes),
                       QString::fromUtf8(c.text));
     }
     std::setlocale(LC_ALL, previous.c_str());

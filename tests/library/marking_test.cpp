@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "library/ai_preselection.h"
 #include "library/library_model.h"
 #include "library/session_store.h"
 #include "library_test_support.h"

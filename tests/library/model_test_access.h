@@ -2,8 +2,8 @@
 
 // Test access to LibraryModel state that only the pipeline and the mark
 // routine set: rows, groups, people, the undo stack, a restored session (so
-// that mark changes ask for a session save), the per-photo pipeline steps,
-// and deterministic waits for the model's pools. Also small builders of
+// that mark changes ask for a session save), the model's analysis run (its
+// steps, buffers and flush), and deterministic waits for the model's pools. Also small builders of
 // synthetic groups and readers of the visible list.
 
 #include <QCoreApplication>
@@ -18,9 +18,12 @@
 #include <memory>
 #include <vector>
 
+#include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/pipeline_steps.h"
+#include "library/session_writer.h"
+#include "library/task_pool.h"
 
 struct LibraryModelTestAccess {
     // Replaces the rows, as a new run does (rowsReset).
@@ -57,20 +60,19 @@ struct LibraryModelTestAccess {
         model.setFolderName(std::move(name));
     }
     static void setIsReadingFolder(LibraryModel& model, bool value) { model.setIsReadingFolder(value); }
+    // The model's analysis run: its steps, buffers and flush.
+    static AnalysisRun& run(LibraryModel& model) { return *model.m_run; }
+    static const AnalysisRun& run(const LibraryModel& model) { return *model.m_run; }
     // The per-photo steps of the next stages (a running stage keeps its own).
     static void setSteps(LibraryModel& model, PipelineSteps steps) {
-        model.m_steps = std::make_shared<const PipelineSteps>(std::move(steps));
+        model.m_run->setSteps(std::move(steps));
     }
-    static bool isFlushScheduled(const LibraryModel& model) { return model.m_isFlushScheduled; }
-    static std::size_t pendingCount(const LibraryModel& model) {
-        return model.m_pendingAnalyses.size() + model.m_pendingFailures.size() +
-               model.m_pendingEnriched.size() + model.m_pendingEnrichFailures.size();
-    }
-    static void flushPending(LibraryModel& model) { model.flushPending(); }
-    // As a stage-1 lane delivers a result (the flush applies it).
+    static bool isFlushScheduled(const LibraryModel& model) { return model.m_run->isFlushScheduled(); }
+    static std::size_t pendingCount(const LibraryModel& model) { return model.m_run->pendingCount(); }
+    static void flushPending(LibraryModel& model) { model.m_run->flush(); }
+    // As a stage-1 lane delivers a result taken from the cache (the flush applies it).
     static void deliverAnalysis(LibraryModel& model, const QUuid& id, const ImageAnalysis& analysis) {
-        model.m_pendingAnalyses.emplace_back(id, analysis);
-        model.scheduleFlush();
+        model.m_run->deliverAnalysis(model.importToken(), id, analysis, false);
     }
 
     // Waits until the model's pools are idle (every background step has
@@ -79,17 +81,15 @@ struct LibraryModelTestAccess {
     // fires (the 0.2 s flush, the 0.4 s save) or a delivery starts new work.
     static void drain(LibraryModel& model) {
         for (int round = 0; round < 50; ++round) {
-            model.m_tasks.waitForDone();
-            model.m_lanes.waitForDone();
-            model.m_organizer.waitForDone();
-            model.m_settingsWriter.waitForDone();
-            model.m_sessionWriter.waitForDone();
+            model.m_tasks->waitForDone();
+            model.m_run->waitForDone();
+            model.m_organizer->waitForDone();
+            model.m_settingsWriter->waitForDone();
+            model.m_sessionWriter->waitForDone();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            if (model.m_tasks.threads().activeThreadCount() == 0 &&
-                model.m_lanes.threads().activeThreadCount() == 0 &&
-                model.m_organizer.threads().activeThreadCount() == 0 &&
-                model.m_settingsWriter.threads().activeThreadCount() == 0)
+            if (model.m_tasks->isIdle() && model.m_run->isIdle() && model.m_organizer->isIdle() &&
+                model.m_settingsWriter->isIdle())
                 return;
         }
     }

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "library/ai_preselection.h"
 #include "library/library_model.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/color.h"

@@ -1,0 +1,328 @@
+#include "library/analysis_run.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <exception>
+
+#include "analysis/analysis_cancel.h"
+#include "analysis/background_priority.h"
+#include "analysis/concurrent_map.h"
+#include "analysis/photo_analyzer.h"
+#include "library/machine_capacity.h"
+#include "library/pipeline_steps.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRun, "vantelio.library.pipeline")
+
+QString enrichmentFailureText() {
+    return QStringLiteral("Erro inesperado ao medir o horizonte e a semelhança da foto.");
+}
+
+// The photo's cached analysis; nothing when there is none or it cannot be read.
+std::optional<ImageAnalysis> loadCached(const PipelineSteps& steps, const PhotoWork& item) {
+    try {
+        return steps.cacheLoad(item.url, item.id);
+    } catch (const std::exception& error) {
+        qCWarning(lcRun) << "analysis cache not read:" << error.what();
+    } catch (...) {
+        qCWarning(lcRun) << "analysis cache not read";
+    }
+    return std::nullopt;
+}
+
+// Writes the enriched analysis to the cache; when it cannot be written the
+// analysis stands without its record.
+void saveCached(const PipelineSteps& steps, const ImageAnalysis& enriched) {
+    try {
+        steps.cacheSave(enriched.url, enriched.id, enriched);
+    } catch (const std::exception& error) {
+        qCWarning(lcRun) << "analysis cache not written:" << error.what();
+    } catch (...) {
+        qCWarning(lcRun) << "analysis cache not written";
+    }
+}
+
+}  // namespace
+
+AnalysisRun::AnalysisRun(Host host, QObject* parent)
+    : QObject(parent),
+      m_host(std::move(host)),
+      m_cancelled(std::make_shared<std::atomic<bool>>(false)),
+      m_steps(std::make_shared<const PipelineSteps>(PipelineSteps::standard())),
+      m_lanes(2),
+      m_reads(1) {
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setTimerType(Qt::PreciseTimer);
+    m_flushTimer.setInterval(200);
+    connect(&m_flushTimer, &QTimer::timeout, this, &AnalysisRun::flush);
+    m_lanes.setIdleExpiry(10000);
+}
+
+AnalysisRun::~AnalysisRun() {
+    shutdown();
+}
+
+void AnalysisRun::cancel() {
+    m_cancelled->store(true);
+    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_pending = AnalysisBatch{};
+    m_needsEnrichment.clear();
+}
+
+void AnalysisRun::shutdown() {
+    if (m_isShutDown) return;
+    cancel();
+    m_isShutDown = true;
+    m_flushTimer.stop();
+    m_reads.shutdown();
+    m_lanes.shutdown();
+}
+
+void AnalysisRun::setSteps(PipelineSteps steps) {
+    m_steps = std::make_shared<const PipelineSteps>(std::move(steps));
+}
+
+void AnalysisRun::waitForDone() {
+    m_reads.waitForDone();
+    m_lanes.waitForDone();
+}
+
+// ---- capture dates ----
+
+AnalysisRun::DatedUrls AnalysisRun::captureDates(const std::vector<QUrl>& urls,
+                                                 const std::atomic<bool>* cancelled) {
+    const auto dates = concurrentMap(
+        urls,
+        [](const QUrl& url) -> std::optional<QDateTime> {
+            try {
+                return PhotoAnalyzer::captureDate(url);
+            } catch (...) {
+                return std::nullopt;  // an unreadable date is no date
+            }
+        },
+        cancelled);
+    DatedUrls out;
+    if (dates.size() != urls.size()) return out;
+    out.reserve(urls.size());
+    for (std::size_t i = 0; i < urls.size(); ++i) out.emplace_back(urls[i], dates[i]);
+    return out;
+}
+
+void AnalysisRun::readCaptureDates(std::vector<QUrl> urls, std::function<void(DatedUrls)> done) {
+    const auto cancelled = m_cancelled;
+    const bool wanted = !urls.empty();
+    m_reads.run(
+        this, [urls = std::move(urls), cancelled] { return captureDates(urls, cancelled.get()); },
+        [cancelled, wanted, done = std::move(done)](std::optional<DatedUrls> dated) {
+            // An empty list for photos means the reading was cancelled midway.
+            if (!dated || cancelled->load() || (wanted && dated->empty())) return;
+            done(std::move(*dated));
+        });
+}
+
+// ---- the stages ----
+
+void AnalysisRun::runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
+                                   std::function<void(std::size_t)> child, std::function<void()> finished) {
+    if (m_isShutDown) return;
+    const int lanes = std::max(1, MachineCapacity::probe());
+    const int width = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(lanes), count));
+    if (width == 0) {
+        QMetaObject::invokeMethod(this, std::move(finished), Qt::QueuedConnection);
+        return;
+    }
+    // Lanes of an older, cancelled stage may still be finishing their step;
+    // they are not counted against this stage's width.
+    m_lanes.setMaxThreads(std::max(lanes, m_lanes.activeCount() + width));
+
+    struct Window {
+        std::atomic<std::size_t> next{0};
+        std::atomic<int> running{0};
+    };
+    auto window = std::make_shared<Window>();
+    window->running = width;
+    auto sharedChild = std::make_shared<std::function<void(std::size_t)>>(std::move(child));
+    auto sharedFinished = std::make_shared<std::function<void()>>(std::move(finished));
+    for (int lane = 0; lane < width; ++lane) {
+        m_lanes.start([this, window, cancelled, count, sharedChild, sharedFinished] {
+            // The lanes' threads do nothing but analysis: the work a user
+            // waits for (thumbnails, previews, the main thread) goes first.
+            BackgroundPriority::lowerCurrentThread();
+            {
+                const AnalysisCancel::Scope scope(cancelled.get());
+                for (;;) {
+                    if (cancelled->load()) break;
+                    const std::size_t i = window->next.fetch_add(1);
+                    if (i >= count) break;
+                    (*sharedChild)(i);  // never throws: each child delivers its own failure
+                }
+            }
+            // The last lane out reports the end; every delivery of the lanes
+            // was queued before it, so it reaches the run after them.
+            if (window->running.fetch_sub(1) == 1)
+                QMetaObject::invokeMethod(this, *sharedFinished, Qt::QueuedConnection);
+        });
+    }
+}
+
+void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
+                              std::function<void(std::vector<ImageAnalysis>)> done) {
+    m_needsEnrichment.clear();
+    const auto cancelled = m_cancelled;
+    auto list = std::make_shared<const std::vector<PhotoWork>>(std::move(work));
+    const std::shared_ptr<const PipelineSteps> steps = m_steps;
+    runSlidingWindow(
+        list->size(), cancelled,
+        [this, list, token, steps](std::size_t i) {
+            // Off the main thread: one photo, then a queued delivery. A cache
+            // record that cannot be read is a miss; whatever escapes the
+            // analysis or a copy becomes this photo's failure; a cancelled
+            // photo delivers nothing.
+            const PhotoWork& item = (*list)[i];
+            enum class Kind { result, fresh, failure } kind = Kind::failure;
+            ImageAnalysis analysis;
+            QString failure;
+            try {
+                if (auto cached = loadCached(*steps, item)) {
+                    analysis = std::move(*cached);
+                    analysis.id = item.id;
+                    kind = Kind::result;
+                } else {
+                    AnalysisCancel::checkpoint();
+                    analysis = steps->analyze(item);
+                    kind = Kind::fresh;
+                }
+            } catch (const AnalysisCancel::Stopped&) {
+                return;
+            } catch (const std::exception& error) {
+                failure = PhotoAnalyzer::failureText(error);
+            } catch (...) {
+                failure = PhotoAnalyzer::unexpectedFailureText();
+            }
+            if (kind == Kind::failure) analysis = ImageAnalysis{};
+            QMetaObject::invokeMethod(
+                this,
+                [this, token, id = item.id, kind, analysis = std::move(analysis), failure]() mutable {
+                    if (kind == Kind::failure)
+                        deliverFailure(token, id, failure);
+                    else
+                        deliverAnalysis(token, id, std::move(analysis), kind == Kind::fresh);
+                },
+                Qt::QueuedConnection);
+        },
+        [this, token, cancelled, done = std::move(done)] {
+            if (cancelled->load() || !m_host.isCurrent(token)) return;
+            flush();
+            done(std::exchange(m_needsEnrichment, {}));
+        });
+}
+
+void AnalysisRun::runEnrichment(const QUuid& token, std::vector<ImageAnalysis> analyses,
+                                std::function<void()> done) {
+    const auto cancelled = m_cancelled;
+    auto list = std::make_shared<const std::vector<ImageAnalysis>>(std::move(analyses));
+    const std::shared_ptr<const PipelineSteps> steps = m_steps;
+    runSlidingWindow(
+        list->size(), cancelled,
+        [this, list, token, steps](std::size_t i) {
+            const ImageAnalysis& source = (*list)[i];
+            std::optional<ImageAnalysis> enriched;
+            try {
+                enriched = steps->enrich(source);
+            } catch (const AnalysisCancel::Stopped&) {
+                return;  // no record for a photo stopped midway
+            } catch (...) {
+                enriched.reset();
+            }
+            // Written before the token check: the record is valid whatever
+            // folder is open by now.
+            if (enriched) saveCached(*steps, *enriched);
+            QMetaObject::invokeMethod(
+                this,
+                [this, token, id = source.id, enriched = std::move(enriched)]() mutable {
+                    if (enriched)
+                        deliverEnriched(token, std::move(*enriched));
+                    else
+                        deliverEnrichFailure(token, id, enrichmentFailureText());
+                },
+                Qt::QueuedConnection);
+        },
+        [this, token, cancelled, done = std::move(done)] {
+            if (cancelled->load() || !m_host.isCurrent(token)) return;
+            flush();
+            done();
+        });
+}
+
+// ---- deliveries and the flush ----
+
+void AnalysisRun::deliverAnalysis(const QUuid& token, const QUuid& id, ImageAnalysis analysis, bool fresh) {
+    if (m_isShutDown || !m_host.isCurrent(token)) return;
+    m_pending.token = token;
+    if (fresh) m_needsEnrichment.push_back(analysis);
+    m_pending.analyses.emplace_back(id, std::move(analysis));
+    scheduleFlush();
+}
+
+void AnalysisRun::deliverFailure(const QUuid& token, const QUuid& id, QString text) {
+    if (m_isShutDown || !m_host.isCurrent(token)) return;
+    m_pending.token = token;
+    m_pending.failures.emplace_back(id, std::move(text));
+    scheduleFlush();
+}
+
+void AnalysisRun::deliverEnriched(const QUuid& token, ImageAnalysis enriched) {
+    if (m_isShutDown || !m_host.isCurrent(token)) return;
+    m_pending.token = token;
+    m_pending.enriched.push_back(std::move(enriched));
+    scheduleFlush();
+}
+
+void AnalysisRun::deliverEnrichFailure(const QUuid& token, const QUuid& id, QString text) {
+    if (m_isShutDown || !m_host.isCurrent(token)) return;
+    m_pending.token = token;
+    m_pending.enrichFailures.emplace_back(id, std::move(text));
+    scheduleFlush();
+}
+
+void AnalysisRun::scheduleFlush() {
+    if (m_isFlushScheduled) return;
+    setIsFlushScheduled(true);
+    m_flushTimer.start();
+}
+
+void AnalysisRun::flush() {
+    setIsFlushScheduled(false);
+    if (m_pending.empty()) return;
+    AnalysisBatch batch = std::exchange(m_pending, AnalysisBatch{});
+    if (!m_isShutDown && m_host.isCurrent(batch.token)) m_host.apply(std::move(batch));
+}
+
+void AnalysisRun::setIsFlushScheduled(bool value) {
+    if (m_isFlushScheduled == value) return;
+    m_isFlushScheduled = value;
+    Q_EMIT isFlushScheduledChanged();
+}
+
+// ---- the report ----
+
+QString AnalysisRun::reportText(std::int64_t photoCount, double elapsed, std::optional<double> stage1,
+                                int lanes) {
+    // Durations with a decimal point, the rate with a decimal comma, whatever
+    // the process locale (Qt sets it from the desktop's language).
+    const QLocale point = QLocale::c();
+    QLocale comma(QLocale::Portuguese, QLocale::Brazil);
+    comma.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto duration = [&point](double seconds) {
+        return seconds < 90 ? point.toString(seconds, 'f', 0) + QStringLiteral(" s")
+                            : point.toString(seconds / 60.0, 'f', 1) + QStringLiteral(" min");
+    };
+    QString report = QStringLiteral("Análise pronta: ") + QString::number(photoCount) +
+                     QStringLiteral(" fotos em ") + duration(elapsed) + QStringLiteral(" (") +
+                     comma.toString(static_cast<double>(photoCount) / elapsed, 'f', 1) +
+                     QStringLiteral(" fotos/s, ") + QString::number(lanes) + QStringLiteral(" em paralelo).");
+    if (stage1) report += QStringLiteral(" Olhos e foco prontos em ") + duration(*stage1) + QLatin1Char('.');
+    return report;
+}

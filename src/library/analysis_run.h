@@ -1,0 +1,145 @@
+#pragma once
+
+// AnalysisRun: the background half of an analysis run of the library model.
+//
+// It owns the lanes (a pool fed one photo at a time, at most the machine's
+// lane count per stage), the capture-date reading, the per-photo steps, the
+// buffers that collect the lanes' deliveries and the flush that hands them to
+// the model, 0.2 s after the first delivery, as one AnalysisBatch tagged with
+// the import token of the run that made it. The model drives the stages and
+// applies the batches; the run never touches the rows.
+//
+// Thread: every member is used on the main thread. The lanes run on the run's
+// pool with values copied in; each photo's result comes back through a queued
+// delivery that is dropped unless the host still calls its token current.
+//
+// Cancelling: cancel() sets the flag every lane and reading started so far
+// checks between photos and between the steps of a photo (analysis_cancel.h):
+// each lane stops within one step, delivers nothing for the photo it had, and
+// writes no cache record for it. The buffered deliveries are dropped with it.
+// shutdown() cancels, then joins the lanes and the reading; afterwards the run
+// starts no work and delivers nothing. The destructor calls it.
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis_records.h"
+#include "library/task_pool.h"
+
+struct PhotoWork;
+struct PipelineSteps;
+
+// What the lanes delivered between two flushes, for one change of rows.
+struct AnalysisBatch {
+    QUuid token;                                            // the import token of the deliveries
+    std::vector<std::pair<QUuid, ImageAnalysis>> analyses;  // stage-1 results, by photo id
+    std::vector<std::pair<QUuid, QString>> failures;        // stage-1 failures, by photo id
+    std::vector<ImageAnalysis> enriched;                    // enrichment results
+    std::vector<std::pair<QUuid, QString>> enrichFailures;  // counted as enriched
+    std::size_t size() const {
+        return analyses.size() + failures.size() + enriched.size() + enrichFailures.size();
+    }
+    bool empty() const { return size() == 0; }
+};
+
+class AnalysisRun final : public QObject {
+    Q_OBJECT
+  public:
+    // Capture dates in the order of the URLs they were read for.
+    using DatedUrls = std::vector<std::pair<QUrl, std::optional<QDateTime>>>;
+
+    // What the run asks of its model; both are called on the main thread.
+    struct Host {
+        // The token still names the open folder (deliveries of other tokens are dropped).
+        std::function<bool(const QUuid& token)> isCurrent;
+        // Applies one non-empty batch to the rows.
+        std::function<void(AnalysisBatch batch)> apply;
+    };
+
+    explicit AnalysisRun(Host host, QObject* parent = nullptr);
+    ~AnalysisRun() override;
+
+    // ---- work (main thread; each does nothing after shutdown()) ----
+    // Reads the capture dates of `urls` off the main thread, at normal
+    // priority, then calls `done` with them; not called when the reading was
+    // cancelled or failed.
+    void readCaptureDates(std::vector<QUrl> urls, std::function<void(DatedUrls)> done);
+    // Stage 1 over `work` (in row order): each photo's cache record or its
+    // analysis, delivered under `token`. When every lane has finished and the
+    // token is still current: a flush, then `done` with the freshly analysed
+    // photos (the ones the enrichment stage takes), in no particular order.
+    void runFacePass(const QUuid& token, std::vector<PhotoWork> work,
+                     std::function<void(std::vector<ImageAnalysis>)> done);
+    // The enrichment stage over `analyses` (in the order given): horizon,
+    // prints and the cache record of each. When every lane has finished and
+    // the token is still current: a flush, then `done`.
+    void runEnrichment(const QUuid& token, std::vector<ImageAnalysis> analyses, std::function<void()> done);
+    // Stops what was started so far (see Cancelling) and drops the buffered
+    // deliveries; later work runs under a fresh flag.
+    void cancel();
+    // Cancels, joins the lanes and the reading, and stops the flush. Idempotent.
+    void shutdown();
+    bool isShutDown() const { return m_isShutDown; }
+
+    // ---- deliveries and the flush (main thread) ----
+    // A stage-1 result; `fresh` when it was analysed now (not taken from the
+    // cache), so that the enrichment stage takes it.
+    void deliverAnalysis(const QUuid& token, const QUuid& id, ImageAnalysis analysis, bool fresh);
+    void deliverFailure(const QUuid& token, const QUuid& id, QString text);
+    void deliverEnriched(const QUuid& token, ImageAnalysis enriched);
+    void deliverEnrichFailure(const QUuid& token, const QUuid& id, QString text);
+    // Hands everything buffered to the host as one batch (nothing when empty).
+    void flush();
+    bool isFlushScheduled() const { return m_isFlushScheduled; }
+    std::size_t pendingCount() const { return m_pending.size(); }
+
+    // The per-photo steps of the stages started from now on (a running stage
+    // keeps its own).
+    void setSteps(PipelineSteps steps);
+    // Waits until no lane and no reading runs, without closing (tests, tools).
+    void waitForDone();
+    bool isIdle() const { return m_lanes.isIdle() && m_reads.isIdle(); }
+
+    // Off the main thread: the capture dates of `urls`. With `cancelled` set
+    // midway the result is empty.
+    static DatedUrls captureDates(const std::vector<QUrl>& urls,
+                                  const std::atomic<bool>* cancelled = nullptr);
+    // The report text (without the trailing line feed) for the given figures.
+    static QString reportText(std::int64_t photoCount, double elapsedSeconds,
+                              std::optional<double> stage1Seconds, int lanes);
+
+  Q_SIGNALS:
+    void isFlushScheduledChanged();
+
+  private:
+    void scheduleFlush();
+    void setIsFlushScheduled(bool value);
+    // Feeds `count` elements to at most the machine's lane count of threads,
+    // one at a time, each lane under `cancelled` (checked between elements and
+    // inside each); `finished` is queued to the main thread after the last
+    // element has finished.
+    void runSlidingWindow(std::size_t count, const std::shared_ptr<std::atomic<bool>>& cancelled,
+                          std::function<void(std::size_t)> child, std::function<void()> finished);
+
+    Host m_host;
+    AnalysisBatch m_pending;
+    std::vector<ImageAnalysis> m_needsEnrichment;  // fresh stage-1 results of the running stage
+    bool m_isFlushScheduled = false;
+    bool m_isShutDown = false;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;  // the flag of the work started since the last cancel()
+    std::shared_ptr<const PipelineSteps> m_steps;    // shared with the lanes of a running stage
+    QTimer m_flushTimer;                             // 0.2 s after the first buffered delivery
+    TaskPool m_lanes;                                // the lanes of both stages
+    TaskPool m_reads;                                // the capture-date reading
+};

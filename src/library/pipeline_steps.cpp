@@ -1,0 +1,15 @@
+#include "library/pipeline_steps.h"
+
+#include "analysis/analysis_cache.h"
+#include "analysis/photo_analyzer.h"
+
+PipelineSteps PipelineSteps::standard() {
+    PipelineSteps steps;
+    steps.cacheLoad = [](const QUrl& url, const QUuid& id) { return AnalysisCache::load(url, id); };
+    steps.analyze = [](const PhotoWork& work) { return PhotoAnalyzer::analyze(work); };
+    steps.enrich = [](const ImageAnalysis& analysis) { return PhotoAnalyzer::enrich(analysis); };
+    steps.cacheSave = [](const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
+        AnalysisCache::save(url, id, analysis);
+    };
+    return steps;
+}

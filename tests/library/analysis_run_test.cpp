@@ -1,0 +1,244 @@
+// The analysis run on its own, with a host of its own and fake steps: the
+// batches it hands over (one per flush, tagged with the token, stale
+// deliveries dropped), the list the enrichment stage takes, and cancelling
+// inside a photo: every lane stops at its next checkpoint, delivers nothing,
+// writes no cache record, and shutdown() joins them. Waits follow the run's
+// pools and the event loop, never the clock.
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QUrl>
+#include <QUuid>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "analysis/analysis_cancel.h"
+#include "analysis/photo_analyzer.h"
+#include "library/analysis_run.h"
+#include "library/machine_capacity.h"
+#include "library/pipeline_steps.h"
+#include "support/wait_until.h"
+
+namespace {
+
+ImageAnalysis fakeAnalysis(const PhotoWork& work) {
+    ImageAnalysis a;
+    a.id = work.id;
+    a.url = work.url;
+    a.fileName = work.url.fileName();
+    return a;
+}
+
+std::vector<PhotoWork> works(int count) {
+    std::vector<PhotoWork> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(PhotoWork{QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/f/p%1.jpg").arg(i)),
+                                std::nullopt});
+    return out;
+}
+
+// Counts what the lanes did; shared with the steps, which outlive no test.
+struct Counters {
+    std::atomic<int> analysed{0};
+    std::atomic<int> enriched{0};
+    std::atomic<int> saved{0};
+};
+
+PipelineSteps fakeSteps(const std::shared_ptr<Counters>& counters) {
+    PipelineSteps steps;
+    steps.cacheLoad = [](const QUrl&, const QUuid&) { return std::optional<ImageAnalysis>(); };
+    steps.analyze = [counters](const PhotoWork& work) {
+        ++counters->analysed;
+        return fakeAnalysis(work);
+    };
+    steps.enrich = [counters](const ImageAnalysis& a) {
+        ++counters->enriched;
+        ImageAnalysis e = a;
+        e.horizonDegrees = 1.0;
+        return e;
+    };
+    steps.cacheSave = [counters](const QUrl&, const QUuid&, const ImageAnalysis&) { ++counters->saved; };
+    return steps;
+}
+
+// A step that runs until its lane's run is cancelled, checking between short
+// waits as the analysis checks between its steps. `entered` counts the calls.
+void runUntilCancelled(std::atomic<int>& entered) {
+    ++entered;
+    for (;;) {
+        AnalysisCancel::checkpoint();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class AnalysisRunTest : public ::testing::Test {
+  protected:
+    AnalysisRunTest()
+        : run(AnalysisRun::Host{[this](const QUuid& t) { return t == token; },
+                                [this](AnalysisBatch batch) { batches.push_back(std::move(batch)); }}) {
+        run.setSteps(fakeSteps(counters));
+    }
+
+    std::size_t appliedAnalyses() const {
+        std::size_t n = 0;
+        for (const AnalysisBatch& b : batches) n += b.analyses.size() + b.failures.size();
+        return n;
+    }
+    std::size_t appliedEnriched() const {
+        std::size_t n = 0;
+        for (const AnalysisBatch& b : batches) n += b.enriched.size() + b.enrichFailures.size();
+        return n;
+    }
+    // Lets the lanes' queued deliveries reach the run.
+    void settle() {
+        run.waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QUuid token = QUuid::createUuid();
+    std::vector<AnalysisBatch> batches;
+    std::shared_ptr<Counters> counters = std::make_shared<Counters>();
+    AnalysisRun run;
+};
+
+}  // namespace
+
+TEST_F(AnalysisRunTest, BothStagesHandOverTaggedBatchesAndTheFreshPhotosToEnrich) {
+    const std::vector<PhotoWork> list = works(9);
+    std::optional<std::vector<ImageAnalysis>> toEnrich;
+    run.runFacePass(token, list, [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
+    ASSERT_TRUE(test_support::waitUntil([&] { return toEnrich.has_value(); }, 240000));
+    // The stage's last flush came before `done`: every result is applied.
+    EXPECT_EQ(appliedAnalyses(), 9u);
+    EXPECT_EQ(run.pendingCount(), 0u);
+    EXPECT_FALSE(run.isFlushScheduled());
+    for (const AnalysisBatch& b : batches) {
+        EXPECT_EQ(b.token, token);
+        EXPECT_FALSE(b.empty());
+    }
+    ASSERT_EQ(toEnrich->size(), 9u);
+    for (const PhotoWork& w : list)
+        EXPECT_EQ(std::count_if(toEnrich->begin(), toEnrich->end(),
+                                [&](const ImageAnalysis& a) { return a.id == w.id; }),
+                  1);
+
+    batches.clear();
+    bool enrichedAll = false;
+    run.runEnrichment(token, *toEnrich, [&] { enrichedAll = true; });
+    ASSERT_TRUE(test_support::waitUntil([&] { return enrichedAll; }, 240000));
+    EXPECT_EQ(appliedEnriched(), 9u);
+    EXPECT_EQ(counters->saved.load(), 9);
+
+    // A delivery of another token is dropped; one of this token waits for the flush.
+    const ImageAnalysis a = fakeAnalysis(list[0]);
+    run.deliverAnalysis(QUuid::createUuid(), a.id, a, true);
+    EXPECT_EQ(run.pendingCount(), 0u);
+    EXPECT_FALSE(run.isFlushScheduled());
+    run.deliverFailure(token, a.id, QStringLiteral("x"));
+    EXPECT_EQ(run.pendingCount(), 1u);
+    EXPECT_TRUE(run.isFlushScheduled());
+    batches.clear();
+    ASSERT_TRUE(test_support::waitUntil([&] { return !run.isFlushScheduled(); }));
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].failures.size(), 1u);
+
+    // A batch whose token went stale while it waited is not applied.
+    run.deliverFailure(token, a.id, QStringLiteral("y"));
+    token = QUuid::createUuid();
+    run.flush();
+    EXPECT_EQ(batches.size(), 1u);
+    EXPECT_EQ(run.pendingCount(), 0u);
+}
+
+TEST_F(AnalysisRunTest, CancelStopsEveryLaneInsideItsPhotoAndDeliversNothing) {
+    // Stage 1 and the enrichment, each stopped while every lane is inside a photo.
+    for (const bool enrichment : {false, true}) {
+        SCOPED_TRACE(enrichment ? "enrichment" : "stage 1");
+        batches.clear();
+        token = QUuid::createUuid();
+        auto entered = std::make_shared<std::atomic<int>>(0);
+        PipelineSteps steps = fakeSteps(counters);
+        if (enrichment)
+            steps.enrich = [entered](const ImageAnalysis&) -> ImageAnalysis {
+                runUntilCancelled(*entered);
+                return {};
+            };
+        else
+            steps.analyze = [entered](const PhotoWork&) -> ImageAnalysis {
+                runUntilCancelled(*entered);
+                return {};
+            };
+        run.setSteps(steps);
+        const int savedBefore = counters->saved.load();
+
+        const int photos = 40;  // more than lanes on any machine
+        const int width = std::min(photos, std::max(1, MachineCapacity::probe()));
+        bool done = false;
+        if (enrichment) {
+            std::vector<ImageAnalysis> list;
+            for (const PhotoWork& w : works(photos)) list.push_back(fakeAnalysis(w));
+            run.runEnrichment(token, list, [&] { done = true; });
+        } else {
+            run.runFacePass(token, works(photos), [&](std::vector<ImageAnalysis>) { done = true; });
+        }
+        ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == width; }, 240000));
+
+        run.cancel();
+        run.waitForDone();  // returns only because every lane stopped inside its photo
+        settle();
+        EXPECT_EQ(entered->load(), width);  // no photo was started after the cancel
+        EXPECT_TRUE(batches.empty());
+        EXPECT_EQ(run.pendingCount(), 0u);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(counters->saved.load(), savedBefore);  // no record for a photo stopped midway
+    }
+
+    // Work started after the cancel runs under a fresh flag.
+    run.setSteps(fakeSteps(counters));
+    bool done = false;
+    run.runFacePass(token, works(3), [&](std::vector<ImageAnalysis> fresh) {
+        done = true;
+        EXPECT_EQ(fresh.size(), 3u);
+    });
+    ASSERT_TRUE(test_support::waitUntil([&] { return done; }, 240000));
+    EXPECT_EQ(appliedAnalyses(), 3u);
+}
+
+TEST_F(AnalysisRunTest, ShutdownStopsTheLanesInsideTheirPhotoAndJoinsThem) {
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    PipelineSteps steps = fakeSteps(counters);
+    steps.analyze = [entered](const PhotoWork&) -> ImageAnalysis {
+        runUntilCancelled(*entered);
+        return {};
+    };
+    run.setSteps(steps);
+    const int width = std::min(20, std::max(1, MachineCapacity::probe()));
+    bool done = false;
+    run.runFacePass(token, works(20), [&](std::vector<ImageAnalysis>) { done = true; });
+    ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == width; }, 240000));
+
+    run.shutdown();
+    EXPECT_TRUE(run.isIdle());
+    EXPECT_EQ(entered->load(), width);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(batches.empty());
+    EXPECT_FALSE(done);
+
+    // A run that was shut down starts nothing.
+    run.setSteps(fakeSteps(counters));
+    run.runFacePass(token, works(2), [&](std::vector<ImageAnalysis>) { done = true; });
+    bool read = false;
+    run.readCaptureDates({QUrl::fromLocalFile(QStringLiteral("/f/a.jpg"))},
+                         [&](AnalysisRun::DatedUrls) { read = true; });
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counters->analysed.load(), 0);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(read);
+}
