@@ -1,14 +1,17 @@
 // Quitting while a folder is being read and analysed: the real application in
 // a child process, quit after 0, 50, 200 and 1,000 ms, twice each. Every run
 // must end normally with status 0, and a photo marked before the quit must be
-// in the folder's session file afterwards.
+// in the folder's session file afterwards. Every wait for the child is a
+// condition with a bound meant for a machine whose every core is busy.
 
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 
 #include "library/session_store.h"
@@ -17,6 +20,21 @@
 #include "support/synthetic_scenes.h"
 
 namespace {
+
+// The longest wait for one step of a probe (its start, its first mark, its exit).
+constexpr int kProbeStepMs = 300000;
+
+// Reads the probe's standard output into `out` until it holds `text`, the
+// probe has exited, or kProbeStepMs pass; returns whether it holds `text`.
+bool readUntil(QProcess& probe, QString& out, const QString& text) {
+    const QDeadlineTimer deadline(kProbeStepMs);
+    while (!out.contains(text) && probe.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        probe.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        out += QString::fromUtf8(probe.readAllStandardOutput());
+    }
+    out += QString::fromUtf8(probe.readAllStandardOutput());
+    return out.contains(text);
+}
 
 // Twelve generated scenes and, when present, the fixture photos.
 void makeFolder(const QString& path) {
@@ -71,7 +89,7 @@ TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
             QProcess probe;
             probe.setProcessEnvironment(probeEnvironment(home));
             probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QString::number(delay)});
-            ASSERT_TRUE(probe.waitForFinished(120000));
+            ASSERT_TRUE(probe.waitForFinished(kProbeStepMs));
             const QString out = QString::fromUtf8(probe.readAllStandardOutput());
             const QString err = QString::fromUtf8(probe.readAllStandardError());
             ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << err.toStdString();
@@ -114,11 +132,10 @@ TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
         });
         probe.start(QStringLiteral(VANTELIO_QUIT_PROBE), {folder, QStringLiteral("signal")});
         QString out;
-        while (!out.contains(QStringLiteral("marked ")) && probe.waitForReadyRead(60000))
-            out += QString::fromUtf8(probe.readAllStandardOutput());
-        ASSERT_TRUE(out.contains(QStringLiteral("marked "))) << probe.readAllStandardError().toStdString();
+        ASSERT_TRUE(readUntil(probe, out, QStringLiteral("marked ")))
+            << probe.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(probe.processId()), signalNumber);
-        ASSERT_TRUE(probe.waitForFinished(60000));
+        ASSERT_TRUE(probe.waitForFinished(kProbeStepMs));
         out += QString::fromUtf8(probe.readAllStandardOutput());
         ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(probe.exitCode(), 0);
