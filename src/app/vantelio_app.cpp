@@ -90,15 +90,16 @@ void VantelioApp::shutdown() {
     // and quitting must not leave a frozen window on the screen meanwhile.
     for (QWidget* widget : QApplication::topLevelWidgets()) widget->hide();
     m_cancelled = true;
-    // The marks first: a file job that does not end in time must not keep
-    // them from the disk.
-    if (m_library) m_library->writeSessionForQuit();
+    // The library next: it cancels its run, so the lanes stop at their next
+    // step, writes the marks, and joins the lanes while the other pools still
+    // finish what they have (none of them changes a mark); a file job that
+    // does not end in time cannot keep the marks from the disk.
+    if (m_library) m_library->shutdown();
     m_background.shutdown();
     if (m_commands) m_commandsJoined = m_commands->shutdown();
     if (m_personAvatars) m_personAvatars->shutdown();
     if (m_thumbnailSource) m_thumbnailSource->shutdown();
     if (m_previews) m_previews->shutdown();
-    if (m_library) m_library->shutdown();
 }
 
 void VantelioApp::start() {

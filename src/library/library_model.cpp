@@ -57,7 +57,7 @@ void LibraryModel::shutdown() {
     // still running reach their next step and stop, then every pool is joined.
     m_openCancelled->store(true);
     m_run->cancel();
-    if (!m_quitWriteDone) writeSessionNow();
+    writeSessionNow();
     m_isShutDown = true;
     m_saveTimer->stop();
     m_tasks->shutdown();
@@ -80,12 +80,6 @@ void LibraryModel::enqueueSessionWrite(const QUrl& folder) {
                                      },
                                      Qt::QueuedConnection);
                              });
-}
-
-void LibraryModel::writeSessionForQuit() {
-    if (m_isShutDown) return;
-    writeSessionNow();
-    m_quitWriteDone = true;
 }
 
 void LibraryModel::writeSessionNow() {

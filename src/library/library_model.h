@@ -233,10 +233,6 @@ class LibraryModel final : public QObject {
     // and the reset of the marks call it; shutdown() writes synchronously
     // instead. A failed write is told through lastError.
     void flushSession();
-    // Main thread, at quit: writes the open folder's marks now (a failure is
-    // also logged with the folder and the file); the shutdown() that follows
-    // does not write them again.
-    void writeSessionForQuit();
     void undoLastMark();
     std::vector<PhotoItem> exportCandidates() const;
     // Asynchronous: the configuration file is written off the main thread; the
@@ -471,7 +467,6 @@ class LibraryModel final : public QObject {
     std::optional<QString> m_lastError;
     std::optional<QString> m_exportStatus;
     std::optional<QString> m_sessionNotice;
-    bool m_quitWriteDone = false;
     bool m_sessionNoticeTellsFailedSave = false;
     std::optional<QString> m_preselectStatus;
     bool m_isExporting = false;
