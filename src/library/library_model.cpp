@@ -116,24 +116,6 @@ void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::opti
     Q_EMIT sessionWritten(folderPath);
 }
 
-QString LibraryModel::damageNotice(const SessionStore::Damage& damage) {
-    if (damage.keptAs.isEmpty())
-        return QStringLiteral(
-            "O arquivo de marcas desta pasta não pôde ser lido nem guardado à parte: ele fica como está, e "
-            "as "
-            "marcas desta vez não serão gravadas.");
-    if (damage.unreadableValues == 0)
-        return QStringLiteral(
-                   "O arquivo de marcas desta pasta não pôde ser lido; a pasta abriu sem as marcas "
-                   "dele. O arquivo foi guardado como ") +
-               damage.keptAs + QLatin1Char('.');
-    return QString::number(damage.unreadableValues) +
-           QStringLiteral(
-               " valor(es) do arquivo de marcas desta pasta não puderam ser lidos e ficaram de fora; "
-               "as outras marcas foram restauradas. O arquivo original foi guardado como ") +
-           damage.keptAs + QLatin1Char('.');
-}
-
 bool LibraryModel::hasPendingSave() const {
     return m_saveTimer->isActive();
 }

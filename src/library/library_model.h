@@ -423,8 +423,6 @@ class LibraryModel final : public QObject {
     // Writes the open folder's marks before returning (the final write at
     // quit); a failure is also logged with the folder and the file.
     void writeSessionNow();
-    // The notice of a damaged session file found when the folder was opened.
-    static QString damageNotice(const SessionStore::Damage& damage);
     // Every row's URL and marks in library order, for a session save: a copy
     // without string work, cheap on the main thread at any folder size.
     std::vector<std::pair<QUrl, PhotoMarks>> sessionRows() const;

@@ -91,7 +91,7 @@ void LibraryModel::beginRun(std::shared_ptr<Run> run,
     setRestoredSessionCount(restored);
     if (run->damage) {
         m_sessionNoticeTellsFailedSave = false;
-        setSessionNotice(damageNotice(*run->damage));
+        setSessionNotice(SessionStore::damageNotice(*run->damage));
     } else if (!m_sessionNoticeTellsFailedSave) {
         setSessionNotice(std::nullopt);  // a failed save stays told, whichever folder it was
     }

@@ -406,4 +406,21 @@ QHash<QString, PhotoMarks> load(const QUrl& folder, const std::vector<QUrl>& url
     return loadReporting(folder, urls).marks;
 }
 
+QString damageNotice(const Damage& damage) {
+    if (damage.keptAs.isEmpty())
+        return QStringLiteral(
+            "O arquivo de marcas desta pasta não pôde ser lido nem guardado à parte: ele fica como está, e "
+            "as marcas desta vez não serão gravadas.");
+    if (damage.unreadableValues == 0)
+        return QStringLiteral(
+                   "O arquivo de marcas desta pasta não pôde ser lido; a pasta abriu sem as marcas "
+                   "dele. O arquivo foi guardado como ") +
+               damage.keptAs + QLatin1Char('.');
+    return QString::number(damage.unreadableValues) +
+           QStringLiteral(
+               " valor(es) do arquivo de marcas desta pasta não puderam ser lidos e ficaram de fora; "
+               "as outras marcas foram restauradas. O arquivo original foi guardado como ") +
+           damage.keptAs + QLatin1Char('.');
+}
+
 }  // namespace SessionStore

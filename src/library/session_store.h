@@ -52,6 +52,9 @@ struct Damage {
     QString keptAs;            // the path of the kept copy; empty when keeping it failed
 };
 
+// The notice strip's text for a damaged file found when the folder was opened.
+QString damageNotice(const Damage& damage);
+
 struct LoadResult {
     QHash<QString, PhotoMarks> marks;  // by absolute path
     std::optional<Damage> damage;
