@@ -10,9 +10,10 @@
 //   QT_QPA_PLATFORM=offscreen build/dev/bench/main_window_bench
 //
 // Instruction counts of one mark, repeatable on a busy machine:
-//   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no \
-//     --toggle-collect='*markOnce*' build/dev/bench/main_window_bench \
+//   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no
+//     --toggle-collect='*markOnce*' build/dev/bench/main_window_bench
 //     --benchmark_filter=BM_MarkWithTheWorkspace
+// (one command line)
 // then divide the total by the calls of markOnce (callgrind_annotate --inclusive=yes).
 
 #include <benchmark/benchmark.h>

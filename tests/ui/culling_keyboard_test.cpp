@@ -197,8 +197,9 @@ TEST_F(CullingKeyboardTest, HelpSheetListsTheRowsAndReturnClosesIt) {
     EXPECT_EQ(sheet.rows().size(), 27u);
     // Long actions wrap within the sheet's width and are never cut.
     for (const QLabel* label : sheet.findChildren<QLabel*>()) {
-        if (label->wordWrap())
+        if (label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
     }
     // Culling keys typed while it is open do nothing; Return closes it.
     press(&sheet, Qt::Key_P, X11::p, "p");
