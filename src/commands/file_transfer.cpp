@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/export_names.h"
+#include "commands/unique_fd.h"
 
 namespace FileTransfer {
 
@@ -62,25 +63,7 @@ Faults faults() {
     return faultsLocked();
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; returns 0 or the errno of close().
-    int close() {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-  private:
-    int m_fd;
-};
+using Fd = UniqueFd;
 
 // Copies the whole content (to the end of the file, also when it grew since
 // it was opened); returns 0 or an errno.

@@ -11,30 +11,13 @@
 #include <cstdio>
 
 #include "commands/file_transfer.h"
+#include "commands/unique_fd.h"
 
 namespace SidecarFile {
 
 namespace {
 
-class Fd {
-  public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; returns 0 or the errno of close().
-    int close() {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-  private:
-    int m_fd;
-};
+using Fd = UniqueFd;
 
 QString nameOf(const QString& path) {
     return QFileInfo(path).fileName();
