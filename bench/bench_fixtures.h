@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QString>
 
-inline QString benchFixturePath(int sample) {
+inline QString benchFixturesDir() {
     QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
     if (dir.isEmpty()) {
         QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
         if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
         dir = cache + QStringLiteral("/fixtures");
     }
-    return dir + QStringLiteral("/sample%1.jpg").arg(sample);
+    return dir;
+}
+
+inline QString benchFixturePath(int sample) {
+    return benchFixturesDir() + QStringLiteral("/sample%1.jpg").arg(sample);
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "analysis/photo_analyzer.h"
+#include "bench_fixtures.h"
 #include "face_accuracy_scoring.h"
 #include "platform/imaging/image_decoder.h"
 
@@ -45,16 +46,6 @@ QString num(double v, int decimals) {
 void print(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-}
-
-QString fixturesDir() {
-    QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
-    if (dir.isEmpty()) {
-        QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
-        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
-        dir = cache + QStringLiteral("/fixtures");
-    }
-    return dir;
 }
 
 // Analyses every path on four threads; a photo that fails gets an empty analysis.
@@ -88,7 +79,7 @@ int measure(const QString& labelsPath, bool listWrong) {
     }
     const QStringList photos = FaceAccuracy::labelledPhotos(*labels);
     QStringList paths;
-    for (const QString& p : photos) paths.push_back(QDir(fixturesDir()).filePath(p));
+    for (const QString& p : photos) paths.push_back(QDir(benchFixturesDir()).filePath(p));
     const std::vector<ImageAnalysis> analyses = analyzeAll(paths);
     std::vector<std::pair<QString, ImageAnalysis>> keyed;
     for (int i = 0; i < photos.size(); ++i) keyed.emplace_back(photos[i], analyses[std::size_t(i)]);
@@ -138,7 +129,7 @@ int sheets(const QString& outDir, const QStringList& args) {
     QDir().mkpath(outDir);
     const QStringList files = collect(args);
     const std::vector<ImageAnalysis> analyses = analyzeAll(files);
-    const QDir fixtures(fixturesDir());
+    const QDir fixtures(benchFixturesDir());
     constexpr int kTile = 200, kStrip = 28, kColumns = 6;
     for (int p = 0; p < files.size(); ++p) {
         const ImageAnalysis& a = analyses[std::size_t(p)];

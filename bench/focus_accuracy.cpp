@@ -27,6 +27,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench_fixtures.h"
 #include "bench_text.h"
 #include "focus_trial.h"
 
@@ -36,16 +37,6 @@ void print(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     std::fflush(stdout);
-}
-
-QString fixturesDir() {
-    QString dir = qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
-    if (dir.isEmpty()) {
-        QString cache = qEnvironmentVariable("VANTELIO_ASSETS_DIR");
-        if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache/vantelio-assets");
-        dir = cache + QStringLiteral("/fixtures");
-    }
-    return dir;
 }
 
 const char* labelName(FocusTrial::Label label) {
@@ -91,7 +82,7 @@ int main(int argc, char** argv) {
     }
 
     QString error;
-    std::vector<FocusTrial::Photo> photos = FocusTrial::readLabels(labels, fixturesDir(), &error);
+    std::vector<FocusTrial::Photo> photos = FocusTrial::readLabels(labels, benchFixturesDir(), &error);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "focus-accuracy: %s\n", qPrintable(error));
         return 2;
