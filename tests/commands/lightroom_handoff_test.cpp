@@ -31,6 +31,16 @@ struct LightroomHandoffTest : CommandsFixture {
         timing.pollIntervalMs = 50;
         commands->lightroom().setTiming(timing);
     }
+    // For a stand-in that answers: the answer ends the wait, so the limits only
+    // need to outlast a slow start on a busy machine (a second send may also
+    // still see the first stand-in running and take the shorter limit).
+    void waitForTheAnswer() {
+        LightroomCommands::Timing timing;
+        timing.runningLimitMs = 60000;
+        timing.openedLimitMs = 60000;
+        timing.pollIntervalMs = 50;
+        commands->lightroom().setTiming(timing);
+    }
     void TearDown() override {
         qunsetenv("WINEPREFIX");
         qunsetenv("VANTELIO_LIGHTROOM_MODULES");
@@ -84,6 +94,7 @@ const QByteArray answer =
 
 TEST_F(LightroomHandoffTest, ThePluginsAnswerEndsTheHandOff) {
     installStandIn(answer);
+    waitForTheAnswer();
     makeLibrary();
     QStringList statuses;
     QObject::connect(&model, &LibraryModel::exportStatusChanged,
@@ -105,7 +116,8 @@ TEST_F(LightroomHandoffTest, ThePluginsAnswerEndsTheHandOff) {
 }
 
 TEST_F(LightroomHandoffTest, TheInboxCarriesThePhotosCompanionsAndMarks) {
-    installStandIn("cp \"$INBOX\" \"$LOG.inbox\"");
+    installStandIn("cp \"$INBOX\" \"$LOG.inbox\"; " + answer);
+    waitForTheAnswer();
     makeLibrary();
     sendAndWait();
     const QList<QByteArray> lines = readFile(log + ".inbox").split('\n');
@@ -117,6 +129,7 @@ TEST_F(LightroomHandoffTest, TheInboxCarriesThePhotosCompanionsAndMarks) {
 
 TEST_F(LightroomHandoffTest, APhotoLightroomWouldTakeForAnotherStaysOutAndTheResultNamesIt) {
     installStandIn("cp \"$INBOX\" \"$LOG.inbox\"; " + answer);
+    waitForTheAnswer();
     // Seen from Windows both paths end in a\b.JPG: the plugin would mark the other photo.
     PhotoItem nested = photoAt(writeFile(dir.filePath("fotos/a/b.JPG"), "x"));
     nested.isPicked = true;
@@ -163,7 +176,13 @@ TEST_F(LightroomHandoffTest, SilenceFallsBackToTheImportWithEveryFileOnce) {
 TEST_F(LightroomHandoffTest, AnInboxTakenWithoutAnswerIsNotReportedAsReceived) {
     installStandIn("rm -f \"$INBOX\"");
     makeLibrary();
-    // Lightroom already runs: the shorter limit applies.
+    // Lightroom already runs: the shorter limit applies. It must still outlast
+    // the stand-in's start on a busy machine, or the untouched inbox reads as silence.
+    LightroomCommands::Timing timing;
+    timing.runningLimitMs = 5000;
+    timing.openedLimitMs = 60000;
+    timing.pollIntervalMs = 50;
+    commands->lightroom().setTiming(timing);
     QProcess running;
     running.start(program, {"--stay"});
     ASSERT_TRUE(running.waitForStarted());
