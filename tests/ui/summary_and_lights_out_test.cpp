@@ -96,6 +96,58 @@ TEST(SummaryCard, CopiesItselfWithoutItsActionsAtTwiceTheScale) {
     EXPECT_LT(ui_test::colorDistance(image.pixelColor(4, 4), Color::canvas()), 6);
 }
 
+TEST(SummaryCard, TheReassuranceStaysOnOneLineBesideOrUnderTheButtons) {
+    Culling culling;
+    std::vector<PhotoItem> rows;
+    for (int i = 0; i < 3; ++i) {
+        rows.push_back(photo(QStringLiteral("IMG_%1.JPG").arg(i), i));
+        rows.back().isPicked = true;
+    }
+    culling.setPhotos(rows);
+    // The card at its widest (860) and narrower, then alone on a row wide enough for all.
+    const struct {
+        int width;
+        bool beside;
+    } cases[] = {{1280, false}, {900, false}, {1800, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        SummaryView view(culling.services());
+        SummaryCard wide(culling.services(), true);
+        SummaryCard& card = c.beside ? wide : view.card();
+        if (c.beside) {
+            wide.resize(c.width, wide.heightForWidth(c.width));
+            wide.show();
+        } else {
+            view.resize(c.width, 900);
+            view.show();
+        }
+        QCoreApplication::processEvents();
+        QLabel* note = nullptr;
+        for (QLabel* label : card.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Nada foi apagado do seu disco.")) note = label;
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->isVisible());
+        const QAbstractButton* last = card.button(QStringLiteral("Voltar à triagem"));
+        ASSERT_NE(last, nullptr);
+        EXPECT_GE(last->width(), last->sizeHint().width());
+        // One line, never cut.
+        EXPECT_GE(note->width(), note->sizeHint().width());
+        EXPECT_LT(note->height(), 2 * note->fontMetrics().lineSpacing());
+        const QRect noteBox(note->mapTo(&card, QPoint(0, 0)), note->size());
+        const QRect lastBox(last->mapTo(&card, QPoint(0, 0)), last->size());
+        EXPECT_LE(noteBox.right(), card.width());
+        if (c.beside) {
+            EXPECT_GE(noteBox.left(), lastBox.right() + 12);
+            EXPECT_NEAR(noteBox.center().y(), lastBox.center().y(), 2);
+        } else {
+            EXPECT_GT(noteBox.top(), lastBox.bottom());
+            EXPECT_EQ(
+                noteBox.left(),
+                card.button(QStringLiteral("Enviar as 3 ao Lightroom"))->mapTo(&card, QPoint(0, 0)).x());
+        }
+    }
+}
+
 class LightsOutTest : public ::testing::Test {
   protected:
     PhotoItem onDisk(const QString& name, int second, int width, int height) {

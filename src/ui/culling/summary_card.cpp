@@ -47,6 +47,66 @@ QWidget* rowOf(QHBoxLayout** layout, int spacing) {
 
 }  // namespace
 
+// The action buttons with the reassurance at the end of their row, a flexible
+// space of at least 12 between. The note stays on one line: where the row
+// cannot hold it beside the buttons, it goes under them.
+class SummaryCard::ActionRow final : public QWidget {
+  public:
+    ActionRow() {
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(10);
+        m_column->addWidget(rowOf(&m_row, 10));
+    }
+    void addButton(QWidget* button) { m_row->addWidget(button); }
+    void setNote(QLabel* note) {
+        m_note = note;
+        m_row->addStretch(1);
+        m_row->addSpacing(kNoteGap - m_row->spacing());
+        m_row->addWidget(note, 0, Qt::AlignVCenter);
+        place(width());
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place(width());
+    }
+
+  private:
+    static constexpr int kNoteGap = 12;
+
+    int buttonsWidth() const {
+        int total = 0, count = 0;
+        for (int i = 0; i < m_row->count(); ++i) {
+            QWidget* widget = m_row->itemAt(i)->widget();
+            if (!widget || widget == m_note) continue;
+            total += widget->sizeHint().width();
+            ++count;
+        }
+        return total + std::max(0, count - 1) * m_row->spacing();
+    }
+    void place(int available) {
+        if (!m_note) return;
+        const bool beside = buttonsWidth() + kNoteGap + m_note->sizeHint().width() <= available;
+        if (beside == m_beside) return;
+        m_beside = beside;
+        if (beside) {
+            m_column->removeWidget(m_note);
+            m_row->addWidget(m_note, 0, Qt::AlignVCenter);
+        } else {
+            m_row->removeWidget(m_note);
+            m_column->addWidget(m_note, 0, Qt::AlignLeft);
+        }
+        updateGeometry();
+    }
+
+    QVBoxLayout* m_column = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    QLabel* m_note = nullptr;
+    bool m_beside = true;
+};
+
 // The first kept photos as small portrait frames, from the thumbnail cache
 // only (the strip loads nothing).
 class SummaryCard::Strip final : public QWidget {
@@ -273,12 +333,12 @@ SummaryCard::SummaryCard(const CullingServices& services, bool showsActions, QWi
     column->addWidget(split);
 
     if (m_showsActions) {
-        QHBoxLayout* actions = nullptr;
-        column->addWidget(rowOf(&actions, 10));
+        auto* row = new ActionRow;
+        column->addWidget(row);
         m_send = new Button(QString(), true);
         connect(m_send, &QAbstractButton::clicked, this,
                 [this] { m_services.commands.lightroom().sendToLightroom(); });
-        actions->addWidget(m_send);
+        row->addButton(m_send);
         const struct {
             QString text;
             std::function<void()> action;
@@ -291,16 +351,13 @@ SummaryCard::SummaryCard(const CullingServices& services, bool showsActions, QWi
         for (const auto& entry : secondary) {
             auto* button = new Button(entry.text, false);
             connect(button, &QAbstractButton::clicked, this, entry.action);
-            actions->addWidget(button);
+            row->addButton(button);
             m_buttons.push_back(button);
         }
-        actions->addStretch(1);
-        actions->addSpacing(12 - actions->spacing());
         QLabel* note = plainLabel(TextStyle::callout, TextTone::tertiary);
         note->setText(QStringLiteral("Nada foi apagado do seu disco."));
-        note->setWordWrap(true);  // on a narrow card it takes two lines rather than being cut
-        note->setMinimumWidth(QFontMetrics(note->font()).horizontalAdvance(QStringLiteral("apagado do seu")));
-        actions->addWidget(note, 0, Qt::AlignVCenter);
+        row->setNote(note);
+        m_actions = row;
         m_buttons.insert(m_buttons.begin(), m_send);
     }
     refresh();

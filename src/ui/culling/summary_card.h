@@ -52,6 +52,7 @@ class SummaryCard final : public QWidget {
     class Headline;
     class Stat;
     class Button;
+    class ActionRow;
 
     CullingServices m_services;
     bool m_showsActions;
@@ -69,5 +70,6 @@ class SummaryCard final : public QWidget {
     LegendDot* m_rejectedDot;
     LegendDot* m_unmarkedDot;
     Button* m_send = nullptr;
+    ActionRow* m_actions = nullptr;
     std::vector<Button*> m_buttons;
 };
