@@ -26,6 +26,18 @@ constexpr std::int64_t kMinMeasuredSide = 16;
 // it larger would invent no detail.
 constexpr double kFocusFaceWidth = 80;
 
+// A face wider than kFocusFaceWidth / kLargeFaceShare is measured at this share
+// of its own width instead: a face that fills the frame is shrunk at most
+// 2.5 times, so that a streak of a few percent of the photo (a moving subject
+// or camera) still spans several measured pixels rather than vanishing into one.
+constexpr double kLargeFaceShare = 0.4;
+
+// Second-difference energy of a sharp face falls about as the measuring width
+// to this power (measured on the sharp fixture portraits between 80 and 240
+// pixels); a face measured wider is scaled back by it, so that the default
+// `focus.blurScore` keeps its place whatever the measuring width.
+constexpr double kWidthExponent = 1.2;
+
 // Scales the focus energy so that the default `focus.blurScore` keeps its
 // place on clean photos: the clean fixture photos that passed under the plain
 // gradient energy still pass.
@@ -256,8 +268,11 @@ double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox
     const auto consider = [&](const std::optional<double>& v) {
         if (v && (!best || *v > *best)) best = v;
     };
+    double gain = 1;
     if (face) {
-        const double scale = std::min(1.0, kFocusFaceWidth / face->width());
+        const double width = std::max(kFocusFaceWidth, kLargeFaceShare * face->width());
+        const double scale = std::min(1.0, width / face->width());
+        if (face->width() > width) gain = std::pow(width / kFocusFaceWidth, kWidthExponent);
         // Eye band, rounded outward before it is clipped to the image.
         const QRectF band = PixelRect::roundedOutward(QRectF(face->x() + 0.1 * face->width(),
                                                              face->y() + 0.28 * face->height(),
@@ -271,7 +286,7 @@ double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox
         }
     }
     // A face whose crops cannot be measured is judged on the whole image.
-    return best ? *best : measuredFocusEnergy(image, 1).value_or(0);
+    return best ? gain * *best : measuredFocusEnergy(image, 1).value_or(0);
 }
 
 SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,

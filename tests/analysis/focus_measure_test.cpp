@@ -18,10 +18,11 @@ TEST(FocusEnergy, UnmeasurableImagesReadZero) {
     EXPECT_DOUBLE_EQ(FaceMetrics::focusEnergy(cv::Mat()), 0);
 }
 
-// The out-of-focus judgement on six labelled fixture photos (five sharp, one
-// soft) and their degraded copies, analysed as the application does. The
-// floors sit a little under what focus-accuracy measured on these photos;
-// the tool measures the whole labelled set.
+// The out-of-focus judgement on seven labelled fixture photos (six sharp, one
+// soft; one a portrait whose face fills the frame) and their degraded copies,
+// analysed as the application does. The floors sit a little under what
+// focus-accuracy measured on these photos; the tool measures the whole
+// labelled set.
 TEST(FocusAccuracyFloor, LabelledPhotosAndDegradedCopies) {
     QString error;
     std::vector<FocusTrial::Photo> labelled =
@@ -33,7 +34,8 @@ TEST(FocusAccuracyFloor, LabelledPhotosAndDegradedCopies) {
                                 QStringLiteral("grace_hopper.jpg"),
                                 QStringLiteral("dlib/faces/2008_002470.jpg"),
                                 QStringLiteral("dlib/faces/2008_004176.jpg"),
-                                QStringLiteral("dlib/faces/2008_001009.jpg")};
+                                QStringLiteral("dlib/faces/2008_001009.jpg"),
+                                QStringLiteral("dlib/faces/Tom_Cruise_avp_2014_4.jpg")};
     std::vector<FocusTrial::Photo> photos;
     for (const FocusTrial::Photo& p : labelled)
         if (chosen.contains(p.relative)) photos.push_back(p);
@@ -49,10 +51,10 @@ TEST(FocusAccuracyFloor, LabelledPhotosAndDegradedCopies) {
     };
     using C = FocusTrial::Copy;
     const std::vector<Floor> floors = {
-        {{C::defocus}, FocusTrial::Label::sharp, true, 0.8},                          // measured 5 of 5
-        {{C::motion0, C::motion30}, FocusTrial::Label::sharp, true, 0.8},             // measured 9 of 10
-        {{C::motion0Noisy, C::motion30Noisy}, FocusTrial::Label::sharp, true, 0.9},   // measured 10 of 10
-        {{C::asShot, C::noise6, C::noise12}, FocusTrial::Label::sharp, false, 0.07},  // measured 0 of 15
+        {{C::defocus}, FocusTrial::Label::sharp, true, 0.8},                          // measured 6 of 6
+        {{C::motion0, C::motion30}, FocusTrial::Label::sharp, true, 0.85},            // measured 11 of 12
+        {{C::motion0Noisy, C::motion30Noisy}, FocusTrial::Label::sharp, true, 0.9},   // measured 12 of 12
+        {{C::asShot, C::noise6, C::noise12}, FocusTrial::Label::sharp, false, 0.06},  // measured 0 of 18
         {{C::asShot}, FocusTrial::Label::soft, false, 0.0},                           // measured 0 of 1
     };
     for (const Floor& f : floors) {
