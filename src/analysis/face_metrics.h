@@ -98,8 +98,9 @@ double gradientEnergy(const cv::Mat& image);
 // type or under 16 × 16.
 double focusEnergy(const cv::Mat& gray);
 // Sharpness: the focus energy of the face (the sharper of eye band and padded
-// face, redrawn with the face at most 80 pixels wide) or of the whole image
-// when there is no face box or no face crop can be measured.
+// face, redrawn with the face at most 80 pixels wide, or 0.4 of its width when
+// that is wider, the energy then scaled back to the 80-pixel measure) or of the
+// whole image when there is no face box or no face crop can be measured.
 double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox);
 SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,
                                std::optional<float> captureQuality);
