@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -10,12 +11,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 using test_support::tiltedLandscape;
 
 double toDegrees(double radians) {
-    return radians * 180.0 / kPi;
+    return radians * 180.0 / std::numbers::pi;
 }
 
 }  // namespace
@@ -74,7 +73,7 @@ TEST(HorizonDetector, GivesNothingWithoutClearEvidence) {
 
     // A steep line only (a pole leaning 40°).
     cv::Mat steep(800, 1200, CV_8UC3, cv::Scalar(200, 200, 200));
-    cv::line(steep, cv::Point(200, 799), cv::Point(200 + int(800 / std::tan(40 * kPi / 180)), 0),
+    cv::line(steep, cv::Point(200, 799), cv::Point(200 + int(800 / std::tan(40 * std::numbers::pi / 180)), 0),
              cv::Scalar(20, 20, 20), 6, cv::LINE_AA);
 
     const struct {

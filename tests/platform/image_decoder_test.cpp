@@ -24,9 +24,6 @@ using test_support::QuadrantColor;
 
 namespace {
 
-constexpr std::array<QuadrantColor, 4> kUpright{QuadrantColor::red, QuadrantColor::green, QuadrantColor::blue,
-                                                QuadrantColor::white};
-
 class ImageDecoderTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
@@ -60,12 +57,12 @@ TEST_F(ImageDecoderTest, EveryFormatDecodesFullAndBounded) {
         ASSERT_TRUE(full.ok());
         EXPECT_EQ(full.image.type(), CV_8UC3);
         EXPECT_EQ(full.image.size(), cv::Size(900, 600));
-        EXPECT_EQ(test_support::quadrantColors(full.image), kUpright);
+        EXPECT_EQ(test_support::quadrantColors(full.image), test_support::kUprightQuadrants);
 
         const imaging::ImageResult bounded = imaging::decodeImage(path(QString::fromLatin1(name)), 300);
         ASSERT_TRUE(bounded.ok());
         EXPECT_EQ(bounded.image.size(), cv::Size(300, 200));
-        EXPECT_EQ(test_support::quadrantColors(bounded.image), kUpright);
+        EXPECT_EQ(test_support::quadrantColors(bounded.image), test_support::kUprightQuadrants);
     }
 }
 
@@ -97,7 +94,7 @@ TEST_F(ImageDecoderTest, ContentDecidesTheFormatNotTheName) {
         SCOPED_TRACE(name);
         const imaging::ImageResult r = imaging::decodeImage(path(QString::fromLatin1(name)), 0);
         ASSERT_TRUE(r.ok());
-        EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+        EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
     }
 }
 
@@ -120,7 +117,7 @@ TEST_F(ImageDecoderTest, JpegBoundedSizesAreExactAndNeverEnlarged) {
         const imaging::ImageResult r = imaging::decodeImage(path(QString::fromLatin1(c.name)), c.maxLongSide);
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.image.size(), c.expected);
-        EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+        EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
     }
 }
 
@@ -136,7 +133,7 @@ TEST_F(ImageDecoderTest, AllEightExifOrientationsComeOutUpright) {
             const imaging::ImageResult r = imaging::decodeImage(file, bound);
             ASSERT_TRUE(r.ok());
             EXPECT_EQ(r.image.size(), bound == 0 ? cv::Size(400, 240) : cv::Size(200, 120));
-            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+            EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
         }
     }
 }
@@ -153,7 +150,7 @@ TEST_F(ImageDecoderTest, OrientationOfTiffPngAndWebpIsApplied) {
             const imaging::ImageResult r = imaging::decodeImage(file, 0);
             ASSERT_TRUE(r.ok());
             EXPECT_EQ(r.image.size(), cv::Size(400, 240));
-            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+            EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
         }
     }
 }
@@ -177,7 +174,7 @@ TEST_F(ImageDecoderTest, OrientationStoredAsAnyIntegerTypeTurnsJpegAndTiffPixels
                     const imaging::ImageResult r = imaging::decodeImageData(bytes, 0);
                     ASSERT_TRUE(r.ok());
                     EXPECT_EQ(r.image.size(), cv::Size(160, 96));
-                    EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+                    EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
                 }
             }
         }
@@ -192,7 +189,7 @@ TEST_F(ImageDecoderTest, DamagedExifDecodesAsStored) {
     const imaging::ImageResult r = imaging::decodeImageData(
         test_support::withExifSegment(test_support::encodeImage(pattern, "jpg"), exif), 0);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+    EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
 }
 
 TEST_F(ImageDecoderTest, HeicTransformationsAreAppliedOnceEvenWithExifOrientation) {
@@ -210,7 +207,7 @@ TEST_F(ImageDecoderTest, HeicTransformationsAreAppliedOnceEvenWithExifOrientatio
             const imaging::ImageResult r = imaging::decodeImage(file, bound);
             ASSERT_TRUE(r.ok());
             EXPECT_EQ(r.image.size(), bound == 0 ? cv::Size(400, 240) : cv::Size(200, 120));
-            EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+            EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
         }
     }
 }
@@ -310,7 +307,7 @@ TEST_F(ImageDecoderTest, LargeTiffInSmallStripsDecodes) {
     const imaging::ImageResult r = imaging::decodeImage(path("large.tif"), 1600);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.image.size(), cv::Size(1600, 1500));
-    EXPECT_EQ(test_support::quadrantColors(r.image), kUpright);
+    EXPECT_EQ(test_support::quadrantColors(r.image), test_support::kUprightQuadrants);
 }
 
 TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDecline) {
@@ -331,7 +328,7 @@ TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDec
         ASSERT_TRUE(full.ok());
         EXPECT_NEAR(full.image.cols, 640, 1);
         EXPECT_NEAR(full.image.rows, 480, 1);
-        EXPECT_EQ(test_support::quadrantColors(full.image), kUpright);
+        EXPECT_EQ(test_support::quadrantColors(full.image), test_support::kUprightQuadrants);
         // The same pixels as the whole decode cut at that rectangle.
         const cv::Mat whole = imaging::decodeImage(file, 0).image;
         const cv::Mat cut = whole(cv::Rect(480, 192, full.image.cols, full.image.rows));
@@ -341,7 +338,7 @@ TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDec
         ASSERT_TRUE(eighth.ok());
         EXPECT_NEAR(eighth.image.cols, 80, 1);
         EXPECT_NEAR(eighth.image.rows, 60, 1);
-        EXPECT_EQ(test_support::quadrantColors(eighth.image), kUpright);
+        EXPECT_EQ(test_support::quadrantColors(eighth.image), test_support::kUprightQuadrants);
     }
     const QByteArray png = test_support::encodeImage(upright, "png");
     EXPECT_FALSE(imaging::decodeImageRegion(png, region, 100).ok());

@@ -20,9 +20,6 @@ using test_support::QuadrantColor;
 
 namespace {
 
-constexpr std::array<QuadrantColor, 4> kUpright{QuadrantColor::red, QuadrantColor::green, QuadrantColor::blue,
-                                                QuadrantColor::white};
-
 class RawDecoderTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;

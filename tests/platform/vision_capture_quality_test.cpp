@@ -6,13 +6,12 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/vision/face_capture_quality.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A 600 × 600 gray-brown scene with a 200-pixel "face" at (200, 200): soft
 // skin-like texture, two dark eyes, brows and a mouth with sharp edges.
@@ -116,10 +115,10 @@ TEST(FaceCaptureQuality, FallsAsEachDegradationGrows) {
              return FaceCaptureQuality::quality(scene(cv::Rect(cut, 0, scene.cols - cut, scene.rows)), face);
          })},
         {"head turned", onSample([](auto& f, int s) {
-             f.yaw = std::array{25.0, 45.0, 70.0}[s] * kPi / 180;
+             f.yaw = std::array{25.0, 45.0, 70.0}[s] * std::numbers::pi / 180;
          })},
         {"head tipped", onSample([](auto& f, int s) {
-             f.pitch = std::array{-25.0, -45.0, -70.0}[s] * kPi / 180;
+             f.pitch = std::array{-25.0, -45.0, -70.0}[s] * std::numbers::pi / 180;
          })},
         {"detector unsure", onSample([](auto& f, int s) {
              f.confidence = std::array{0.7f, 0.4f, 0.1f}[s];

@@ -22,6 +22,9 @@ enum class QuadrantColor { red, green, blue, white, other };
 QuadrantColor colorAt(const cv::Mat& bgr, int x, int y);
 // The colours at the centres of the four quadrants: top-left, top-right, bottom-left, bottom-right.
 std::array<QuadrantColor, 4> quadrantColors(const cv::Mat& bgr);
+// quadrantColors of quadrantPattern as drawn, upright.
+inline constexpr std::array<QuadrantColor, 4> kUprightQuadrants{QuadrantColor::red, QuadrantColor::green,
+                                                                QuadrantColor::blue, QuadrantColor::white};
 
 // EXIF fields to write; empty/zero fields are left out.
 struct ExifFields {
