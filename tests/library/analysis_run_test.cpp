@@ -25,7 +25,7 @@
 
 namespace {
 
-ImageAnalysis fakeAnalysis(const PhotoWork& work) {
+ImageAnalysis bareAnalysis(const PhotoWork& work) {
     ImageAnalysis a;
     a.id = work.id;
     a.url = work.url;
@@ -53,7 +53,7 @@ PipelineSteps fakeSteps(const std::shared_ptr<Counters>& counters) {
     steps.cacheLoad = [](const QUrl&, const QUuid&) { return std::optional<ImageAnalysis>(); };
     steps.analyze = [counters](const PhotoWork& work) {
         ++counters->analysed;
-        return fakeAnalysis(work);
+        return bareAnalysis(work);
     };
     steps.enrich = [counters](const ImageAnalysis& a) {
         ++counters->enriched;
@@ -135,7 +135,7 @@ TEST_F(AnalysisRunTest, BothStagesHandOverTaggedBatchesAndTheFreshPhotosToEnrich
     EXPECT_EQ(counters->saved.load(), 9);
 
     // A delivery of another token is dropped; one of this token waits for the flush.
-    const ImageAnalysis a = fakeAnalysis(list[0]);
+    const ImageAnalysis a = bareAnalysis(list[0]);
     run.deliverAnalysis(QUuid::createUuid(), a.id, a, true);
     EXPECT_EQ(run.pendingCount(), 0u);
     EXPECT_FALSE(run.isFlushScheduled());
@@ -181,7 +181,7 @@ TEST_F(AnalysisRunTest, CancelStopsEveryLaneInsideItsPhotoAndDeliversNothing) {
         bool done = false;
         if (enrichment) {
             std::vector<ImageAnalysis> list;
-            for (const PhotoWork& w : works(photos)) list.push_back(fakeAnalysis(w));
+            for (const PhotoWork& w : works(photos)) list.push_back(bareAnalysis(w));
             run.runEnrichment(token, list, [&] { done = true; });
         } else {
             run.runFacePass(token, works(photos), [&](std::vector<ImageAnalysis>) { done = true; });

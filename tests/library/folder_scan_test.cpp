@@ -32,7 +32,7 @@ QStringList names(const std::vector<QUrl>& urls, const QString& root) {
     return out;
 }
 
-PhotoItem row(const QString& name, std::optional<QDateTime> date) {
+PhotoItem photoRow(const QString& name, std::optional<QDateTime> date) {
     PhotoItem p;
     p.id = QUuid::createUuid();
     p.url = QUrl::fromLocalFile(QStringLiteral("/photos/") + name);
@@ -111,9 +111,9 @@ TEST(FolderScanTest, RawExtensionsAreTheTenCameraTypes) {
 TEST(PhotoOrderTest, DatedFirstThenNaturalFileNames) {
     const QDateTime t0(QDate(2024, 5, 1), QTime(10, 0));
     std::vector<PhotoItem> rows = {
-        row(QStringLiteral("undated.jpg"), std::nullopt), row(QStringLiteral("IMG_10.JPG"), t0),
-        row(QStringLiteral("IMG_9.JPG"), t0), row(QStringLiteral("early.jpg"), t0.addSecs(-5)),
-        row(QStringLiteral("a.jpg"), std::nullopt)};
+        photoRow(QStringLiteral("undated.jpg"), std::nullopt), photoRow(QStringLiteral("IMG_10.JPG"), t0),
+        photoRow(QStringLiteral("IMG_9.JPG"), t0), photoRow(QStringLiteral("early.jpg"), t0.addSecs(-5)),
+        photoRow(QStringLiteral("a.jpg"), std::nullopt)};
     std::stable_sort(rows.begin(), rows.end(), byCaptureDateThenName);
     QStringList order;
     for (const PhotoItem& p : rows) order << FileUrl::lastPathComponent(p.url);
