@@ -215,6 +215,11 @@ class LibraryModel final : public QObject {
     QSet<QUuid> selectedIDs() const;
     std::optional<QUuid> nextAfterMark(bool force) const;
     void moveSelection(int step);
+    // After the visible list changed under the user (a filter chosen, the
+    // photo placeholder shown): keeps the selection when `keep` accepts it,
+    // otherwise selects the first visible photo; with nothing visible the
+    // selection stays as it is.
+    void settleSelection(SelectionKeep keep);
     // Copies of the photos a command takes, in library order.
     std::vector<PhotoItem> transferItems(const std::optional<std::vector<QUuid>>& ids) const;
     void removeItems(const std::vector<QUuid>& ids);

@@ -65,6 +65,12 @@ void LibraryModel::moveSelection(int step) {
     setSelection(idAt(0));
 }
 
+void LibraryModel::settleSelection(SelectionKeep keep) {
+    if (m_selection && (keep == SelectionKeep::whenSet || visiblePosition(*m_selection))) return;
+    const std::vector<int>& visible = visibleRows();
+    if (!visible.empty()) setSelection(m_table.at(visible.front()).id);
+}
+
 std::vector<PhotoItem> LibraryModel::transferItems(const std::optional<std::vector<QUuid>>& ids) const {
     if (!ids) return exportCandidates();
     std::vector<PhotoItem> found;

@@ -24,6 +24,13 @@ VANTELIO_ENUM_CASES(AnalysisStage, 3, {AnalysisStage::idle, "idle"}, {AnalysisSt
 // Whether the main window shows its filter sidebar column.
 enum class ColumnVisibility { all, detailOnly };
 
+// Which current photo survives a change of the visible list
+// (`LibraryModel::settleSelection`).
+enum class SelectionKeep {
+    whenSet,      // any selection, even an id that no photo has
+    whenVisible,  // only a photo of the visible list
+};
+
 // A zoom request for the loupe; every request has a fresh id, so a repeated
 // request of the same kind is still a change.
 struct LoupeCommand {

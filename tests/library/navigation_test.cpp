@@ -192,6 +192,52 @@ TEST_F(NavigationTest, RepairSelectionAfterASwitchHidesTheCurrentPhoto) {
     EXPECT_EQ(selected(), QStringLiteral("d2"));
 }
 
+TEST_F(NavigationTest, SettleSelectionKeepsWhatTheRuleAcceptsElseTheFirstVisiblePhoto) {
+    const QUuid stale = QUuid::createUuid();
+    struct Case {
+        SelectionKeep keep;
+        PhotoFilter filter;
+        DetailMode mode;
+        const char* before;  // a name, "none", or "stale" for an id that no photo has
+        const char* after;
+    };
+    const Case cases[] = {
+        // The photo placeholder: any selection stays, even a hidden or unknown one.
+        {SelectionKeep::whenSet, PhotoFilter::all, DetailMode::loupe, "none", "s1"},
+        {SelectionKeep::whenSet, PhotoFilter::all, DetailMode::loupe, "s2", "s2"},
+        {SelectionKeep::whenSet, PhotoFilter::duplicates, DetailMode::loupe, "s1", "s1"},
+        {SelectionKeep::whenSet, PhotoFilter::all, DetailMode::loupe, "stale", "stale"},
+        {SelectionKeep::whenSet, PhotoFilter::duplicates, DetailMode::loupe, "none", "d1"},
+        {SelectionKeep::whenSet, PhotoFilter::picked, DetailMode::loupe, "none", "none"},
+        // A filter chosen: only a visible photo stays.
+        {SelectionKeep::whenVisible, PhotoFilter::duplicates, DetailMode::loupe, "d2", "d2"},
+        {SelectionKeep::whenVisible, PhotoFilter::duplicates, DetailMode::loupe, "s2", "d1"},
+        {SelectionKeep::whenVisible, PhotoFilter::duplicates, DetailMode::loupe, "none", "d1"},
+        {SelectionKeep::whenVisible, PhotoFilter::duplicates, DetailMode::loupe, "stale", "d1"},
+        {SelectionKeep::whenVisible, PhotoFilter::bursts, DetailMode::loupe, "s1", "b1"},
+        // The grid stacks burst A under its key photo: b1 is not visible there.
+        {SelectionKeep::whenVisible, PhotoFilter::all, DetailMode::grid, "b1", "s1"},
+        {SelectionKeep::whenVisible, PhotoFilter::bursts, DetailMode::grid, "b1", "b2"},
+        // Nothing visible: the selection is left as it is.
+        {SelectionKeep::whenVisible, PhotoFilter::picked, DetailMode::loupe, "s1", "s1"},
+        {SelectionKeep::whenVisible, PhotoFilter::picked, DetailMode::loupe, "none", "none"},
+    };
+    auto named = [&](const char* name) -> std::optional<QUuid> {
+        if (QLatin1String(name) == QLatin1String("none")) return std::nullopt;
+        if (QLatin1String(name) == QLatin1String("stale")) return stale;
+        return id(name);
+    };
+    for (const Case& c : cases) {
+        model.setViewMode(c.mode);
+        model.setFilter(c.filter);
+        model.setSelection(named(c.before));
+        model.settleSelection(c.keep);
+        EXPECT_EQ(model.selection(), named(c.after))
+            << rawValue(c.filter).toStdString() << " from " << c.before << ", expected " << c.after
+            << ", got " << selected().toStdString();
+    }
+}
+
 TEST_F(NavigationTest, PrefetchAsksForTwoAheadAndOneBehind) {
     model.prefetchNeighbours(id("s1"));
     model.prefetchNeighbours(id("b4"));

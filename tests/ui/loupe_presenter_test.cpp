@@ -140,7 +140,7 @@ TEST(DetailWorkspacePresenter, ChoosesTheFirstPresentationThatHolds) {
         EXPECT_EQ(DetailWorkspacePresenter::content(cases[i].state), cases[i].expected) << "case " << i;
 }
 
-TEST(DetailWorkspacePresenter, EmptyStateTextsAndTheAutomaticSelection) {
+TEST(DetailWorkspacePresenter, EmptyStateTexts) {
     EXPECT_EQ(DetailWorkspacePresenter::welcomeMessage(std::nullopt),
               "Triagem para casamento e evento. Abra uma pasta de JPEG ou RAW para começar.");
     EXPECT_EQ(
@@ -148,12 +148,6 @@ TEST(DetailWorkspacePresenter, EmptyStateTextsAndTheAutomaticSelection) {
         "Nenhuma imagem JPEG/RAW encontrada em X.");
     EXPECT_EQ(DetailWorkspacePresenter::filterEmptyDescription(PhotoFilter::closedEyes),
               QStringLiteral("Nenhuma imagem corresponde a “") + title(PhotoFilter::closedEyes) + "”.");
-
-    const QUuid first = QUuid::createUuid();
-    EXPECT_EQ(DetailWorkspacePresenter::autoSelection(std::nullopt, first), first);
-    EXPECT_FALSE(DetailWorkspacePresenter::autoSelection(QUuid::createUuid(), first))
-        << "a dangling id stays";
-    EXPECT_FALSE(DetailWorkspacePresenter::autoSelection(std::nullopt, std::nullopt));
 }
 
 }  // namespace

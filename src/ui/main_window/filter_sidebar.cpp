@@ -87,10 +87,7 @@ FilterSidebar::FilterSidebar(LibraryModel& model, PersonAvatars* avatars, QWidge
 
 void FilterSidebar::select(LibraryModel& model, PhotoFilter filter) {
     if (filter != model.filter()) model.setFilter(filter);
-    const std::vector<int>& visible = model.visibleRows();
-    const std::optional<QUuid> selection = model.selection();
-    if (selection && model.visiblePosition(*selection)) return;
-    if (!visible.empty()) model.setSelection(model.at(visible.front()).id);
+    model.settleSelection(SelectionKeep::whenVisible);
 }
 
 void FilterSidebar::refresh() {

@@ -25,9 +25,8 @@ class FilterSidebar : public QWidget {
   public:
     FilterSidebar(LibraryModel& model, PersonAvatars* avatars, QWidget* parent = nullptr);
 
-    // Makes `filter` current and keeps a sensible photo selected: a selection
-    // that the visible list shows stays, otherwise its first photo is chosen
-    // (none when it is empty: the selection is left alone).
+    // Makes `filter` current, then lets the model settle the selection on
+    // the visible list (`SelectionKeep::whenVisible`).
     static void select(LibraryModel& model, PhotoFilter filter);
 
     void refresh();

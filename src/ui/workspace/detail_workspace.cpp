@@ -142,10 +142,5 @@ void DetailWorkspace::onRowsChanged(const QList<int>& rows, RowChanges what) {
 
 void DetailWorkspace::selectFirstVisible() {
     if (m_content != Content::selectPhoto) return;
-    LibraryModel& model = m_services.model;
-    const auto& visible = model.visibleRows();
-    const std::optional<QUuid> first =
-        visible.empty() ? std::nullopt : std::optional<QUuid>(model.at(visible.front()).id);
-    if (const auto pick = DetailWorkspacePresenter::autoSelection(model.selection(), first))
-        model.setSelection(pick);
+    m_services.model.settleSelection(SelectionKeep::whenSet);
 }

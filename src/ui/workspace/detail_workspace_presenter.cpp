@@ -34,10 +34,4 @@ QString selectPhotoDescription() {
     return QStringLiteral("Clique numa miniatura para ver em tamanho grande.");
 }
 
-std::optional<QUuid> autoSelection(const std::optional<QUuid>& selection,
-                                   const std::optional<QUuid>& firstVisible) {
-    if (selection) return std::nullopt;
-    return firstVisible;
-}
-
 }  // namespace DetailWorkspacePresenter

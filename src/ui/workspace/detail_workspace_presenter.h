@@ -41,9 +41,4 @@ QString filterEmptyDescription(PhotoFilter filter);
 QString selectPhotoTitle();
 QString selectPhotoDescription();
 
-// The photo the "Selecione uma foto" state selects: the first visible one,
-// only while nothing at all is selected.
-std::optional<QUuid> autoSelection(const std::optional<QUuid>& selection,
-                                   const std::optional<QUuid>& firstVisible);
-
 }  // namespace DetailWorkspacePresenter
