@@ -11,6 +11,7 @@
 #include "analysis/photo_analyzer.h"
 #include "library/machine_capacity.h"
 #include "library/pipeline_steps.h"
+#include "settings/pt_br_number.h"
 
 namespace {
 
@@ -313,15 +314,13 @@ QString AnalysisRun::reportText(std::int64_t photoCount, double elapsed, std::op
     // Durations with a decimal point, the rate with a decimal comma, whatever
     // the process locale (Qt sets it from the desktop's language).
     const QLocale point = QLocale::c();
-    QLocale comma(QLocale::Portuguese, QLocale::Brazil);
-    comma.setNumberOptions(QLocale::OmitGroupSeparator);
     const auto duration = [&point](double seconds) {
         return seconds < 90 ? point.toString(seconds, 'f', 0) + QStringLiteral(" s")
                             : point.toString(seconds / 60.0, 'f', 1) + QStringLiteral(" min");
     };
     QString report = QStringLiteral("Análise pronta: ") + QString::number(photoCount) +
                      QStringLiteral(" fotos em ") + duration(elapsed) + QStringLiteral(" (") +
-                     comma.toString(static_cast<double>(photoCount) / elapsed, 'f', 1) +
+                     PtBrNumber::fixed(static_cast<double>(photoCount) / elapsed, 1) +
                      QStringLiteral(" fotos/s, ") + QString::number(lanes) + QStringLiteral(" em paralelo).");
     if (stage1) report += QStringLiteral(" Olhos e foco prontos em ") + duration(*stage1) + QLatin1Char('.');
     return report;

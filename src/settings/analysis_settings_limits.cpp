@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "settings/analysis_settings.h"
+#include "settings/pt_br_number.h"
 
 namespace {
 
@@ -12,15 +13,7 @@ namespace {
 // "inválido" for a value that is not finite. 12.5 → "12,5", -1.57 → "-1,57".
 QString limitNumber(double value) {
     if (!std::isfinite(value)) return QStringLiteral("inválido");
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', 4);
-    const QChar decimal = locale.decimalPoint().at(0);
-    if (text.contains(decimal)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(decimal)) text.chop(1);
-    }
-    return text;
+    return PtBrNumber::trimmed(value, 4);
 }
 
 const QString kEyes = QStringLiteral("Olhos");
@@ -253,12 +246,8 @@ QString ClosedEyesSettings::verticalSamplesText(const std::vector<double>& sampl
     for (double value : samples) {
         // Shortest text that reads back as the same double; whole numbers keep
         // one decimal (1 → "1.0") unless written with an exponent.
-        QString text;
-        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e16)
-            text = QString::number(value, 'f', 1);
-        else
-            text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-        parts.push_back(text.replace(QLatin1Char('.'), QLatin1Char(',')));
+        const bool whole = std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e16;
+        parts.push_back(whole ? PtBrNumber::fixed(value, 1) : PtBrNumber::shortest(value));
     }
     return parts.join(QStringLiteral("; "));
 }

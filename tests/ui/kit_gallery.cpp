@@ -14,13 +14,13 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "settings/pt_br_number.h"
 #include "ui/kit/action_chip.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/brand_welcome.h"
 #include "ui/kit/color.h"
 #include "ui/kit/color_label_dot.h"
 #include "ui/kit/empty_state.h"
-#include "ui/kit/format_count.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/key_cap.h"
 #include "ui/kit/marks_badge.h"

@@ -1,10 +1,10 @@
 #include "ui/culling/compare_card_presenter.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <cmath>
 
 #include "library/file_url.h"
+#include "settings/pt_br_number.h"
 #include "ui/kit/color.h"
 
 bool CompareCardPresenter::isChosen(const PhotoItem& item) {
@@ -61,8 +61,7 @@ QString CompareCardPresenter::fileTitle(const QUrl& url) {
 
 std::optional<QString> CompareCardPresenter::timeText(const std::optional<QDateTime>& capturedAt) {
     if (!capturedAt || !capturedAt->isValid()) return std::nullopt;
-    return QLocale(QLocale::Portuguese, QLocale::Brazil)
-        .toString(capturedAt->toLocalTime().time(), QStringLiteral("HH:mm:ss"));
+    return PtBrNumber::locale().toString(capturedAt->toLocalTime().time(), QStringLiteral("HH:mm:ss"));
 }
 
 std::vector<PhotoVerdict::Check> CompareCardPresenter::tellingChecks(const PhotoVerdict& verdict) {

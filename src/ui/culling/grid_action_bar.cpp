@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "library/library_model.h"
+#include "settings/pt_br_number.h"
 #include "ui/culling/grid_geometry.h"
 #include "ui/kit/action_chip.h"
 #include "ui/kit/color.h"
-#include "ui/kit/format_count.h"
 #include "ui/kit/preferences.h"
 #include "ui/kit/rating_stars.h"
 #include "ui/kit/sideways_scroll_area.h"

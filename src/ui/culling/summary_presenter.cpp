@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/format_count.h"
+#include "settings/pt_br_number.h"
 
 SummaryContent SummaryPresenter::make(const std::vector<PhotoItem>& rows,
                                       const std::vector<PhotoGroup>& groups, const FilterCounts& counts,

@@ -1,8 +1,6 @@
 #include "ui/main_window/content_presenter.h"
 
-#include <QLocale>
-
-#include "ui/kit/format_count.h"
+#include "settings/pt_br_number.h"
 
 namespace ContentPresenter {
 
@@ -14,9 +12,8 @@ QString toolbarSubtitle(std::int64_t photoCount, const std::optional<QDateTime>&
     if (photoCount <= 0) return QStringLiteral("Triagem para casamento e evento");
     QString text = formatCount(photoCount) + QStringLiteral(" fotos");
     if (firstCapturedAt && firstCapturedAt->isValid()) {
-        const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-        text += QStringLiteral(" · ") + brazil.toString(firstCapturedAt->toLocalTime().date(),
-                                                        QStringLiteral("d 'de' MMM 'de' yyyy"));
+        text += QStringLiteral(" · ") + PtBrNumber::locale().toString(firstCapturedAt->toLocalTime().date(),
+                                                                      QStringLiteral("d 'de' MMM 'de' yyyy"));
     }
     return text;
 }

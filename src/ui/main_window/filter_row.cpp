@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "settings/pt_br_number.h"
 #include "ui/kit/color.h"
-#include "ui/kit/format_count.h"
 #include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/symbol_view.h"

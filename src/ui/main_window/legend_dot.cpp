@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "settings/pt_br_number.h"
 #include "ui/kit/color.h"
-#include "ui/kit/format_count.h"
 #include "ui/kit/theme.h"
 
 namespace {

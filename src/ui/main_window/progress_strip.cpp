@@ -7,8 +7,8 @@
 
 #include "library/library_model.h"
 #include "library/workspace_state.h"
+#include "settings/pt_br_number.h"
 #include "ui/kit/color.h"
-#include "ui/kit/format_count.h"
 #include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/framed_button.h"

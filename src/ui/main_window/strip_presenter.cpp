@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/kit/format_count.h"
+#include "settings/pt_br_number.h"
 
 namespace StripPresenter {
 

@@ -1,6 +1,6 @@
 #include "ui/main_window/toolbar_presenter.h"
 
-#include "ui/kit/format_count.h"
+#include "settings/pt_br_number.h"
 
 namespace ToolbarPresenter {
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "settings/pt_br_number.h"
+
 namespace SettingsNumberFormat {
 
 namespace {
@@ -32,16 +34,9 @@ const QLocale& locale() {
 }
 
 QString formatDouble(double value) {
-    if (!std::isfinite(value)) return locale().toString(value);
-    QString text = locale().toString(value, 'f', 4);
-    const QString decimal = locale().decimalPoint();
-    if (text.contains(decimal)) {
-        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-        if (text.endsWith(decimal)) text.chop(decimal.size());
-    }
+    const QString text = PtBrNumber::trimmed(value, 4);
     // A tiny negative value rounds to zero: no "-0".
-    if (text == locale().negativeSign() + QLatin1Char('0')) text = QStringLiteral("0");
-    return text;
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
 QString formatWhole(std::int64_t value) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include "settings/pt_br_number.h"
+
 namespace SettingsTexts {
 
 QString validationRefusal(const std::vector<QString>& messages) {
@@ -76,7 +78,7 @@ QString lessonCounts(std::int64_t open, std::int64_t closed) {
 }
 
 QString learnedThreshold(double value) {
-    return QLocale::c().toString(value, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+    return PtBrNumber::fixed(value, 3);
 }
 
 QString noLearnedThreshold() {
@@ -118,7 +120,7 @@ QString exportModeCaption(ExportMode mode) {
 }
 
 QString lastCheck(const QDateTime& date) {
-    const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
+    const QLocale& ptBR = PtBrNumber::locale();
     const QDateTime local = date.toLocalTime();
     return QStringLiteral("Última verificação: ") +
            ptBR.toString(local.date(), QStringLiteral("d 'de' MMM 'de' yyyy")) + QLatin1Char(' ') +

@@ -1,9 +1,8 @@
 #include "ui/workspace/loupe_presenter.h"
 
-#include <QLocale>
-
 #include "analysis/face_metrics.h"
 #include "library/file_url.h"
+#include "settings/pt_br_number.h"
 #include "ui/kit/color.h"
 #include "ui/kit/system_color.h"
 #include "ui/workspace/point_number.h"
@@ -16,8 +15,7 @@ QString fileName(const PhotoItem& item) {
 
 std::optional<QString> pillTime(const PhotoItem& item) {
     if (!item.capturedAt || !item.capturedAt->isValid()) return std::nullopt;
-    return QLocale(QLocale::Portuguese, QLocale::Brazil)
-        .toString(item.capturedAt->toLocalTime().time(), QLocale::ShortFormat);
+    return PtBrNumber::locale().toString(item.capturedAt->toLocalTime().time(), QLocale::ShortFormat);
 }
 
 InfoLines infoLines(const PhotoItem& item) {
