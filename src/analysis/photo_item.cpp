@@ -1,8 +1,7 @@
 #include "analysis/photo_item.h"
 
-#include <QLocale>
-
 #include "analysis/photo_flags.h"
+#include "settings/pt_br_number.h"
 
 bool PhotoItem::isSmiling() const {
     return expression == PhotoExpression::smiling || expression == PhotoExpression::mixed;
@@ -15,8 +14,23 @@ bool PhotoItem::hasUnwantedExpression() const {
 std::optional<QString> PhotoItem::captureTimeText() const {
     if (!capturedAt || !capturedAt->isValid()) return std::nullopt;
     // The pt-BR pattern for the field set day, month, hour (24 h), minute, second.
-    return QLocale(QLocale::Portuguese, QLocale::Brazil)
-        .toString(capturedAt->toLocalTime(), QStringLiteral("dd/MM, HH:mm:ss"));
+    return PtBrNumber::locale().toString(capturedAt->toLocalTime(), QStringLiteral("dd/MM, HH:mm:ss"));
+}
+
+std::optional<QString> expressionText(PhotoExpression expression) {
+    switch (expression) {
+        case PhotoExpression::smiling:
+            return QStringLiteral("Sorrindo");
+        case PhotoExpression::mixed:
+            return QStringLiteral("Misto");
+        case PhotoExpression::neutral:
+            return QStringLiteral("Neutro");
+        case PhotoExpression::unwanted:
+            return QStringLiteral("Expressão indesejada");
+        case PhotoExpression::unknown:
+            break;
+    }
+    return std::nullopt;
 }
 
 QString PhotoItem::verdictText() const {

@@ -65,3 +65,8 @@ struct PhotoItem {
     // and the error stay); nothing without an analysis.
     void rederive();
 };
+
+// The pt-BR name of a photo's expression ("Sorrindo", "Misto", "Neutro",
+// "Expressão indesejada"); nothing for `unknown`, which each caller words
+// its own way.
+std::optional<QString> expressionText(PhotoExpression expression);

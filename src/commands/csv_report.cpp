@@ -4,6 +4,7 @@
 
 #include "library/file_url.h"
 #include "library/photo_marks.h"
+#include "settings/pt_br_number.h"
 
 namespace Report {
 
@@ -51,22 +52,6 @@ QString field(const QString& value) {
 
 namespace {
 
-QString expressionText(PhotoExpression expression) {
-    switch (expression) {
-        case PhotoExpression::smiling:
-            return QStringLiteral("Sorrindo");
-        case PhotoExpression::mixed:
-            return QStringLiteral("Misto");
-        case PhotoExpression::neutral:
-            return QStringLiteral("Neutro");
-        case PhotoExpression::unwanted:
-            return QStringLiteral("Expressão indesejada");
-        case PhotoExpression::unknown:
-            break;
-    }
-    return {};
-}
-
 QString yes(bool value) {
     return value ? QStringLiteral("sim") : QString();
 }
@@ -93,16 +78,14 @@ QByteArray csv(const std::vector<PhotoItem>& photos, const QHash<QUuid, PhotoGro
         const QString date =
             p.capturedAt ? c.toString(p.capturedAt->toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                          : QString();
-        const QString score =
-            p.analysis ? c.toString(p.combinedScore, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-                       : QString();
-        lines << line({FileUrl::lastPathComponent(p.url), date, score,
-                       p.rating >= 1 ? QString::number(p.rating) : QString(),
-                       p.colorLabel ? colorLabelName(*p.colorLabel) : QString(), yes(p.isPicked),
-                       yes(p.isRejected), yes(p.isAIPicked),
-                       p.analysis ? QString::number(p.analysis->faces.size()) : QString(),
-                       expressionText(p.expression), issueLabels(p).join(QStringLiteral(", ")),
-                       groupLabel(p, groups).value_or(QString()), yes(p.isKeyPhoto), FileUrl::path(p.url)});
+        const QString score = p.analysis ? PtBrNumber::fixed(p.combinedScore, 2) : QString();
+        lines << line(
+            {FileUrl::lastPathComponent(p.url), date, score,
+             p.rating >= 1 ? QString::number(p.rating) : QString(),
+             p.colorLabel ? colorLabelName(*p.colorLabel) : QString(), yes(p.isPicked), yes(p.isRejected),
+             yes(p.isAIPicked), p.analysis ? QString::number(p.analysis->faces.size()) : QString(),
+             expressionText(p.expression).value_or(QString()), issueLabels(p).join(QStringLiteral(", ")),
+             groupLabel(p, groups).value_or(QString()), yes(p.isKeyPhoto), FileUrl::path(p.url)});
     }
     return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + QByteArray("\r\n");
 }

@@ -93,6 +93,18 @@ TEST(PhotoItemTexts, ExpressionsAndCaptureTime) {
     EXPECT_EQ(item.captureTimeText(), std::optional<QString>(QStringLiteral("07/03, 21:05:04")));
 }
 
+TEST(PhotoItemTexts, ExpressionNames) {
+    const std::pair<PhotoExpression, const char*> cases[] = {
+        {PhotoExpression::smiling, "Sorrindo"},
+        {PhotoExpression::mixed, "Misto"},
+        {PhotoExpression::neutral, "Neutro"},
+        {PhotoExpression::unwanted, "Expressão indesejada"},
+    };
+    for (const auto& [expression, text] : cases)
+        EXPECT_EQ(expressionText(expression), std::optional<QString>(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(expressionText(PhotoExpression::unknown), std::nullopt);
+}
+
 TEST(PhotoFilters, TitlesAndIdentity) {
     const std::vector<std::pair<PhotoFilter, const char*>> expected = {
         {PhotoFilter::all, "Todas"},

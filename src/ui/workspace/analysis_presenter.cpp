@@ -94,22 +94,6 @@ std::optional<QString> poseWords(HeadPose pose) {
 
 }  // namespace
 
-QString expressionText(PhotoExpression expression) {
-    switch (expression) {
-        case PhotoExpression::smiling:
-            return QStringLiteral("Sorrindo");
-        case PhotoExpression::mixed:
-            return QStringLiteral("Misto");
-        case PhotoExpression::neutral:
-            return QStringLiteral("Neutro");
-        case PhotoExpression::unwanted:
-            return QStringLiteral("Expressão indesejada");
-        case PhotoExpression::unknown:
-            break;
-    }
-    return QStringLiteral("Sem leitura");
-}
-
 QString photoEyeStateText(PhotoEyeState state) {
     switch (state) {
         case PhotoEyeState::open:
@@ -154,7 +138,7 @@ std::vector<Badge> badges(const PhotoItem& item) {
         const QColor color = item.isSmiling()               ? SystemColor::green()
                              : item.hasUnwantedExpression() ? SystemColor::orange()
                                                             : SystemColor::secondary();
-        out.push_back({expressionText(item.expression), color});
+        out.push_back({*expressionText(item.expression), color});
     }
     return out;
 }
@@ -177,7 +161,7 @@ std::vector<Row> measurementRows(const ImageAnalysis& a, const ScoreSettings& sc
         {weighted("Qualidade do rosto", score.captureQualityPercent()), fixed2(a.captureQualityTerm())},
         {weighted("Olhar", score.lookingPercent()), fixed2(ImageAnalysis::gazeTerm(a.faces))},
         {weighted("Pose", score.posePercent()), fixed2(ImageAnalysis::poseTerm(a.faces))},
-        {QStringLiteral("Expressão"), expressionText(a.expression)},
+        {QStringLiteral("Expressão"), expressionText(a.expression).value_or(QStringLiteral("Sem leitura"))},
         {QStringLiteral("Rostos"), QString::number(qulonglong(a.faces.size()))},
         {QStringLiteral("Olhos"), photoEyeStateText(eyes)},
         {QStringLiteral("Fora de foco"), yesNo(s.isBlurry)},

@@ -39,9 +39,8 @@ std::vector<Row> measurementRows(const ImageAnalysis& analysis, const ScoreSetti
 std::optional<QString> blurryClosedEyesNote(const ImageAnalysis& analysis);
 
 // The words of the panel's enumerations.
-QString expressionText(PhotoExpression expression);  // "Sorrindo" … "Sem leitura"
-QString photoEyeStateText(PhotoEyeState state);      // "Olhos abertos" … "Olhos sem leitura"
-QString eyeStateWord(EyeState state);                // "aberto" … "sem leitura"
+QString photoEyeStateText(PhotoEyeState state);  // "Olhos abertos" … "Olhos sem leitura"
+QString eyeStateWord(EyeState state);            // "aberto" … "sem leitura"
 
 // A person row: "Ana · 12 fotos" and, when the person's eyes in this photo
 // were read, "nesta foto: fechado" in its colour.
