@@ -1,5 +1,5 @@
 #include "commands/csv_report.h"
-#include "commands_test_support.h"
+#include "commands_fixture.h"
 
 using namespace commands_test;
 

@@ -1,4 +1,4 @@
-#include "commands_test_support.h"
+#include "commands_fixture.h"
 
 using namespace commands_test;
 

@@ -4,7 +4,7 @@
 #include "commands/export_commands.h"
 #include "commands/export_run.h"
 #include "commands/raw_companions.h"
-#include "commands_test_support.h"
+#include "commands_fixture.h"
 
 using namespace commands_test;
 

@@ -1,6 +1,6 @@
 #include <QSettings>
 
-#include "commands_test_support.h"
+#include "commands_fixture.h"
 #include "library/workspace_state.h"
 
 using namespace commands_test;

@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 
 #include "commands/lightroom_inbox.h"
-#include "commands_test_support.h"
+#include "commands_fixture.h"
 
 using namespace commands_test;
 

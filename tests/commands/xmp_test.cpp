@@ -2,7 +2,7 @@
 
 #include "commands/xmp_commands.h"
 #include "commands/xmp_sidecar.h"
-#include "commands_test_support.h"
+#include "commands_fixture.h"
 
 using namespace commands_test;
 
