@@ -108,6 +108,34 @@ ReadCache& readCache() {
     return cache;
 }
 
+// The file's content. Mapped rather than read: a model file is 10–100 MB and
+// read() would copy it into fresh memory (faulted in page by page) only for the
+// parser to copy it once more; a mapping hands over the page cache's pages.
+// Model files are replaced by rename (scripts/setup, packages), which leaves a
+// mapping on the old file intact. Falls back to reading the file when it cannot
+// be mapped.
+std::shared_ptr<const QByteArray> mapped(const QString& path) {
+    struct Mapping {
+        QFile file;
+        QByteArray bytes;  // over the mapping, or the file's content
+    };
+    auto mapping = std::make_shared<Mapping>();
+    mapping->file.setFileName(path);
+    if (!mapping->file.open(QIODevice::ReadOnly)) return nullptr;
+    const qint64 size = mapping->file.size();
+    uchar* data = size > 0 ? mapping->file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
+    if (data) {
+        mapping->bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), size);
+    } else {
+        mapping->bytes = mapping->file.readAll();
+        if (mapping->file.error() != QFileDevice::NoError) return nullptr;
+        mapping->file.close();
+    }
+    // The file (and with it the mapping) lives as long as the bytes are held.
+    const QByteArray* bytes = &mapping->bytes;
+    return std::shared_ptr<const QByteArray>(std::move(mapping), bytes);
+}
+
 }  // namespace
 
 std::optional<ModelFile> readFile(const QString& path) {
@@ -117,11 +145,9 @@ std::optional<ModelFile> readFile(const QString& path) {
     std::lock_guard reading(entry.reading);
     if (entry.stamp == found)
         if (auto bytes = entry.bytes.lock()) return ModelFile{found, std::move(bytes)};
-    QFile file(found.path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    auto bytes = std::make_shared<const QByteArray>(file.readAll());
+    auto bytes = mapped(found.path);
+    if (!bytes) return std::nullopt;
     ++entry.reads;
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
     // The stamp of what was read: the file may have changed since it was found.
     const FileStamp now = stampOf(found.path);
     entry.stamp = now;

@@ -46,7 +46,7 @@ FileStamp stampOf(const QString& path);
 // The file `fileName` resolves to now, or nothing when it is not installed.
 std::optional<FileStamp> stamp(const QString& fileName);
 
-// A model file's content, shared read-only.
+// A model file's content, shared read-only (the file mapped into memory).
 struct ModelFile {
     FileStamp stamp;
     std::shared_ptr<const QByteArray> bytes;
