@@ -14,6 +14,8 @@
 #include "analysis/glasses_detector.h"
 #include "analysis/pixel_rect.h"
 #include "analysis/settings_field.h"
+#include "platform/vision/face_print.h"
+#include "platform/vision/scene_print.h"
 #include "platform/vision/vision_threads.h"
 
 namespace {
@@ -138,6 +140,21 @@ QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks) {
 
 void configureThreads() {
     configureVisionThreads();
+}
+
+std::vector<std::function<void()>> modelPreparations() {
+    bool standardFaces = false;
+    {
+        std::lock_guard lock(serviceLock());
+        standardFaces = !serviceOverride();
+    }
+    std::vector<std::function<void()>> jobs;
+    if (standardFaces) jobs.emplace_back(FaceDetector::prepareLandmarks);
+    // The face pass's animal check and the enrichment's scene print.
+    jobs.emplace_back(ScenePrinter::preparePooled);
+    if (standardFaces) jobs.emplace_back(FaceDetector::prepareNetworks);
+    jobs.emplace_back(FacePrinter::preparePooled);
+    return jobs;
 }
 
 QString failureText(const std::exception& error) {

@@ -23,6 +23,7 @@
 #include <QUuid>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <opencv2/core/mat.hpp>
 #include <optional>
@@ -63,6 +64,14 @@ struct FaceDetections {
 // analysis (see platform/vision/vision_threads.h). Call once at start on the
 // main thread, before the first analysis; later calls do nothing.
 void configureThreads();
+
+// The models analyze() and enrich() use, as jobs that build them ahead of the
+// first photo: each builds one model once per process (a later call only looks
+// its files up), never throws, and may run on any thread beside the others and
+// beside analyses, which then wait for a model being built instead of building
+// it again. Longest first. With a face-detection service set by a test, the
+// standard service's models are left out.
+std::vector<std::function<void()>> modelPreparations();
 
 // Analyses one photo. Throws (see above); never returns a partial result.
 ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings = nullptr);

@@ -11,5 +11,6 @@ PipelineSteps PipelineSteps::standard() {
     steps.cacheSave = [](const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
         AnalysisCache::save(url, id, analysis);
     };
+    steps.modelPreparations = PhotoAnalyzer::modelPreparations;
     return steps;
 }

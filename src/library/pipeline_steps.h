@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "analysis/analysis_records.h"
 
@@ -20,6 +21,10 @@ struct PipelineSteps {
     std::function<ImageAnalysis(const PhotoWork&)> analyze;
     std::function<ImageAnalysis(const ImageAnalysis&)> enrich;
     std::function<void(const QUrl&, const QUuid&, const ImageAnalysis&)> cacheSave;
+    // Jobs that build the models `analyze` and `enrich` use, run side by side
+    // once per process when a stage first has a photo to analyse (none: the
+    // steps build nothing ahead).
+    std::function<std::vector<std::function<void()>>()> modelPreparations;
 
     // The analysis cache and the photo analyzer.
     static PipelineSteps standard();

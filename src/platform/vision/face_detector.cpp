@@ -90,6 +90,26 @@ std::shared_ptr<const LandmarkCascade> landmarkCascade() {
     return shared.get();
 }
 
+}  // namespace
+
+void FaceDetector::prepareLandmarks() {
+    try {
+        landmarkCascade();
+    } catch (const std::exception&) {
+    }
+}
+
+void FaceDetector::prepareNetworks() {
+    try {
+        const auto detector = detectorNetworks().borrow();
+        const auto eye = eyeNetworks().borrow();
+        const auto pose = poseNetworks().borrow();
+    } catch (const std::exception&) {
+    }
+}
+
+namespace {
+
 struct Candidate {
     cv::Rect2d box;  // pixels, origin top-left
     float score = 0;

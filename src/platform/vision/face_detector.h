@@ -117,6 +117,15 @@ double landmarkSpread(const std::vector<std::vector<cv::Point>>& fits, double si
 // The service backed by the models found through ModelLocator.
 std::shared_ptr<const FaceDetectionService> standard();
 
+// Build the standard service's models ahead of the first image, each once per
+// process (a later call only looks the files up): the 68-point landmark model,
+// and one instance each of the detector, eye and pose networks. Any thread; the
+// two may run side by side, and beside detections, which then wait for the
+// landmark model being built rather than build it again. A model that cannot
+// be built is left for the detection that needs it to report.
+void prepareLandmarks();
+void prepareNetworks();
+
 // Detector score (0…1 softmax of the face class) to the reported confidence:
 // linear from the detector's operating threshold 0.7 (confidence 0) to 1.
 float confidenceFromScore(float score);

@@ -204,11 +204,26 @@ FeaturePrintResult FacePrinter::printAlignedChip(const cv::Mat& chip) {
     return d->describeChip();
 }
 
-FeaturePrintResult FacePrinter::printPooled(const cv::Mat& image, const QRectF& faceBox) {
+namespace {
+
+PrintModelFiles::PrinterPool<FacePrinter>& facePrinters() {
     // About 30 MB a printer: half the processors' worth.
     static PrintModelFiles::PrinterPool<FacePrinter> pool(int(std::thread::hardware_concurrency() / 2));
-    return pool.run(
-        {modelName(), landmarkName()},
-        [](const QStringList& paths) { return std::make_unique<FacePrinter>(paths[0], paths[1]); },
-        [&](FacePrinter& printer) { return printer.print(image, faceBox); });
+    return pool;
+}
+
+std::unique_ptr<FacePrinter> makeFacePrinter(const QStringList& paths) {
+    return std::make_unique<FacePrinter>(paths[0], paths[1]);
+}
+
+}  // namespace
+
+FeaturePrintResult FacePrinter::printPooled(const cv::Mat& image, const QRectF& faceBox) {
+    return facePrinters().run({modelName(), landmarkName()}, makeFacePrinter,
+                              [&](FacePrinter& printer) { return printer.print(image, faceBox); });
+}
+
+void FacePrinter::preparePooled() {
+    facePrinters().run({modelName(), landmarkName()}, makeFacePrinter,
+                       [](FacePrinter&) { return FeaturePrintResult{}; });
 }

@@ -51,6 +51,9 @@ class FacePrinter {
     // The same with a printer of the process-wide pool, whose models are found
     // through the model locator. Thread-safe.
     static FeaturePrintResult printPooled(const cv::Mat& image, const QRectF& faceBox);
+    // Makes one printer of that pool ahead of its first use (nothing when one
+    // is idle already, a model is missing or broken). Thread-safe.
+    static void preparePooled();
 
   private:
     struct Impl;

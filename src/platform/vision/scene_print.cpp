@@ -131,6 +131,12 @@ std::optional<double> ScenePrinter::animalShare(const cv::Mat& image) {
     return animals / all;
 }
 
+void ScenePrinter::preparePooled() {
+    pool().run(
+        {modelName()}, [](const QStringList& paths) { return std::make_unique<ScenePrinter>(paths[0]); },
+        [](ScenePrinter&) { return FeaturePrintResult{}; });
+}
+
 PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
     // About 110 MB a printer: a third of the processors' worth, the network's
     // share of a photo's work being far less than that.

@@ -59,6 +59,9 @@ class ScenePrinter {
     std::optional<double> animalShare(const cv::Mat& image);
     // The same with a printer of the pool that printPooled uses. Thread-safe.
     static std::optional<double> animalSharePooled(const cv::Mat& image);
+    // Makes one printer of that pool ahead of its first use (nothing when one
+    // is idle already, the model is missing or broken). Thread-safe.
+    static void preparePooled();
 
   private:
     static PrintModelFiles::PrinterPool<ScenePrinter>& pool();
