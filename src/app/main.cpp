@@ -16,10 +16,15 @@ int main(int argc, char** argv) {
     // The file panels' own texts in pt-BR, whatever the desktop's language.
     SystemDesktop::installToolkitTranslation();
     int status = 0;
+    bool joined = true;
     {
         VantelioApp app;
         app.start();
         status = QApplication::exec();
-    }  // every worker is joined before the application object goes
+        app.shutdown();
+        joined = app.isJoined();
+    }  // every worker that writes is joined before the application object goes
+    // Analysis lanes still inside a step: the process ends without them.
+    if (!joined) VantelioApp::endProcess(status);
     return status;
 }

@@ -6,6 +6,8 @@
 #include <QSessionManager>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "analysis/analysis_cache.h"
 #include "app/app_updater.h"
@@ -49,6 +51,8 @@ VantelioApp::~VantelioApp() {
     // A file job still running after the bounded wait may use the commands
     // until the process ends: they are left in place.
     if (!m_commandsJoined) (void)m_commands.release();
+    // Lanes still computing use the model's run until the process ends.
+    if (!m_libraryJoined) (void)m_library.release();
     m_commands.reset();
     m_desktop.reset();
     m_personAvatars.reset();
@@ -94,12 +98,17 @@ void VantelioApp::shutdown() {
     // step, writes the marks, and joins the lanes while the other pools still
     // finish what they have (none of them changes a mark); a file job that
     // does not end in time cannot keep the marks from the disk.
-    if (m_library) m_library->shutdown();
+    if (m_library) m_libraryJoined = m_library->shutdown(kLaneBound);
     m_background.shutdown();
     if (m_commands) m_commandsJoined = m_commands->shutdown();
     if (m_personAvatars) m_personAvatars->shutdown();
     if (m_thumbnailSource) m_thumbnailSource->shutdown();
     if (m_previews) m_previews->shutdown();
+}
+
+void VantelioApp::endProcess(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void VantelioApp::start() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -43,8 +44,23 @@ class VantelioApp : public QObject {
     // Hides every top-level window, then writes the open folder's marks,
     // cancels and joins every background task of the application (the model's
     // and the commands' included; a file job only for a bounded time, see
-    // FileWorker). Idempotent; the application object must still exist.
+    // FileWorker). The analysis lanes get a short bound (kLaneBound) once
+    // everything that writes has been joined: a lane still inside a step then
+    // only reads and computes. Idempotent; the application object must still
+    // exist.
     void shutdown();
+    // After shutdown(): every thread of the application has been joined. When
+    // not, the owner ends the process with endProcess() rather than returning
+    // from main (static destructors must not run under computing threads); the
+    // destructor leaves the library model in place for those threads.
+    bool isJoined() const { return m_libraryJoined; }
+    // Ends the process at once with `status`, after writing out what standard
+    // output and error still buffer; no destructor runs. For after shutdown(),
+    // when isJoined() is false.
+    [[noreturn]] static void endProcess(int status);
+
+    // How long the quit waits for analysis lanes still inside a step.
+    static constexpr std::chrono::milliseconds kLaneBound{400};
 
     // They exist after start().
     LibraryModel& library();
@@ -71,5 +87,6 @@ class VantelioApp : public QObject {
     std::atomic<bool> m_cancelled{false};
     bool m_isShutDown = false;
     std::optional<QString> m_fileNotice;  // the configuration notice last told
-    bool m_commandsJoined = true;  // false: a file job outlived the wait of shutdown()
+    bool m_commandsJoined = true;         // false: a file job outlived the wait of shutdown()
+    bool m_libraryJoined = true;          // false: analysis lanes outlived their bound
 };

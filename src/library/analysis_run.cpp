@@ -1,9 +1,11 @@
 #include "library/analysis_run.h"
 
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <exception>
+#include <shared_mutex>
 
 #include "analysis/analysis_cancel.h"
 #include "analysis/background_priority.h"
@@ -47,13 +49,20 @@ void saveCached(const PipelineSteps& steps, const ImageAnalysis& enriched) {
 
 }  // namespace
 
+struct AnalysisRun::WriteGate {
+    std::shared_mutex mutex;
+    bool closed = false;  // guarded by `mutex`
+};
+
 AnalysisRun::AnalysisRun(Host host, QObject* parent)
     : QObject(parent),
       m_host(std::move(host)),
       m_cancelled(std::make_shared<std::atomic<bool>>(false)),
       m_steps(std::make_shared<const PipelineSteps>(PipelineSteps::standard())),
+      m_writes(std::make_shared<WriteGate>()),
       m_lanes(2),
-      m_reads(1) {
+      m_reads(1),
+      m_models(4) {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setTimerType(Qt::PreciseTimer);
     m_flushTimer.setInterval(200);
@@ -72,13 +81,28 @@ void AnalysisRun::cancel() {
     m_needsEnrichment.clear();
 }
 
-void AnalysisRun::shutdown() {
-    if (m_isShutDown) return;
+bool AnalysisRun::shutdown(std::optional<std::chrono::milliseconds> bound) {
+    if (m_isShutDown) return m_isJoined;
     cancel();
     m_isShutDown = true;
     m_flushTimer.stop();
-    m_reads.shutdown();
-    m_lanes.shutdown();
+    {
+        const std::unique_lock closing(m_writes->mutex);  // waits for a record being written
+        m_writes->closed = true;
+    }
+    if (!bound) {
+        m_reads.shutdown();
+        m_models.shutdown();
+        m_lanes.shutdown();
+        return m_isJoined = true;
+    }
+    const QDeadlineTimer deadline(*bound);
+    const auto left = [&deadline] { return std::chrono::milliseconds(deadline.remainingTime()); };
+    // Every pool is closed whatever the others answer: nothing queued starts.
+    const bool reads = m_reads.shutdown(left());
+    const bool models = m_models.shutdown(left());
+    const bool lanes = m_lanes.shutdown(left());
+    return m_isJoined = reads && models && lanes;
 }
 
 void AnalysisRun::setSteps(PipelineSteps steps) {
@@ -86,6 +110,7 @@ void AnalysisRun::setSteps(PipelineSteps steps) {
 }
 
 void AnalysisRun::waitForDone() {
+    m_models.waitForDone();
     m_reads.waitForDone();
     m_lanes.waitForDone();
 }
@@ -191,6 +216,7 @@ void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
                     analysis.id = item.id;
                     kind = Kind::result;
                 } else {
+                    requestModels(steps);
                     AnalysisCancel::checkpoint();
                     analysis = steps->analyze(item);
                     kind = Kind::fresh;
@@ -227,7 +253,7 @@ void AnalysisRun::runEnrichment(const QUuid& token, std::vector<ImageAnalysis> a
     const std::shared_ptr<const PipelineSteps> steps = m_steps;
     runSlidingWindow(
         list->size(), cancelled,
-        [this, list, token, steps](std::size_t i) {
+        [this, list, token, steps, writes = m_writes](std::size_t i) {
             const ImageAnalysis& source = (*list)[i];
             std::optional<ImageAnalysis> enriched;
             try {
@@ -239,7 +265,10 @@ void AnalysisRun::runEnrichment(const QUuid& token, std::vector<ImageAnalysis> a
             }
             // Written before the token check: the record is valid whatever
             // folder is open by now.
-            if (enriched) saveCached(*steps, *enriched);
+            if (enriched) {
+                const std::shared_lock writing(writes->mutex);
+                if (!writes->closed) saveCached(*steps, *enriched);
+            }
             QMetaObject::invokeMethod(
                 this,
                 [this, token, id = source.id, enriched = std::move(enriched)]() mutable {
@@ -255,6 +284,27 @@ void AnalysisRun::runEnrichment(const QUuid& token, std::vector<ImageAnalysis> a
             flush();
             done();
         });
+}
+
+// ---- building the models ahead ----
+
+void AnalysisRun::requestModels(const std::shared_ptr<const PipelineSteps>& steps) {
+    if (!steps->modelPreparations || m_modelsRequested.load(std::memory_order_relaxed)) return;
+    QMetaObject::invokeMethod(
+        this, [this, steps] { buildModels(steps); }, Qt::QueuedConnection);
+}
+
+void AnalysisRun::buildModels(const std::shared_ptr<const PipelineSteps>& steps) {
+    if (m_isShutDown || m_modelsRequested.exchange(true)) return;
+    std::vector<std::function<void()>> jobs = steps->modelPreparations();
+    m_models.setMaxThreads(static_cast<int>(std::max<std::size_t>(1, jobs.size())));
+    for (auto& job : jobs) {
+        m_models.start([job = std::move(job)] {
+            // Analysis work: what the user waits for on screen goes first.
+            BackgroundPriority::lowerCurrentThread();
+            job();
+        });
+    }
 }
 
 // ---- deliveries and the flush ----

@@ -17,8 +17,20 @@
 // checks between photos and between the steps of a photo (analysis_cancel.h):
 // each lane stops within one step, delivers nothing for the photo it had, and
 // writes no cache record for it. The buffered deliveries are dropped with it.
-// shutdown() cancels, then joins the lanes and the reading; afterwards the run
-// starts no work and delivers nothing. The destructor calls it.
+// shutdown() cancels, then joins the lanes, the model building and the reading;
+// afterwards the run starts no work, delivers nothing and writes no file. The
+// destructor calls it.
+//
+// Files: the only file a lane writes is a photo's cache record (atomically,
+// through a temporary file renamed into place). shutdown() returns only when
+// no record is being written and none will be; with a bound it may return
+// while lanes are still inside a step that only reads and computes, so that
+// the process can end without waiting for them (see shutdown()).
+//
+// Models: when a stage first meets a photo that is not in the cache, the
+// models the analysis uses start being built side by side on the run's own
+// pool, once in the run's life, so the first photo waits for the slowest model
+// rather than for all of them one after the other.
 
 #include <QDateTime>
 #include <QObject>
@@ -27,6 +39,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,8 +101,14 @@ class AnalysisRun final : public QObject {
     // Stops what was started so far (see Cancelling) and drops the buffered
     // deliveries; later work runs under a fresh flag.
     void cancel();
-    // Cancels, joins the lanes and the reading, and stops the flush. Idempotent.
-    void shutdown();
+    // Cancels, stops the flush and the cache writes (waiting for a record
+    // being written), then joins the lanes, the model building and the
+    // reading. With a bound, waits at most that long for them and returns
+    // whether they have finished: when not, threads of the run are still
+    // inside a step that writes nothing, and the run must not be destroyed
+    // before the process ends. Without one, always joins and returns true.
+    // A later call does nothing and returns the first one's answer.
+    bool shutdown(std::optional<std::chrono::milliseconds> bound = std::nullopt);
     bool isShutDown() const { return m_isShutDown; }
 
     // ---- deliveries and the flush (main thread) ----
@@ -109,7 +128,7 @@ class AnalysisRun final : public QObject {
     void setSteps(PipelineSteps steps);
     // Waits until no lane and no reading runs, without closing (tests, tools).
     void waitForDone();
-    bool isIdle() const { return m_lanes.isIdle() && m_reads.isIdle(); }
+    bool isIdle() const { return m_lanes.isIdle() && m_reads.isIdle() && m_models.isIdle(); }
 
     // Off the main thread: the capture dates of `urls`. With `cancelled` set
     // midway the result is empty.
@@ -123,7 +142,15 @@ class AnalysisRun final : public QObject {
     void isFlushScheduledChanged();
 
   private:
+    // The cache writes of the lanes: each holds it shared while it writes a
+    // record; shutdown() closes it, after which no record is written.
+    struct WriteGate;
+
     void scheduleFlush();
+    // Off the main thread: asks the main thread to start building the models
+    // of `steps`, once per process.
+    void requestModels(const std::shared_ptr<const PipelineSteps>& steps);
+    void buildModels(const std::shared_ptr<const PipelineSteps>& steps);
     void setIsFlushScheduled(bool value);
     // Feeds `count` elements to at most the machine's lane count of threads,
     // one at a time, each lane under `cancelled` (checked between elements and
@@ -137,9 +164,13 @@ class AnalysisRun final : public QObject {
     std::vector<ImageAnalysis> m_needsEnrichment;  // fresh stage-1 results of the running stage
     bool m_isFlushScheduled = false;
     bool m_isShutDown = false;
+    bool m_isJoined = true;                          // what shutdown() answered
+    std::atomic<bool> m_modelsRequested{false};      // the models were asked for (lanes read it)
     std::shared_ptr<std::atomic<bool>> m_cancelled;  // the flag of the work started since the last cancel()
     std::shared_ptr<const PipelineSteps> m_steps;    // shared with the lanes of a running stage
     QTimer m_flushTimer;                             // 0.2 s after the first buffered delivery
+    std::shared_ptr<WriteGate> m_writes;             // shared with the lanes
     TaskPool m_lanes;                                // the lanes of both stages
     TaskPool m_reads;                                // the capture-date reading
+    TaskPool m_models;                               // building the models ahead
 };

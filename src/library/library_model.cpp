@@ -51,8 +51,8 @@ LibraryModel::~LibraryModel() {
     m_scope.stopAll();
 }
 
-void LibraryModel::shutdown() {
-    if (m_isShutDown) return;
+bool LibraryModel::shutdown(std::optional<std::chrono::milliseconds> laneBound) {
+    if (m_isShutDown) return m_isJoined;
     // Nothing new starts from here; the marks are written while the lanes
     // still running reach their next step and stop, then every pool is joined.
     m_openCancelled->store(true);
@@ -61,11 +61,13 @@ void LibraryModel::shutdown() {
     m_isShutDown = true;
     m_saveTimer->stop();
     m_tasks->shutdown();
-    m_run->shutdown();
     m_organizer->shutdown();
     m_settingsWriter->waitForDone();  // a lesson being written is kept
     m_settingsWriter->shutdown();
     m_sessionWriter->waitForDone();
+    // Last: its bound runs after every pool that writes has been joined.
+    m_isJoined = m_run->shutdown(laneBound);
+    return m_isJoined;
 }
 
 void LibraryModel::enqueueSessionWrite(const QUrl& folder) {

@@ -48,6 +48,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,9 +114,14 @@ class LibraryModel final : public QObject {
     // of the photo it has), writes the open folder's marks synchronously (when
     // they were restored), the one session write on the main thread, then
     // joins every pool the model and its run started; organizing finishes
-    // first. Afterwards the model starts no work and drops every delivery.
-    // Idempotent; main thread.
-    void shutdown();
+    // first. Afterwards the model starts no work, drops every delivery and
+    // writes no file. With `laneBound`, the run's lanes (the only threads
+    // that may still be inside a long step then, one that only reads and
+    // computes) get at most that long: the answer is whether they finished.
+    // When they have not, the model must not be destroyed before the process
+    // ends (the owner ends the process without destroying it). Idempotent
+    // (a later call gives the first one's answer); main thread.
+    bool shutdown(std::optional<std::chrono::milliseconds> laneBound = std::nullopt);
     bool isShutDown() const { return m_isShutDown; }
 
     // The window state that does not follow the folder.
@@ -498,6 +504,7 @@ class LibraryModel final : public QObject {
     // previous open's scan.
     std::shared_ptr<std::atomic<bool>> m_openCancelled;
     bool m_isShutDown = false;
+    bool m_isJoined = true;  // what shutdown() answered
 
     QTimer* m_saveTimer;  // child; 0.4 s after the last session-save request
     QUrl m_pendingSaveFolder;

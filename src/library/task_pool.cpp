@@ -17,6 +17,13 @@ void TaskPool::shutdown() {
     m_pool.waitForDone();
 }
 
+bool TaskPool::shutdown(std::chrono::milliseconds bound) {
+    m_closed = true;
+    m_pool.clear();
+    return m_pool.waitForDone(
+        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(bound.count(), 0, 1 << 30)));
+}
+
 void TaskPool::waitForDone() {
     m_pool.waitForDone();
 }

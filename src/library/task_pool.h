@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QThread>
 #include <QThreadPool>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -65,6 +66,10 @@ class TaskPool {
     // Owner's thread. Drops the work not started yet, waits for the running
     // work and refuses new work. Idempotent.
     void shutdown();
+    // The same, waiting at most `bound` for the running work; returns whether
+    // it has finished. When it has not, the work still runs: the owner must
+    // then outlive it (or the process end first), since the destructor waits.
+    bool shutdown(std::chrono::milliseconds bound);
     bool isShutDown() const { return m_closed; }
 
     // Waits until the pool is idle without closing it (tests, tools).

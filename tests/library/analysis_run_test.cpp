@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -73,6 +74,16 @@ void runUntilCancelled(std::atomic<int>& entered) {
         AnalysisCancel::checkpoint();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// On a lane: whether `done` holds before a bound meant for a busy machine.
+bool holdsWithin(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 class AnalysisRunTest : public ::testing::Test {
@@ -241,4 +252,86 @@ TEST_F(AnalysisRunTest, ShutdownStopsTheLanesInsideTheirPhotoAndJoinsThem) {
     EXPECT_EQ(counters->analysed.load(), 0);
     EXPECT_FALSE(done);
     EXPECT_FALSE(read);
+}
+
+TEST_F(AnalysisRunTest, TheModelsAreBuiltSideBySideOnceWhenAPhotoFirstNeedsAnalysing) {
+    // Three jobs that only finish once all three have started: they finish
+    // only when they run side by side (a bounded wait, reported if it ends).
+    constexpr int kJobs = 3;
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto together = std::make_shared<std::atomic<int>>(0);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    PipelineSteps steps = fakeSteps(counters);
+    steps.modelPreparations = [=] {
+        ++*asked;
+        std::vector<std::function<void()>> jobs;
+        for (int i = 0; i < kJobs; ++i)
+            jobs.emplace_back([=] {
+                ++*started;
+                if (holdsWithin([&] { return started->load() == kJobs; })) ++*together;
+                ++*finished;
+            });
+        return jobs;
+    };
+    // Every photo from the cache: nothing is built.
+    PipelineSteps cached = steps;
+    cached.cacheLoad = [](const QUrl& url, const QUuid&) {
+        ImageAnalysis a;
+        a.url = url;
+        return std::optional<ImageAnalysis>(a);
+    };
+    run.setSteps(cached);
+    bool done = false;
+    run.runFacePass(token, works(4), [&](std::vector<ImageAnalysis>) { done = true; });
+    ASSERT_TRUE(test_support::waitUntil([&] { return done; }, 240000));
+    settle();
+    EXPECT_EQ(asked->load(), 0);
+
+    // Photos to analyse, in two stages: the jobs run once, side by side.
+    run.setSteps(steps);
+    for (int stage = 0; stage < 2; ++stage) {
+        done = false;
+        run.runFacePass(token, works(6), [&](std::vector<ImageAnalysis>) { done = true; });
+        ASSERT_TRUE(test_support::waitUntil([&] { return done; }, 240000));
+    }
+    ASSERT_TRUE(test_support::waitUntil([&] { return finished->load() == kJobs; }, 240000));
+    settle();
+    EXPECT_EQ(asked->load(), 1);
+    EXPECT_EQ(together->load(), kJobs);
+    EXPECT_EQ(counters->analysed.load(), 12);
+}
+
+TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingAndNoRecordFollows) {
+    // An enrichment that ignores the cancel until released, as a long
+    // computation between two checkpoints.
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto left = std::make_shared<std::atomic<int>>(0);
+    PipelineSteps steps = fakeSteps(counters);
+    steps.enrich = [=](const ImageAnalysis& a) {
+        ++*entered;
+        (void)holdsWithin([&] { return release->load(); });
+        ++*left;
+        return a;
+    };
+    run.setSteps(steps);
+    std::vector<ImageAnalysis> list;
+    for (const PhotoWork& w : works(1)) list.push_back(fakeAnalysis(w));
+    run.runEnrichment(token, list, [] {});
+    ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == 1; }, 240000));
+
+    // The lane cannot finish before it is released: the bound always passes.
+    EXPECT_FALSE(run.shutdown(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(run.shutdown());  // the first answer
+    EXPECT_EQ(left->load(), 0);
+
+    // Released after the shutdown: its record is not written.
+    release->store(true);
+    run.waitForDone();
+    EXPECT_EQ(left->load(), 1);
+    EXPECT_EQ(counters->saved.load(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(batches.empty());
 }
