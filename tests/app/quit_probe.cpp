@@ -4,35 +4,61 @@
 // With "signal" for DELAY_MS it does not quit by itself: it waits for a
 // termination signal.
 //
+// quit_probe FOLDER DELAY_MS stuck: as above, but every photo's analysis
+// never returns (nor stops when cancelled), as a lane held inside a long step
+// that writes nothing; the probe prints "stuck" when the first lane is held.
+//
 // Prints "marked <path>" when it picked a photo and "quit <stage>" when the
 // application quits; the exit status is the application's.
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "app/vantelio_app.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/pipeline_steps.h"
+#include "model_test_access.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     const QStringList args = QApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: quit_probe FOLDER DELAY_MS\n");
+    const bool stuck = args.size() == 4 && args[3] == QStringLiteral("stuck");
+    if (args.size() != 3 && !stuck) {
+        std::fprintf(stderr, "usage: quit_probe FOLDER DELAY_MS [stuck]\n");
         return 2;
     }
     const QString folder = QFileInfo(args[1]).absoluteFilePath();
     const int delay = args[2].toInt();
 
     int status = 0;
+    bool joined = true;
     {
         VantelioApp app;
         app.start();
         LibraryModel& model = app.library();
+        if (stuck) {
+            PipelineSteps steps = PipelineSteps::standard();
+            steps.analyze = [](const PhotoWork&) -> ImageAnalysis {
+                static std::once_flag told;
+                std::call_once(told, [] {
+                    std::printf("stuck\n");
+                    std::fflush(stdout);
+                });
+                static std::mutex mutex;
+                static std::condition_variable never;
+                std::unique_lock lock(mutex);
+                never.wait(lock, [] { return false; });
+                return {};
+            };
+            LibraryModelTestAccess::setSteps(model, std::move(steps));
+        }
         bool marked = false;
         QObject::connect(&model, &LibraryModel::isSessionRestoredChanged, &model, [&] {
             if (marked || !model.isSessionRestored() || model.items().empty()) return;
@@ -49,6 +75,9 @@ int main(int argc, char** argv) {
         model.openFolder(QUrl::fromLocalFile(folder));
         if (args[2] != QStringLiteral("signal")) QTimer::singleShot(delay, &qtApp, &QCoreApplication::quit);
         status = QApplication::exec();
+        app.shutdown();
+        joined = app.isJoined();
     }
+    if (!joined) VantelioApp::endProcess(status);
     return status;
 }

@@ -148,3 +148,39 @@ TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
         EXPECT_TRUE(marks.value(path).isPicked);
     }
 }
+
+// A lane held inside a step that never ends (and ignores the cancel) does not
+// keep the application from ending: once the marks are written and every pool
+// that writes is joined, the lanes get a short bound and the process ends with
+// status 0 without them.
+TEST(AppQuitTest, ALaneHeldInsideAStepDoesNotKeepTheProcessFromEnding) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + QStringLiteral("/Formatura");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
+                                             test_support::shapesScene(i)));
+
+    const QString home = root.path() + QStringLiteral("/stuck");
+    QProcess probe;
+    probe.setProcessEnvironment(probeEnvironment(home));
+    probe.setChildProcessModifier([] { ::signal(SIGTERM, SIG_DFL); });
+    probe.start(QStringLiteral(VANTELIO_QUIT_PROBE),
+                {folder, QStringLiteral("signal"), QStringLiteral("stuck")});
+    QString out;
+    ASSERT_TRUE(readUntil(probe, out, QStringLiteral("marked ")))
+        << probe.readAllStandardError().toStdString();
+    ASSERT_TRUE(readUntil(probe, out, QStringLiteral("stuck"))) << out.toStdString();
+    ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
+    ASSERT_TRUE(probe.waitForFinished(kProbeStepMs)) << out.toStdString();
+    out += QString::fromUtf8(probe.readAllStandardOutput());
+    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("quit "))) << out.toStdString();
+
+    const QString path = out.mid(out.indexOf(QStringLiteral("marked ")) + 7).section(QLatin1Char('\n'), 0, 0);
+    const auto marks = savedMarks(home + QStringLiteral("/data"), folder);
+    ASSERT_TRUE(marks.contains(path)) << out.toStdString();
+    EXPECT_TRUE(marks.value(path).isPicked);
+}
