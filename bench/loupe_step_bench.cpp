@@ -36,7 +36,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
-#include "ui/workspace/detail_workspace.h"
+#include "ui/main_window/detail_workspace.h"
 #include "ui/workspace/loupe_workspace.h"
 #include "ui/workspace/photo_loupe.h"
 

@@ -34,8 +34,8 @@
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
 #include "ui/main_window/detail_host.h"
+#include "ui/main_window/detail_workspace.h"
 #include "ui/main_window/main_window.h"
-#include "ui/workspace/detail_workspace.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "ui/kit/thumbnail_source.h"
 #include "ui/main_window/content_view.h"
 #include "ui/main_window/detail_host.h"
+#include "ui/main_window/detail_workspace.h"
 #include "ui/main_window/main_window.h"
-#include "ui/workspace/detail_workspace.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ void VantelioApp::start() {
     content.detailHost()->setWorkspace(new DetailWorkspace(services));
     // The culling layer over the window: the keys, lights-out and the keyboard help.
     content.setKeyMonitor(new CullingKeyMonitor(*m_library, m_commands->folders()));
-    content.setLightsOutView(new LightsOutView(services.culling()));
+    content.setLightsOutView(new LightsOutView(cullingServices(services)));
     content.setShortcutsSheetFactory(
         [](QWidget* parent) { return new ShortcutsHelpView(cullingShortcutRows(), parent); });
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,

@@ -23,8 +23,8 @@
 #include "support/synthetic_scenes.h"
 #include "ui/kit/brand_welcome.h"
 #include "ui/main_window/detail_host.h"
+#include "ui/main_window/detail_workspace.h"
 #include "ui/main_window/main_window.h"
-#include "ui/workspace/detail_workspace.h"
 
 namespace {
 

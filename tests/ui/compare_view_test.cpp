@@ -11,8 +11,8 @@
 
 #include "culling_test_support.h"
 #include "ui/culling/compare_view.h"
+#include "ui/kit/photo_action_menu.h"
 #include "ui/kit/preferences.h"
-#include "ui/workspace/photo_action_menu.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "ui/kit/color.h"
 #include "ui/kit/system_color.h"
+#include "ui/main_window/detail_workspace_presenter.h"
 #include "ui/workspace/action_bar_chips.h"
-#include "ui/workspace/detail_workspace_presenter.h"
 #include "ui/workspace/loupe_presenter.h"
 #include "workspace_test_support.h"
 

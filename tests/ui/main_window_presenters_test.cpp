@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/kit/progress_track.h"
 #include "ui/main_window/ai_preselect_presenter.h"
 #include "ui/main_window/content_presenter.h"
 #include "ui/main_window/detail_presenter.h"
@@ -86,7 +87,7 @@ TEST(StripPresenter, CountersComeFromOneCountOfTheFilters) {
     EXPECT_EQ(empty.rejectedShare, 0);
 }
 
-TEST(StripPresenter, TrackPartsNeverOverflow) {
+TEST(ProgressTrack, TrackPartsNeverOverflow) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double picked, rejected, drawnPicked, drawnRejected;
@@ -96,7 +97,7 @@ TEST(StripPresenter, TrackPartsNeverOverflow) {
         {-0.2, 0.5, 0.0, 0.5}, {0.5, -1, 0.5, 0.0},  {nan, nan, 0.0, 0.0},
     };
     for (const Case& c : cases) {
-        const auto t = StripPresenter::trackSegments(c.picked, c.rejected);
+        const auto t = ProgressTrack::segments(c.picked, c.rejected);
         EXPECT_DOUBLE_EQ(t.picked, c.drawnPicked);
         EXPECT_NEAR(t.rejected, c.drawnRejected, 1e-12);
     }

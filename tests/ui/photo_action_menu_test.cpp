@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/workspace/photo_action_menu.h"
-#include "ui/workspace/photo_menu_titles.h"
+#include "ui/kit/photo_action_menu.h"
+#include "ui/kit/photo_menu_titles.h"
 #include "workspace_model_support.h"
 
 namespace {

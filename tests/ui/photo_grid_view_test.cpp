@@ -23,10 +23,10 @@
 #include "ui/culling/option_chip.h"
 #include "ui/culling/photo_grid_view.h"
 #include "ui/kit/action_chip.h"
+#include "ui/kit/photo_action_menu.h"
 #include "ui/kit/photo_list_model.h"
 #include "ui/kit/rating_stars.h"
 #include "ui/kit/sideways_scroll_area.h"
-#include "ui/workspace/photo_action_menu.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/kit/color.h"
+#include "ui/kit/verdict_summary.h"
 #include "ui/workspace/group_texts.h"
 #include "ui/workspace/verdict_presenter.h"
 #include "workspace_test_support.h"
@@ -66,14 +67,14 @@ TEST_F(VerdictPresenterTest, RulesSeparateChecksButNeverFollowTheLast) {
     v.checks = {{"Foco", "nítida", PhotoVerdict::Level::good},
                 {"Olhos", "abertos", PhotoVerdict::Level::good},
                 {"Duplicata", "nenhuma", PhotoVerdict::Level::good}};
-    EXPECT_TRUE(VerdictPresenter::ruleAfter(v, 0));
-    EXPECT_TRUE(VerdictPresenter::ruleAfter(v, 1));
-    EXPECT_FALSE(VerdictPresenter::ruleAfter(v, 2));
-    EXPECT_FALSE(VerdictPresenter::ruleAfter(v, 3));
-    EXPECT_FALSE(VerdictPresenter::ruleAfter(PhotoVerdict(), 0));
+    EXPECT_TRUE(VerdictSummary::ruleAfter(v, 0));
+    EXPECT_TRUE(VerdictSummary::ruleAfter(v, 1));
+    EXPECT_FALSE(VerdictSummary::ruleAfter(v, 2));
+    EXPECT_FALSE(VerdictSummary::ruleAfter(v, 3));
+    EXPECT_FALSE(VerdictSummary::ruleAfter(PhotoVerdict(), 0));
 
-    EXPECT_EQ(VerdictPresenter::levelSymbol(PhotoVerdict::Level::warn), "exclamationmark");
-    EXPECT_EQ(VerdictPresenter::levelSymbol(PhotoVerdict::Level::neutral), "minus");
+    EXPECT_EQ(LevelIcon::symbol(PhotoVerdict::Level::warn), "exclamationmark");
+    EXPECT_EQ(LevelIcon::symbol(PhotoVerdict::Level::neutral), "minus");
     EXPECT_EQ(VerdictPresenter::clampedStar(-3), 0);
     EXPECT_EQ(VerdictPresenter::clampedStar(9), 5);
 }

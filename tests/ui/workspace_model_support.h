@@ -10,7 +10,7 @@
 #include "library/library_model.h"
 #include "library/model_test_access.h"
 #include "platform/desktop/fake_desktop.h"
-#include "ui/workspace/photo_action_menu.h"
+#include "ui/kit/photo_action_menu.h"
 #include "workspace_test_support.h"
 
 namespace workspace_test {

@@ -22,7 +22,7 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
-#include "ui/workspace/verdict_summary.h"
+#include "ui/kit/verdict_summary.h"
 
 namespace Card = CompareCardPresenter;
 

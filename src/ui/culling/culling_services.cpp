@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "library/library_model.h"
-#include "ui/workspace/photo_action_menu.h"
+#include "ui/kit/photo_action_menu.h"
 
 std::function<void(const QUuid&, const QPoint&)> CullingServices::photoMenu(QWidget* parent) const {
     const PhotoActionContext context{model, commands, desktop};

@@ -17,12 +17,12 @@
 #include "ui/kit/color.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/legend_dot.h"
 #include "ui/kit/placeholder_image.h"
+#include "ui/kit/progress_track.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
-#include "ui/main_window/legend_dot.h"
-#include "ui/main_window/progress_track.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "library/workspace_state.h"
 #include "settings/pt_br_number.h"
 #include "ui/kit/color.h"
+#include "ui/kit/legend_dot.h"
+#include "ui/kit/progress_track.h"
 #include "ui/kit/steady_label.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/framed_button.h"
-#include "ui/main_window/legend_dot.h"
-#include "ui/main_window/progress_track.h"
 #include "ui/main_window/strip_presenter.h"
 
 namespace {

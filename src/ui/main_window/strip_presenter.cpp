@@ -38,13 +38,6 @@ QString seenSuffix(std::int64_t total) {
     return QStringLiteral("de ") + formatCount(total) + QStringLiteral(" vistas");
 }
 
-TrackSegments trackSegments(double pickedShare, double rejectedShare) {
-    // NaN counts as nothing, like any share that is not above 0.
-    const double p = pickedShare > 0 ? std::min(pickedShare, 1.0) : 0.0;
-    const double r = rejectedShare > 0 ? std::min(rejectedShare, 1.0 - p) : 0.0;
-    return {p, r};
-}
-
 QString summaryButtonTitle(bool showingSummary) {
     return showingSummary ? QStringLiteral("Voltar") : QStringLiteral("Resumo");
 }

@@ -45,14 +45,6 @@ Counters counters(std::int64_t photoCount, const FilterCounts& counts);
 // "de 1.234 vistas"
 QString seenSuffix(std::int64_t total);
 
-// The drawn widths of the track's two parts, as fractions of the track: the
-// picked share within 0…1, the rejected share within 0…(1 − picked).
-struct TrackSegments {
-    double picked = 0;
-    double rejected = 0;
-};
-TrackSegments trackSegments(double pickedShare, double rejectedShare);
-
 // "Voltar" while the summary shows, "Resumo" otherwise.
 QString summaryButtonTitle(bool showingSummary);
 

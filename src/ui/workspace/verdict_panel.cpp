@@ -22,13 +22,13 @@
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_source.h"
+#include "ui/kit/verdict_summary.h"
 #include "ui/workspace/analysis_panel.h"
 #include "ui/workspace/filmstrip_cell.h"
 #include "ui/workspace/group_texts.h"
 #include "ui/workspace/painted_text.h"
 #include "ui/workspace/retire_content.h"
 #include "ui/workspace/verdict_presenter.h"
-#include "ui/workspace/verdict_summary.h"
 
 namespace {
 

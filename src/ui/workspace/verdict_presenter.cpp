@@ -51,25 +51,6 @@ QStringList flagTexts() {
     return texts;
 }
 
-QString levelSymbol(PhotoVerdict::Level level) {
-    switch (level) {
-        case PhotoVerdict::Level::good:
-            return QStringLiteral("checkmark");
-        case PhotoVerdict::Level::warn:
-            return QStringLiteral("exclamationmark");
-        case PhotoVerdict::Level::bad:
-            return QStringLiteral("xmark");
-        case PhotoVerdict::Level::neutral:
-            break;
-    }
-    return QStringLiteral("minus");
-}
-
-bool ruleAfter(const PhotoVerdict& verdict, std::size_t index) {
-    if (index >= verdict.checks.size()) return false;
-    return verdict.checks[index].id != verdict.checks.back().id;
-}
-
 std::int64_t clampedStar(int n) {
     return std::clamp(n, 0, 5);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the verdict panel shows for one photo: which verdict block, the flag
-// button's look, the level icons and the rules of the check list. Pure
+// button's look. Pure
 // functions; main thread.
 
 #include <QColor>
@@ -42,13 +42,6 @@ QStringList flagTexts();
 inline QString flagToolTip() {
     return QStringLiteral("Sinalizar ou tirar a bandeira (P)");
 }
-
-// The symbol of a verdict level ("checkmark", "exclamationmark", "xmark",
-// "minus"); its colour is Color::forLevel.
-QString levelSymbol(PhotoVerdict::Level level);
-
-// A rule follows the check unless it is the last one (compared by id).
-bool ruleAfter(const PhotoVerdict& verdict, std::size_t index);
 
 // The star a click asks for, limited to 0…5.
 std::int64_t clampedStar(int n);

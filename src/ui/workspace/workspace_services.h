@@ -4,8 +4,7 @@
 // folder, the commands and the desktop, and the image caches and loaders the
 // application owns. Every reference outlives the views. Main thread.
 
-#include "ui/culling/culling_services.h"
-#include "ui/workspace/photo_action_menu.h"
+#include "ui/kit/photo_action_menu.h"
 
 class Desktop;
 class LibraryCommands;
@@ -25,8 +24,4 @@ struct WorkspaceServices {
     PersonAvatars& avatars;
 
     PhotoActionContext actions() const { return {model, commands, desktop}; }
-    // The same services as the culling views (grid, compare, summary, lights-out) take them.
-    CullingServices culling() const {
-        return {model, commands, desktop, thumbnailSource, thumbnails, previews};
-    }
 };

@@ -15,11 +15,17 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/workspace/detail_workspace_presenter.h"
+#include "ui/culling/culling_services.h"
+#include "ui/main_window/detail_workspace_presenter.h"
 #include "ui/workspace/workspace_services.h"
 
 class LoupeWorkspace;
 class QStackedLayout;
+
+// The same services as the culling views (grid, compare, summary, lights-out) take them.
+inline CullingServices cullingServices(const WorkspaceServices& s) {
+    return {s.model, s.commands, s.desktop, s.thumbnailSource, s.thumbnails, s.previews};
+}
 
 class DetailWorkspace final : public QWidget {
     Q_OBJECT

@@ -1,11 +1,11 @@
-#include "ui/main_window/progress_track.h"
+#include "ui/kit/progress_track.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/kit/color.h"
 #include "ui/kit/shapes.h"
-#include "ui/main_window/strip_presenter.h"
 
 ProgressTrack::ProgressTrack(double picked, double rejected, qreal height, QWidget* parent)
     : QWidget(parent), m_picked(picked), m_rejected(rejected), m_height(height) {
@@ -24,8 +24,15 @@ QSize ProgressTrack::sizeHint() const {
     return {120, static_cast<int>(std::ceil(m_height))};
 }
 
+ProgressTrack::Segments ProgressTrack::segments(double pickedShare, double rejectedShare) {
+    // NaN counts as nothing, like any share that is not above 0.
+    const double p = pickedShare > 0 ? std::min(pickedShare, 1.0) : 0.0;
+    const double r = rejectedShare > 0 ? std::min(rejectedShare, 1.0 - p) : 0.0;
+    return {p, r};
+}
+
 void ProgressTrack::paint(QPainter& painter, const QRectF& rect, double picked, double rejected) {
-    const StripPresenter::TrackSegments parts = StripPresenter::trackSegments(picked, rejected);
+    const Segments parts = segments(picked, rejected);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath capsule = Shapes::capsule(rect);

@@ -19,6 +19,14 @@ class ProgressTrack : public QWidget {
 
     QSize sizeHint() const override;
 
+    // The drawn widths of the track's two parts, as fractions of the track: the
+    // picked share within 0…1, the rejected share within 0…(1 − picked).
+    struct Segments {
+        double picked = 0;
+        double rejected = 0;
+    };
+    static Segments segments(double pickedShare, double rejectedShare);
+
     // The track drawn into `rect` (also used by views that paint it themselves).
     static void paint(QPainter& painter, const QRectF& rect, double picked, double rejected);
 

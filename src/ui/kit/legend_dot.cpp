@@ -1,4 +1,4 @@
-#include "ui/main_window/legend_dot.h"
+#include "ui/kit/legend_dot.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

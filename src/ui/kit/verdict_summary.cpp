@@ -1,4 +1,4 @@
-#include "ui/workspace/verdict_summary.h"
+#include "ui/kit/verdict_summary.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/theme.h"
-#include "ui/workspace/verdict_presenter.h"
 
 namespace {
 
@@ -49,8 +48,22 @@ void LevelIcon::paint(QPainter& painter, const QRectF& square, PhotoVerdict::Lev
     painter.drawEllipse(square);
     const qreal side = Icons::sideForTextSize(10);
     Icons::paint(painter, QRectF(square.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                 VerdictPresenter::levelSymbol(level), color);
+                 symbol(level), color);
     painter.restore();
+}
+
+QString LevelIcon::symbol(PhotoVerdict::Level level) {
+    switch (level) {
+        case PhotoVerdict::Level::good:
+            return QStringLiteral("checkmark");
+        case PhotoVerdict::Level::warn:
+            return QStringLiteral("exclamationmark");
+        case PhotoVerdict::Level::bad:
+            return QStringLiteral("xmark");
+        case PhotoVerdict::Level::neutral:
+            break;
+    }
+    return QStringLiteral("minus");
 }
 
 void LevelIcon::paintEvent(QPaintEvent*) {
@@ -106,6 +119,11 @@ CheckRow::CheckRow(const PhotoVerdict::Check& check, QWidget* parent) : QWidget(
 
 // ---- VerdictSummary -----------------------------------------------------------------
 
+bool VerdictSummary::ruleAfter(const PhotoVerdict& verdict, std::size_t index) {
+    if (index >= verdict.checks.size()) return false;
+    return verdict.checks[index].id != verdict.checks.back().id;
+}
+
 VerdictSummary::VerdictSummary(const PhotoVerdict& verdict, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +150,7 @@ VerdictSummary::VerdictSummary(const PhotoVerdict& verdict, QWidget* parent) : Q
     list->setSpacing(0);
     for (std::size_t i = 0; i < verdict.checks.size(); ++i) {
         list->addWidget(new CheckRow(verdict.checks[i], m_checks));
-        if (VerdictPresenter::ruleAfter(verdict, i)) list->addWidget(new Rule(m_checks));
+        if (ruleAfter(verdict, i)) list->addWidget(new Rule(m_checks));
     }
     m_checks->setVisible(!verdict.checks.empty());
     column->addWidget(m_checks);

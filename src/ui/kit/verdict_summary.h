@@ -20,6 +20,9 @@ class LevelIcon final : public QWidget {
     PhotoVerdict::Level level() const { return m_level; }
     QSize sizeHint() const override { return {kSide, kSide}; }
     static void paint(QPainter& painter, const QRectF& square, PhotoVerdict::Level level);
+    // The symbol of a level ("checkmark", "exclamationmark", "xmark", "minus");
+    // its colour is Color::forLevel.
+    static QString symbol(PhotoVerdict::Level level);
     static constexpr int kSide = 20;
 
   protected:
@@ -55,6 +58,9 @@ class VerdictSummary final : public QWidget {
     Q_OBJECT
   public:
     explicit VerdictSummary(const PhotoVerdict& verdict, QWidget* parent = nullptr);
+
+    // A rule follows the check unless it is the last one (compared by id).
+    static bool ruleAfter(const PhotoVerdict& verdict, std::size_t index);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "ui/workspace/detail_workspace_presenter.h"
+#include "ui/main_window/detail_workspace_presenter.h"
 
 namespace DetailWorkspacePresenter {
 

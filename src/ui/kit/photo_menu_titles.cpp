@@ -1,4 +1,4 @@
-#include "ui/workspace/photo_menu_titles.h"
+#include "ui/kit/photo_menu_titles.h"
 
 #include "library/photo_marks.h"
 

@@ -1,4 +1,4 @@
-#include "ui/workspace/photo_action_menu.h"
+#include "ui/kit/photo_action_menu.h"
 
 #include <QSet>
 
@@ -7,7 +7,7 @@
 #include "library/library_model.h"
 #include "platform/desktop/desktop.h"
 #include "settings/analysis_store.h"
-#include "ui/workspace/photo_menu_titles.h"
+#include "ui/kit/photo_menu_titles.h"
 
 PhotoActionMenu::PhotoActionMenu(const PhotoItem& item, const PhotoActionContext& context, QWidget* parent)
     : QMenu(parent), m_context(context), m_id(item.id), m_url(item.url) {

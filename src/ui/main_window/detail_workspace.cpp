@@ -1,4 +1,4 @@
-#include "ui/workspace/detail_workspace.h"
+#include "ui/main_window/detail_workspace.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -122,11 +122,11 @@ QWidget* DetailWorkspace::createView(Content content) {
             return new EmptyState(QStringLiteral("photo"), DetailWorkspacePresenter::selectPhotoTitle(),
                                   DetailWorkspacePresenter::selectPhotoDescription());
         case Content::grid:
-            return new PhotoGridView(m_services.culling());
+            return new PhotoGridView(cullingServices(m_services));
         case Content::compare:
-            return new CompareView(m_services.culling());
+            return new CompareView(cullingServices(m_services));
         case Content::summary:
-            return new SummaryView(m_services.culling());
+            return new SummaryView(cullingServices(m_services));
     }
     return new QWidget;
 }
