@@ -10,16 +10,16 @@
 #include <QPixmap>
 #include <QRectF>
 
+#include "ui/kit/aspect_fit.h"
+
 class QPainter;
 
 class FittedImage {
   public:
-    enum class Mode { fit, fill };
+    using Mode = AspectFit::Mode;
 
     // Returns where the image was drawn; an empty rectangle for a null image or area.
     QRectF draw(QPainter& painter, const QRectF& area, const QImage& image, Mode mode, qreal opacity = 1.0);
-    // Where `image` lands in `area`.
-    static QRectF placed(const QRectF& area, const QSize& image, Mode mode);
     void clear();
 
   private:

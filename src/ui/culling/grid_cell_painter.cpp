@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/kit/aspect_fit.h"
 #include "ui/kit/color.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shapes.h"
@@ -180,7 +181,7 @@ QPixmap GridCellPainter::composeSquare(const QImage& thumbnail, qreal side, qrea
     const QRectF box(0, 0, side, side);
     painter.setClipPath(Shapes::continuousRect(box, kRadius));
     painter.fillRect(box, Color::panelRaised());
-    const QSizeF fit = fitted(thumbnail.size(), QSizeF(pixels, pixels));
+    const QSizeF fit = AspectFit::size(thumbnail.size(), QSizeF(pixels, pixels));
     if (!fit.isEmpty()) {
         const QSize target(std::max(1, static_cast<int>(std::round(fit.width()))),
                            std::max(1, static_cast<int>(std::round(fit.height()))));
@@ -198,12 +199,6 @@ QPixmap GridCellPainter::composeSquare(const QImage& thumbnail, qreal side, qrea
     }
     painter.end();
     return square;
-}
-
-QSizeF GridCellPainter::fitted(const QSizeF& image, const QSizeF& box) {
-    if (image.width() <= 0 || image.height() <= 0 || box.isEmpty()) return {};
-    const qreal scale = std::min(box.width() / image.width(), box.height() / image.height());
-    return {image.width() * scale, image.height() * scale};
 }
 
 QRectF GridCellPainter::issueDotRect(const QRectF& square, const GridCellLook& look) {

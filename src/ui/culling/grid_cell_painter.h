@@ -38,7 +38,4 @@ QPixmap composeSquare(const QImage& thumbnail, qreal side, qreal devicePixelRati
 QRectF issueDotRect(const QRectF& square, const GridCellLook& look);
 QRectF colorDotRect(const QRectF& square);
 
-// The size an image of `image` pixels takes when it fits inside `box`.
-QSizeF fitted(const QSizeF& image, const QSizeF& box);
-
 }  // namespace GridCellPainter

@@ -13,6 +13,7 @@
 #include "library/workspace_state.h"
 #include "platform/desktop/desktop.h"
 #include "settings/pt_br_number.h"
+#include "ui/kit/aspect_fit.h"
 #include "ui/kit/brand_mark.h"
 #include "ui/kit/color.h"
 #include "ui/kit/elided_label.h"
@@ -133,11 +134,7 @@ class SummaryCard::Strip final : public QWidget {
             if (image.isNull()) image = PlaceholderImage::image();
             painter.save();
             painter.setClipPath(Shapes::continuousRect(frame, 6));
-            const qreal scale = std::max(frame.width() / image.width(), frame.height() / image.height());
-            const QSizeF size(image.width() * scale, image.height() * scale);
-            painter.drawImage(QRectF(frame.center().x() - size.width() / 2,
-                                     frame.center().y() - size.height() / 2, size.width(), size.height()),
-                              image);
+            painter.drawImage(AspectFit::placed(image.size(), frame, AspectFit::Mode::fill), image);
             painter.restore();
             x += 46 + 8;
         }

@@ -1,4 +1,5 @@
 #include "ui/kit/person_face.h"
+#include "ui/kit/aspect_fit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -38,10 +39,7 @@ void PersonFace::paint(QPainter& painter, const QRectF& square, const std::optio
     painter.setClipPath(circle);
     if (image && !image->isNull()) {
         // Fill: the shorter side spans the square, the rest is cut.
-        const QSizeF scaled = QSizeF(image->size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(square.center().x() - scaled.width() / 2,
-                            square.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-        painter.drawImage(target, *image);
+        painter.drawImage(AspectFit::placed(image->size(), square, AspectFit::Mode::fill), *image);
     } else {
         Icons::paint(painter, placeholderRect(square.width()).translated(square.topLeft()),
                      QStringLiteral("person.crop.circle.fill"), Color::brandGold());

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "library/file_url.h"
+#include "ui/kit/aspect_fit.h"
 #include "ui/kit/color.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/rating_stars.h"
@@ -53,10 +54,7 @@ void FilmstripCell::paint(QPainter& painter, const QRectF& rect, const QImage& i
     painter.fillPath(frame, Color::panelRaised());
     if (!image.isNull() && image.width() > 0 && image.height() > 0) {
         // Fill the cell, keeping the aspect ratio; the overflow is cropped.
-        const qreal scale = std::max(rect.width() / image.width(), rect.height() / image.height());
-        const QSizeF drawn(image.width() * scale, image.height() * scale);
-        const QRectF target(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2,
-                            drawn.width(), drawn.height());
+        const QRectF target = AspectFit::placed(image.size(), rect, AspectFit::Mode::fill);
         painter.setOpacity(marks.isRejected ? 0.3 : 1.0);
         painter.drawImage(target, image);
         painter.setOpacity(1.0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/aspect_fit.h"
+
 namespace LoupeGeometry {
 
 namespace {
@@ -13,12 +15,9 @@ bool positive(double v) {
 
 QRectF fittedRect(const QSizeF& image, const QSizeF& loupe) {
     const QPointF centre(loupe.width() / 2, loupe.height() / 2);
-    const double roomW = loupe.width() - 2 * kMargin;
-    const double roomH = loupe.height() - 2 * kMargin;
-    if (!positive(image.width()) || !positive(image.height()) || !positive(roomW) || !positive(roomH))
-        return QRectF(centre, QSizeF(0, 0));
-    const double fit = std::min(roomW / image.width(), roomH / image.height());
-    const QSizeF shown(image.width() * fit, image.height() * fit);
+    const QSizeF room(loupe.width() - 2 * kMargin, loupe.height() - 2 * kMargin);
+    const QSizeF shown = AspectFit::size(image, room);
+    if (shown.isEmpty()) return QRectF(centre, QSizeF(0, 0));
     return QRectF(QPointF(centre.x() - shown.width() / 2, centre.y() - shown.height() / 2), shown);
 }
 
