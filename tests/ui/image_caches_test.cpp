@@ -2,12 +2,15 @@
 // de-duplicated prefetch, orientation and size of what they decode.
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "support/image_fixtures.h"
 #include "ui/kit/placeholder_image.h"
 #include "ui/kit/preview_cache.h"
+#include "ui/kit/preview_load.h"
 #include "ui/kit/thumbnail_cache.h"
 
 namespace {
@@ -113,4 +116,47 @@ TEST(ImageCachesTest, PlaceholderIsSharedAndDrawsASymbol) {
     EXPECT_EQ(a.cacheKey(), b.cacheKey());                        // one image, shared
     EXPECT_NEAR(qAlpha(a.pixel(5, 5)), 89, 1);                    // the translucent fill
     EXPECT_GT(qAlpha(a.pixel(137, 160)), qAlpha(a.pixel(5, 5)));  // the symbol's frame
+}
+
+TEST(ImageCachesTest, PreviewLoadDeliversOnlyTheLatestRequest) {
+    QTemporaryDir dir;
+    const QUrl wide = QUrl::fromLocalFile(writeJpeg(dir.path(), QStringLiteral("wide.jpg"), 800, 400));
+    const QUrl tall = QUrl::fromLocalFile(writeJpeg(dir.path(), QStringLiteral("tall.jpg"), 300, 600));
+    const QUrl missing = QUrl::fromLocalFile(dir.path() + QStringLiteral("/missing.jpg"));
+    PreviewCache previews;
+    const auto drain = [&previews] {
+        previews.waitForLoads();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+
+    // A second start drops the first: one delivery, of the second photo.
+    std::vector<QSize> delivered;
+    const auto record = [&delivered](const QImage& image) { delivered.push_back(image.size()); };
+    PreviewLoad load(previews);
+    load.start(wide, 200, record);
+    load.start(tall, 200, record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 60000));
+    drain();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], QSize(100, 200));
+    EXPECT_FALSE(load.isLoading());
+
+    // A file that cannot be read is delivered as a null image.
+    delivered.clear();
+    load.start(missing, 200, record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 60000));
+    EXPECT_EQ(delivered[0], QSize(0, 0));  // the size of a null image
+
+    // Cancelled, or destroyed while loading: nothing arrives.
+    delivered.clear();
+    load.start(wide, 150, record);
+    load.cancel();
+    EXPECT_FALSE(load.isLoading());
+    {
+        PreviewLoad gone(previews);
+        gone.start(tall, 150, record);
+    }
+    drain();
+    EXPECT_TRUE(delivered.empty());
 }

@@ -374,29 +374,14 @@ void CompareCard::chooseClicked() {
 void CompareCard::loadPreview() {
     cancelLoad();
     if (m_url.isEmpty()) return;
-    const quint64 ticket = ++m_ticket;
-    m_watcher = new QFutureWatcher<QImage>(this);
-    QFutureWatcher<QImage>* watcher = m_watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, ticket, watcher] {
-        const QImage image = watcher->isCanceled() ? QImage() : watcher->result();
-        if (watcher == m_watcher) m_watcher = nullptr;
-        watcher->deleteLater();
-        onLoaded(ticket, image);
-    });
-    watcher->setFuture(m_services.previews.load(m_url));
+    m_previewLoad->start(m_url, std::nullopt, [this](const QImage& image) { onLoaded(image); });
 }
 
 void CompareCard::cancelLoad() {
-    ++m_ticket;  // whatever arrives for an earlier ticket is dropped
-    if (!m_watcher) return;
-    m_watcher->disconnect(this);
-    m_watcher->cancel();
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
+    m_previewLoad->cancel();  // whatever arrives for the earlier load is dropped
 }
 
-void CompareCard::onLoaded(quint64 ticket, const QImage& image) {
-    if (ticket != m_ticket) return;
+void CompareCard::onLoaded(const QImage& image) {
     m_preview = image;
     const PhotoItem* photo = item();
     const ImageAnalysis* analysis = photo && photo->analysis ? &*photo->analysis : nullptr;

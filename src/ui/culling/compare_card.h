@@ -15,9 +15,7 @@
 // A click selects the photo; the button toggles its choice (and selects it);
 // a secondary click opens the photo's menu. Main thread.
 
-#include <QFutureWatcher>
 #include <QImage>
-#include <QPointer>
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
@@ -26,6 +24,7 @@
 
 #include "ui/culling/culling_services.h"
 #include "ui/culling/focus_crops.h"
+#include "ui/kit/preview_load.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -59,7 +58,7 @@ class CompareCard final : public QWidget {
     // View state, for the views' tests.
     const QImage& preview() const { return m_preview; }
     const std::vector<FocusCrop>& crops() const { return m_crops; }
-    bool isLoading() const { return m_watcher != nullptr; }
+    bool isLoading() const { return m_previewLoad->isLoading(); }
     QString chooseTitle() const;
     QString badgeLabel() const;
     QString scoreText() const;
@@ -83,7 +82,7 @@ class CompareCard final : public QWidget {
     const PhotoItem* item() const;
     void loadPreview();
     void cancelLoad();
-    void onLoaded(quint64 ticket, const QImage& image);
+    void onLoaded(const QImage& image);
 
     QUuid m_id;
     CullingServices m_services;
@@ -92,8 +91,7 @@ class CompareCard final : public QWidget {
     QUrl m_url;  // the file the preview was asked for
     QImage m_preview;
     std::vector<FocusCrop> m_crops;
-    quint64 m_ticket = 0;
-    QFutureWatcher<QImage>* m_watcher = nullptr;
+    PreviewLoad* m_previewLoad = new PreviewLoad(m_services.previews, this);
 
     class PhotoArea;
     class CropRow;

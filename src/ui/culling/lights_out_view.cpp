@@ -9,6 +9,7 @@
 #include "library/library_model.h"
 #include "library/workspace_state.h"
 #include "ui/culling/fitted_image.h"
+#include "ui/kit/aspect_fit.h"
 #include "ui/kit/color.h"
 #include "ui/kit/marks_badge.h"
 #include "ui/kit/placeholder_image.h"
@@ -73,10 +74,7 @@ QRectF LightsOutView::photoRect() const {
     const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const QImage image = shownImage();
     if (area.isEmpty() || image.isNull()) return {};
-    const qreal scale = std::min(area.width() / image.width(), area.height() / image.height());
-    const QSizeF size(image.width() * scale, image.height() * scale);
-    return {area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
-            size.height()};
+    return AspectFit::placed(image.size(), area);
 }
 
 QStringList LightsOutView::infoLines() const {
@@ -119,29 +117,16 @@ void LightsOutView::loadPreview() {
         update();
         return;
     }
-    const quint64 ticket = ++m_ticket;
-    m_watcher = new QFutureWatcher<QImage>(this);
-    QFutureWatcher<QImage>* watcher = m_watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, ticket, watcher, id] {
-        const QImage image = watcher->isCanceled() ? QImage() : watcher->result();
-        if (watcher == m_watcher) m_watcher = nullptr;
-        watcher->deleteLater();
-        if (ticket != m_ticket) return;
+    m_previewLoad->start(m_url, std::nullopt, [this, id](const QImage& image) {
         m_preview = image;
         update();
         m_services.model.prefetchNeighbours(id);
     });
-    watcher->setFuture(m_services.previews.load(m_url));
     update();
 }
 
 void LightsOutView::cancelLoad() {
-    ++m_ticket;
-    if (!m_watcher) return;
-    m_watcher->disconnect(this);
-    m_watcher->cancel();
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
+    m_previewLoad->cancel();
 }
 
 void LightsOutView::showEvent(QShowEvent* event) {

@@ -12,13 +12,13 @@
 // verdict line sit in the top-left corner; the photo's marks sit at the
 // bottom. Main thread.
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
 
 #include "ui/culling/culling_services.h"
 #include "ui/culling/fitted_image.h"
+#include "ui/kit/preview_load.h"
 
 class LightsOutView final : public QWidget {
     Q_OBJECT
@@ -53,8 +53,7 @@ class LightsOutView final : public QWidget {
     CullingServices m_services;
     QUrl m_url;  // the photo the preview belongs to
     QImage m_preview;
-    quint64 m_ticket = 0;
-    QFutureWatcher<QImage>* m_watcher = nullptr;
+    PreviewLoad* m_previewLoad = new PreviewLoad(m_services.previews, this);
     FittedImage m_image;
     int m_drawnLevel = 1;  // the last level above 0: what a fade-out still shows
 };

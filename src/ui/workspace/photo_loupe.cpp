@@ -83,7 +83,7 @@ PhotoLoupe::PhotoLoupe(const WorkspaceServices& services, FocusedFace& focus, co
 }
 
 PhotoLoupe::~PhotoLoupe() {
-    if (m_watcher) m_watcher->future().cancel();
+    m_previewLoad->cancel();
 }
 
 // ---- inputs
@@ -136,35 +136,18 @@ void PhotoLoupe::onFocusChanged() {
 // -----------------------------------------------------------------
 
 void PhotoLoupe::startPreview() {
-    ++m_previewTicket;
-    if (m_watcher) {
-        m_watcher->future().cancel();
-        m_watcher->deleteLater();
-        m_watcher = nullptr;
-    }
+    m_previewLoad->cancel();
     const std::int64_t pixels = PreviewCache::configuredSize();
     m_previewUrl = m_item.url;
     m_preview = m_services.previews.cached(m_item.url, pixels);
     if (!m_preview.isNull()) return;
 
-    const quint64 ticket = m_previewTicket;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    m_watcher = watcher;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, ticket] {
-        const QFuture<QImage> future = watcher->future();
-        const QImage image = !future.isCanceled() && future.resultCount() > 0 ? future.result() : QImage();
-        watcher->deleteLater();
-        if (m_watcher == watcher) m_watcher = nullptr;
-        onPreviewLoaded(ticket, image);
+    // A load for a photo that is no longer shown was dropped by the next start.
+    m_previewLoad->start(m_item.url, pixels, [this](const QImage& image) {
+        if (image.isNull()) return;
+        m_preview = image;
+        update();
     });
-    watcher->setFuture(m_services.previews.load(m_item.url, pixels));
-}
-
-void PhotoLoupe::onPreviewLoaded(quint64 ticket, const QImage& image) {
-    // A load for a photo that is no longer shown stores nothing.
-    if (ticket != m_previewTicket || image.isNull()) return;
-    m_preview = image;
-    update();
 }
 
 PhotoLoupe::Shown PhotoLoupe::shownImage() const {

@@ -19,15 +19,14 @@
 // the mouse: drag to pan above 1.01, double click, Ctrl+wheel, and the pinch
 // where the platform sends it. Main thread.
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 
 #include "analysis/photo_item.h"
 #include "library/library_model_types.h"
+#include "ui/kit/preview_load.h"
 #include "ui/workspace/loupe_zoom.h"
 #include "ui/workspace/workspace_services.h"
 
@@ -108,7 +107,6 @@ class PhotoLoupe final : public QWidget {
     Shown shownImage() const;
     const ImageAnalysis* analysis() const { return m_item.analysis ? &*m_item.analysis : nullptr; }
     void startPreview();
-    void onPreviewLoaded(quint64 ticket, const QImage& image);
     // Moves the screen to the zoom's state, animated as `animation` says, and
     // brings the focused face and the overlays in line with it.
     void apply(LoupeZoom::Animation animation);
@@ -136,8 +134,7 @@ class PhotoLoupe final : public QWidget {
 
     QImage m_preview;
     QUrl m_previewUrl;
-    quint64 m_previewTicket = 0;
-    QPointer<QFutureWatcher<QImage>> m_watcher;
+    PreviewLoad* m_previewLoad = new PreviewLoad(m_services.previews, this);
     qint64 m_lastImageKey = 0;
     int m_imageChanges = 0;
 
