@@ -317,7 +317,7 @@ TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingA
     };
     run.setSteps(steps);
     std::vector<ImageAnalysis> list;
-    for (const PhotoWork& w : works(1)) list.push_back(fakeAnalysis(w));
+    for (const PhotoWork& w : works(1)) list.push_back(bareAnalysis(w));
     run.runEnrichment(token, list, [] {});
     ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == 1; }, 240000));
 
