@@ -45,7 +45,7 @@ namespace {
 using Access = LibraryModelTestAccess;
 using StripPresenter::NoticeKind;
 
-PhotoItem photo(int i, bool analysed = true, double score = 0.9) {
+PhotoItem analysedPhoto(int i, bool analysed = true, double score = 0.9) {
     PhotoItem p;
     p.id = QUuid::createUuid();
     p.url = QUrl::fromLocalFile(QStringLiteral("/fotos/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
@@ -58,7 +58,7 @@ PhotoItem photo(int i, bool analysed = true, double score = 0.9) {
 
 std::vector<PhotoItem> photos(int n) {
     std::vector<PhotoItem> rows;
-    for (int i = 0; i < n; ++i) rows.push_back(photo(i));
+    for (int i = 0; i < n; ++i) rows.push_back(analysedPhoto(i));
     return rows;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using Access = LibraryModelTestAccess;
 
-PhotoItem photo(int i) {
+PhotoItem numberedPhoto(int i) {
     PhotoItem p;
     p.id = QUuid::createUuid();
     p.url = QUrl::fromLocalFile(QStringLiteral("/fotos/IMG_%1.jpg").arg(i));
@@ -160,7 +160,7 @@ TEST_F(MenuBarTest, EnabledStatesFollowTheModel) {
     EXPECT_TRUE(enabled(MenuCommand::openFolder));
     EXPECT_TRUE(enabled(MenuCommand::pick));
 
-    std::vector<PhotoItem> rows = {photo(0), photo(1), photo(2)};
+    std::vector<PhotoItem> rows = {numberedPhoto(0), numberedPhoto(1), numberedPhoto(2)};
     Access::setItems(model, rows);
     model.setSelection(rows[0].id);
     EXPECT_TRUE(enabled(MenuCommand::exportPreselection));  // the filter's photos are the candidates
@@ -200,7 +200,7 @@ TEST_F(MenuBarTest, EnabledStatesFollowTheModel) {
 }
 
 TEST_F(MenuBarTest, EnabledStatesRefreshOnTheirOwnAfterAChange) {
-    std::vector<PhotoItem> rows = {photo(0)};
+    std::vector<PhotoItem> rows = {numberedPhoto(0)};
     Access::setItems(model, rows);
     model.setSelection(rows[0].id);
     QCoreApplication::processEvents();
@@ -212,7 +212,7 @@ TEST_F(MenuBarTest, EnabledStatesRefreshOnTheirOwnAfterAChange) {
 }
 
 TEST_F(MenuBarTest, MarksAdvanceOnlyWithAutomaticAdvanceAndNeverPastTheLastPhoto) {
-    std::vector<PhotoItem> rows = {photo(0), photo(1), photo(2)};
+    std::vector<PhotoItem> rows = {numberedPhoto(0), numberedPhoto(1), numberedPhoto(2)};
     Access::setItems(model, rows);
     model.setSelection(rows[0].id);
     menus.action(MenuCommand::pick)->trigger();
@@ -261,7 +261,7 @@ TEST_F(MenuBarTest, ViewItemsSetTheWorkspaceState) {
 }
 
 TEST_F(MenuBarTest, RevealItemsShowTheirFileInTheFileManager) {
-    std::vector<PhotoItem> rows = {photo(7)};
+    std::vector<PhotoItem> rows = {numberedPhoto(7)};
     Access::setItems(model, rows);
     model.setSelection(rows[0].id);
     QCoreApplication::processEvents();  // the coalesced refresh enables the item

@@ -15,7 +15,7 @@
 
 namespace {
 
-PhotoItem photo(const QString& name, double score) {
+PhotoItem scoredPhoto(const QString& name, double score) {
     PhotoItem p;
     p.id = QUuid::createUuid();
     p.url = QUrl::fromLocalFile(QStringLiteral("/fotos/") + name);
@@ -28,7 +28,8 @@ PhotoItem photo(const QString& name, double score) {
 class PhotoListModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (int i = 0; i < 6; ++i) rows.push_back(photo(QStringLiteral("p%1.jpg").arg(i), 0.1 * (i % 3)));
+        for (int i = 0; i < 6; ++i)
+            rows.push_back(scoredPhoto(QStringLiteral("p%1.jpg").arg(i), 0.1 * (i % 3)));
         LibraryModelTestAccess::setItems(model, rows);
         for (QSignalSpy* spy : {&resets, &changed, &inserted, &removed, &layouts}) spy->clear();
     }
@@ -107,7 +108,7 @@ TEST_F(PhotoListModelTest, OnlyANewTableResets) {
     model.removeItems({rows[0].id});  // rows removed: the list follows without a reset
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(list.rowCount(), 5);
-    LibraryModelTestAccess::setItems(model, {photo(QStringLiteral("q1.jpg"), 0.5)});
+    LibraryModelTestAccess::setItems(model, {scoredPhoto(QStringLiteral("q1.jpg"), 0.5)});
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("q1.jpg")});
     EXPECT_EQ(list.rowOf(rows[1].id), -1);
