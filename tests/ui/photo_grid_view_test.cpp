@@ -20,7 +20,6 @@
 #include "support/wait_until.h"
 #include "ui/culling/grid_action_bar.h"
 #include "ui/culling/grid_options_bar.h"
-#include "ui/culling/option_chip.h"
 #include "ui/culling/photo_grid_view.h"
 #include "ui/kit/action_chip.h"
 #include "ui/kit/photo_action_menu.h"
@@ -200,7 +199,7 @@ TEST(PhotoGridView, OptionsRepairTheSelectionAndEmptyTheGrid) {
     EXPECT_TRUE(culling.model.gridHidesRejected());
     EXPECT_EQ(culling.model.selection(), s.id) << "the first visible photo of the rejected photo's group";
 
-    OptionChip* stacks = options.chip(QStringLiteral("Rajadas empilhadas"));
+    ActionChip* stacks = options.chip(QStringLiteral("Rajadas empilhadas"));
     EXPECT_TRUE(stacks->detailLabel()->isHidden());
     QTest::mouseClick(stacks, Qt::LeftButton);
     EXPECT_FALSE(stacks->detailLabel()->isHidden()) << "só a melhor aparece";
@@ -218,8 +217,8 @@ TEST(PhotoGridView, OptionsRepairTheSelectionAndEmptyTheGrid) {
     culling.model.setSelection(std::nullopt);
     QTest::mouseClick(options.chip(QStringLiteral("Melhores primeiro")), Qt::LeftButton);
     EXPECT_TRUE(culling.model.gridSortsByScore());
-    EXPECT_TRUE(options.chip(QStringLiteral("Melhores primeiro"))->isOn());
-    EXPECT_FALSE(options.chip(QStringLiteral("Hora da foto"))->isOn());
+    EXPECT_TRUE(options.chip(QStringLiteral("Melhores primeiro"))->isActive());
+    EXPECT_FALSE(options.chip(QStringLiteral("Hora da foto"))->isActive());
     EXPECT_EQ(culling.model.selection(), std::nullopt);
 }
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "library/library_model.h"
-#include "ui/culling/option_chip.h"
+#include "ui/kit/action_chip.h"
 #include "ui/kit/theme.h"
 
 namespace {
@@ -15,6 +15,14 @@ QLabel* barLabel(const QString& text) {
     Theme::setTextStyle(label, TextStyle::callout);
     Theme::setTone(label, TextTone::tertiary);
     return label;
+}
+
+// A toggle of the bar: a capsule whose whole shape runs `action`.
+ActionChip* optionChip(const QString& title, std::function<void()> action) {
+    auto* chip = new ActionChip(std::nullopt, title);
+    chip->setOutline(ActionChip::Outline::capsule);
+    chip->setAction(std::move(action));
+    return chip;
 }
 
 }  // namespace
@@ -30,17 +38,17 @@ GridOptionsBar::GridOptionsBar(LibraryModel& model, QWidget* parent)
     layout->setContentsMargins(16, 0, 16, 0);
     layout->setSpacing(8);
     layout->addWidget(barLabel(QStringLiteral("Mostrar")));
-    m_stacks = new OptionChip(QStringLiteral("Rajadas empilhadas"), QStringLiteral("só a melhor aparece"),
-                              [this] { toggleOption(m_model, Option::stacksBursts); });
-    m_hidesRejected = new OptionChip(QStringLiteral("Esconder rejeitadas"), std::nullopt,
-                                     [this] { toggleOption(m_model, Option::hidesRejected); });
-    m_onlyIssues = new OptionChip(QStringLiteral("Só com problema"), std::nullopt,
-                                  [this] { toggleOption(m_model, Option::onlyIssues); });
-    m_byTime = new OptionChip(QStringLiteral("Hora da foto"), std::nullopt,
-                              [this] { m_model.setGridSortsByScore(false); });
-    m_byScore = new OptionChip(QStringLiteral("Melhores primeiro"), std::nullopt,
-                               [this] { m_model.setGridSortsByScore(true); });
-    for (OptionChip* chip : {m_stacks, m_hidesRejected, m_onlyIssues}) layout->addWidget(chip);
+    m_stacks = optionChip(QStringLiteral("Rajadas empilhadas"),
+                          [this] { toggleOption(m_model, Option::stacksBursts); });
+    m_stacks->setDetail(QStringLiteral("só a melhor aparece"));
+    m_hidesRejected = optionChip(QStringLiteral("Esconder rejeitadas"),
+                                 [this] { toggleOption(m_model, Option::hidesRejected); });
+    m_onlyIssues =
+        optionChip(QStringLiteral("Só com problema"), [this] { toggleOption(m_model, Option::onlyIssues); });
+    m_byTime = optionChip(QStringLiteral("Hora da foto"), [this] { m_model.setGridSortsByScore(false); });
+    m_byScore =
+        optionChip(QStringLiteral("Melhores primeiro"), [this] { m_model.setGridSortsByScore(true); });
+    for (ActionChip* chip : {m_stacks, m_hidesRejected, m_onlyIssues}) layout->addWidget(chip);
     layout->addSpacing(18);
     layout->addWidget(barLabel(QStringLiteral("Ordenar")));
     layout->addWidget(m_byTime);
@@ -69,16 +77,16 @@ void GridOptionsBar::toggleOption(LibraryModel& model, Option option) {
     model.repairSelection();
 }
 
-OptionChip* GridOptionsBar::chip(const QString& title) const {
-    for (OptionChip* chip : {m_stacks, m_hidesRejected, m_onlyIssues, m_byTime, m_byScore})
-        if (chip->title() == title) return chip;
+ActionChip* GridOptionsBar::chip(const QString& title) const {
+    for (ActionChip* chip : {m_stacks, m_hidesRejected, m_onlyIssues, m_byTime, m_byScore})
+        if (chip->chipText() == title) return chip;
     return nullptr;
 }
 
 void GridOptionsBar::refresh() {
-    m_stacks->setOn(m_model.gridStacksBursts());
-    m_hidesRejected->setOn(m_model.gridHidesRejected());
-    m_onlyIssues->setOn(m_model.gridOnlyIssues());
-    m_byTime->setOn(!m_model.gridSortsByScore());
-    m_byScore->setOn(m_model.gridSortsByScore());
+    m_stacks->setActive(m_model.gridStacksBursts());
+    m_hidesRejected->setActive(m_model.gridHidesRejected());
+    m_onlyIssues->setActive(m_model.gridOnlyIssues());
+    m_byTime->setActive(!m_model.gridSortsByScore());
+    m_byScore->setActive(m_model.gridSortsByScore());
 }

@@ -9,7 +9,7 @@
 #include "ui/kit/sideways_scroll_area.h"
 
 class LibraryModel;
-class OptionChip;
+class ActionChip;
 
 class GridOptionsBar final : public SidewaysScrollArea {
     Q_OBJECT
@@ -20,7 +20,7 @@ class GridOptionsBar final : public SidewaysScrollArea {
     enum class Option { stacksBursts, hidesRejected, onlyIssues };
     static void toggleOption(LibraryModel& model, Option option);
 
-    OptionChip* chip(const QString& title) const;
+    ActionChip* chip(const QString& title) const;
 
     static constexpr int kHeight = 50;
 
@@ -28,9 +28,9 @@ class GridOptionsBar final : public SidewaysScrollArea {
     void refresh();
 
     LibraryModel& m_model;
-    OptionChip* m_stacks;
-    OptionChip* m_hidesRejected;
-    OptionChip* m_onlyIssues;
-    OptionChip* m_byTime;
-    OptionChip* m_byScore;
+    ActionChip* m_stacks;
+    ActionChip* m_hidesRejected;
+    ActionChip* m_onlyIssues;
+    ActionChip* m_byTime;
+    ActionChip* m_byScore;
 };

@@ -1,5 +1,7 @@
 #include "ui/kit/action_chip.h"
 
+#include <QLabel>
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -38,6 +40,27 @@ void ActionChip::build(const std::optional<QString>& key, QWidget* content) {
     refreshTone();
 }
 
+void ActionChip::setOutline(Outline outline) {
+    m_outline = outline;
+    const int padding = outline == Outline::capsule ? 13 : 10;
+    m_layout->setContentsMargins(padding, 0, padding, 0);
+    m_layout->setSpacing(outline == Outline::capsule ? 7 : 8);
+    updateGeometry();
+    update();
+}
+
+void ActionChip::setDetail(const QString& detail) {
+    if (!m_detail) {
+        m_detail = new QLabel;
+        m_detail->setTextFormat(Qt::PlainText);
+        Theme::setTextStyle(m_detail, TextStyle::callout);
+        Theme::setTone(m_detail, TextTone::secondary);
+        m_layout->addWidget(m_detail, 0, Qt::AlignVCenter);
+    }
+    m_detail->setText(detail);
+    refreshTone();
+}
+
 void ActionChip::setKey(const std::optional<QString>& key) {
     m_keyCap->setText(key.value_or(QString()));
     m_keyCap->setVisible(key.has_value());
@@ -61,6 +84,7 @@ void ActionChip::setActive(bool active) {
     if (active == m_active) return;
     m_active = active;
     refreshTone();
+    if (m_detail) updateGeometry();
     update();
 }
 
@@ -75,6 +99,10 @@ void ActionChip::refreshTone() {
     // without polishing the label again (a polish resets its font, and a new
     // font lays out the window).
     if (m_label) m_label->setForegroundRole(m_active ? QPalette::Link : QPalette::WindowText);
+    if (m_detail) m_detail->setVisible(m_active);
+    if (m_label)
+        setAccessibleName(m_active && m_detail ? m_label->text() + QStringLiteral(", ") + m_detail->text()
+                                               : m_label->text());
 }
 
 QSize ActionChip::sizeHint() const {
@@ -82,15 +110,20 @@ QSize ActionChip::sizeHint() const {
 }
 
 bool ActionChip::hitButton(const QPoint& pos) const {
-    return m_action && rect().contains(pos);
+    if (!m_action) return false;
+    return m_outline == Outline::capsule ? Shapes::capsule(QRectF(rect())).contains(pos)
+                                         : rect().contains(pos);
 }
 
 void ActionChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const bool capsule = m_outline == Outline::capsule;
     const QRectF shape = Shapes::insetForStroke(QRectF(rect()), 1);
-    const QPainterPath path = Shapes::continuousRect(shape, 8);
-    painter.fillPath(path, m_active ? Color::withOpacity(Color::brandGold(), 0.14) : Color::white(0.05));
+    const QPainterPath border = capsule ? Shapes::capsule(shape) : Shapes::continuousRect(shape, 8);
+    const QPainterPath fill = capsule ? Shapes::capsule(QRectF(rect())) : border;
+    painter.fillPath(fill, m_active ? Color::withOpacity(Color::brandGold(), capsule ? 0.12 : 0.14)
+                                    : Color::white(capsule ? 0.04 : 0.05));
     painter.setPen(QPen(m_active ? Color::withOpacity(Color::brandGold(), 0.6) : Color::hairline(), 1));
-    painter.drawPath(path);
+    painter.drawPath(border);
 }

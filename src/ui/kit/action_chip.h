@@ -10,6 +10,10 @@
 //
 // With an action the whole rectangle is a plain button that runs it; without
 // one the chip is static and only its content's own buttons take clicks.
+//
+// The toggles of the grid's options bar are capsules: 13 px of padding, 7
+// between title and detail, fills of 0.12 (active) and 0.04, the capsule alone
+// taking the click; their detail shows only while active.
 
 #include <QAbstractButton>
 #include <functional>
@@ -17,15 +21,24 @@
 
 class KeyCap;
 class QHBoxLayout;
+class QLabel;
 class SteadyLabel;
 
 class ActionChip : public QAbstractButton {
     Q_OBJECT
   public:
+    enum class Outline { rounded, capsule };
+
     // A chip showing `text`.
     ActionChip(const std::optional<QString>& key, const QString& text, QWidget* parent = nullptr);
     // A chip showing `content`, which it takes over.
     ActionChip(const std::optional<QString>& key, QWidget* content, QWidget* parent = nullptr);
+
+    void setOutline(Outline outline);
+    // A secondary text after the chip's text, shown only while active.
+    void setDetail(const QString& detail);
+    // The detail label (null without a detail).
+    const QLabel* detailLabel() const { return m_detail; }
 
     void setKey(const std::optional<QString>& key);
     // Replaces the text of a text chip.
@@ -57,6 +70,8 @@ class ActionChip : public QAbstractButton {
     QHBoxLayout* m_layout = nullptr;
     KeyCap* m_keyCap = nullptr;
     SteadyLabel* m_label = nullptr;  // the text of a text chip
+    QLabel* m_detail = nullptr;
+    Outline m_outline = Outline::rounded;
     bool m_active = false;
     std::function<void()> m_action;
 };
