@@ -76,6 +76,7 @@ AnalysisRun::~AnalysisRun() {
 
 void AnalysisRun::cancel() {
     m_cancelled->store(true);
+    m_cancelled->notify_all();  // for whatever waits on the flag rather than checking it
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     m_pending = AnalysisBatch{};
     m_needsEnrichment.clear();

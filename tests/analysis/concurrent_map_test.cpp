@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -12,11 +10,12 @@
 #include <utility>
 
 #include "analysis/concurrent_map.h"
+#include "support/thread_gate.h"
 
 namespace {
 // How long an item waits for a second one to start: generous for a machine
 // whose every core is busy, and only ever reached when the map runs serially.
-constexpr int kStartBoundMs = 60000;
+constexpr std::chrono::milliseconds kStartBound{60000};
 }  // namespace
 
 TEST(ConcurrentMap, ResultsInItemOrder) {
@@ -37,13 +36,9 @@ TEST(ConcurrentMap, OneItemRunsOnTheCallingThread) {
 
 TEST(ConcurrentMap, SeveralItemsRunInParallel) {
     // Each item waits until a second one has started: only parallel work can finish.
-    std::atomic<int> started{0};
-    const auto done = concurrentMap(std::vector<int>{1, 2}, [&](int v) {
-        ++started;
-        const QDeadlineTimer deadline(kStartBoundMs);
-        while (started.load() < 2 && !deadline.hasExpired()) QThread::msleep(1);
-        return started.load() >= 2 ? v : -1;
-    });
+    test_support::Rendezvous bothStarted(2);
+    const auto done = concurrentMap(std::vector<int>{1, 2},
+                                    [&](int v) { return bothStarted.arriveAndWait(kStartBound) ? v : -1; });
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
 }
 
@@ -60,11 +55,9 @@ TEST(ConcurrentMap, HelpersRunAtTheirCallersPriority) {
             if (lowered) BackgroundPriority::lowerCurrentThread();
             const auto self = std::this_thread::get_id();
             // As above, both items run at once: one of them on a helper.
-            std::atomic<int> started{0};
+            test_support::Rendezvous bothStarted(2);
             ran = concurrentMap(std::vector<int>{1, 2}, [&](int) {
-                ++started;
-                const QDeadlineTimer deadline(kStartBoundMs);
-                while (started.load() < 2 && !deadline.hasExpired()) QThread::msleep(1);
+                (void)bothStarted.arriveAndWait(kStartBound);
                 return std::make_pair(std::this_thread::get_id() == self,
                                       BackgroundPriority::currentNiceness());
             });

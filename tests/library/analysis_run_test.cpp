@@ -14,7 +14,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "analysis/analysis_cancel.h"
@@ -22,6 +21,7 @@
 #include "library/analysis_run.h"
 #include "library/machine_capacity.h"
 #include "library/pipeline_steps.h"
+#include "support/thread_gate.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -66,24 +66,14 @@ PipelineSteps fakeSteps(const std::shared_ptr<Counters>& counters) {
     return steps;
 }
 
-// A step that runs until its lane's run is cancelled, checking between short
-// waits as the analysis checks between its steps. `entered` counts the calls.
+// A step that runs until its lane's run is cancelled: it sleeps on the lane's
+// cancel flag, then stops at the checkpoint as the analysis does between its
+// steps. `entered` counts the calls.
 void runUntilCancelled(std::atomic<int>& entered) {
     ++entered;
-    for (;;) {
-        AnalysisCancel::checkpoint();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-// On a lane: whether `done` holds before a bound meant for a busy machine.
-bool holdsWithin(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    if (const std::atomic<bool>* flag = AnalysisCancel::current()) flag->wait(false);
+    AnalysisCancel::checkpoint();
+    ADD_FAILURE() << "a step ran on without a cancel flag";
 }
 
 class AnalysisRunTest : public ::testing::Test {
@@ -258,7 +248,7 @@ TEST_F(AnalysisRunTest, TheModelsAreBuiltSideBySideOnceWhenAPhotoFirstNeedsAnaly
     // Three jobs that only finish once all three have started: they finish
     // only when they run side by side (a bounded wait, reported if it ends).
     constexpr int kJobs = 3;
-    auto started = std::make_shared<std::atomic<int>>(0);
+    auto allStarted = std::make_shared<test_support::Rendezvous>(kJobs);
     auto finished = std::make_shared<std::atomic<int>>(0);
     auto together = std::make_shared<std::atomic<int>>(0);
     auto asked = std::make_shared<std::atomic<int>>(0);
@@ -268,8 +258,7 @@ TEST_F(AnalysisRunTest, TheModelsAreBuiltSideBySideOnceWhenAPhotoFirstNeedsAnaly
         std::vector<std::function<void()>> jobs;
         for (int i = 0; i < kJobs; ++i)
             jobs.emplace_back([=] {
-                ++*started;
-                if (holdsWithin([&] { return started->load() == kJobs; })) ++*together;
+                if (allStarted->arriveAndWait()) ++*together;
                 ++*finished;
             });
         return jobs;
@@ -306,12 +295,12 @@ TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingA
     // An enrichment that ignores the cancel until released, as a long
     // computation between two checkpoints.
     auto entered = std::make_shared<std::atomic<int>>(0);
-    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<test_support::Signal>();
     auto left = std::make_shared<std::atomic<int>>(0);
     PipelineSteps steps = fakeSteps(counters);
     steps.enrich = [=](const ImageAnalysis& a) {
         ++*entered;
-        (void)holdsWithin([&] { return release->load(); });
+        (void)release->waitFor();
         ++*left;
         return a;
     };
@@ -327,7 +316,7 @@ TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingA
     EXPECT_EQ(left->load(), 0);
 
     // Released after the shutdown: its record is not written.
-    release->store(true);
+    release->set();
     run.waitForDone();
     EXPECT_EQ(left->load(), 1);
     EXPECT_EQ(counters->saved.load(), 0);
