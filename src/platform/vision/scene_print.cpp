@@ -138,9 +138,10 @@ void ScenePrinter::preparePooled() {
 }
 
 PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
-    // About 110 MB a printer: a third of the processors' worth, the network's
-    // share of a photo's work being far less than that.
-    static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency() / 3));
+    // About 110 MB a printer. Half the processors' worth: with fewer, the lanes
+    // queue here and eight lanes run under four times one; with six lanes the
+    // whole run stays under 1.2 GiB of 24-MP photos.
+    static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency() / 2));
     return printers;
 }
 
