@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
         int eighths;        // libjpeg's scale
         int analysisBound;  // what we ask for instead of that scale's size; 0: that size
     };
-    const Case cases[] = {{"full size", 8, 0}, {"1/2", 4, 0}, {"1/8", 1, 0}, {"analysis 1600 (1/2)", 4, 1600}};
+    const Case cases[] = {
+        {"full size", 8, 0}, {"1/2", 4, 0}, {"1/8", 1, 0}, {"analysis 1600 (1/2)", 4, 1600}};
     for (std::size_t f = 0; f < natives.size(); ++f) {  // page cache and dynamic loader warm
         (void)runDjpeg(djpeg, 8, natives[f]);
         (void)runOurs(files[int(f)], 0, -1);
@@ -171,7 +172,8 @@ int main(int argc, char** argv) {
             const int expect = c.analysisBound > 0 ? std::min(c.analysisBound, heldLongSide) : heldLongSide;
             ours.push_back(runOurs(files[int(f)], ask, expect));
         }
-        if (*std::min_element(theirs.begin(), theirs.end()) < 0 || *std::min_element(held.begin(), held.end()) < 0 ||
+        if (*std::min_element(theirs.begin(), theirs.end()) < 0 ||
+            *std::min_element(held.begin(), held.end()) < 0 ||
             *std::min_element(ours.begin(), ours.end()) < 0) {
             std::printf("%-22s failed\n", c.name);
             ++failures;
@@ -179,8 +181,8 @@ int main(int argc, char** argv) {
         }
         const double a = median(theirs), h = median(held), b = median(ours);
         std::printf("%-22s %9s %9s %9s %8s %8s\n", c.name, fixed(a * 1000, 1).constData(),
-                    fixed(h * 1000, 1).constData(), fixed(b * 1000, 1).constData(), fixed(b / a, 2).constData(),
-                    fixed(b / h, 2).constData());
+                    fixed(h * 1000, 1).constData(), fixed(b * 1000, 1).constData(),
+                    fixed(b / a, 2).constData(), fixed(b / h, 2).constData());
     }
     std::printf("load average after: %s\n", loadText().constData());
     return failures == 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include "platform/imaging/image_metadata.h"
 #include "platform/imaging/image_scaling.h"
+#include "platform/imaging/spare_image_memory.h"
 
 #include <QFile>
 
@@ -212,16 +213,17 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
     const int height = static_cast<int>(cinfo->output_height);
     const cv::Size rendered(width, height);
     st->target = fitOriginalSize(rendered, cv::Size(st->sourceWidth, st->sourceHeight), maxLongSide);
+    // Images as large as a full-size rendering come from blocks kept mapped between decodes.
     if (st->target == rendered) {
-        st->pixels.create(height, width, CV_8UC3);
+        createImage(st->pixels, height, width, CV_8UC3);
     } else if (AreaRowShrinker::handles(rendered, st->target, 3)) {
         // Straight to the final size: the rendered rows pass through a band of eight.
-        st->pixels.create(st->target, CV_8UC3);
+        createImage(st->pixels, st->target.height, st->target.width, CV_8UC3);
         st->band.create(8, width, CV_8UC3);
         st->shrinker.emplace(rendered, 3, st->pixels);
     } else {
         st->wholeThenResize = true;
-        st->band.create(height, width, CV_8UC3);
+        createImage(st->band, height, width, CV_8UC3);
     }
     // Rows come out up to eight at a time: straight into the result when it has the rendered
     // size, else into the band; CMYK into a small buffer, converted row by row.

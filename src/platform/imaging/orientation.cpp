@@ -1,5 +1,7 @@
 #include "platform/imaging/orientation.h"
 
+#include "platform/imaging/spare_image_memory.h"
+
 #include <opencv2/core.hpp>
 
 namespace imaging {
@@ -7,6 +9,7 @@ namespace imaging {
 cv::Mat applyOrientation(const cv::Mat& image, int orientation) {
     if (image.empty()) return image;
     cv::Mat out;
+    out.allocator = spareImageAllocator();  // a full-size image turned reuses a mapped block
     switch (orientation) {
         case 2:
             cv::flip(image, out, 1);
@@ -25,6 +28,7 @@ cv::Mat applyOrientation(const cv::Mat& image, int orientation) {
             return out;
         case 7: {
             cv::Mat t;
+            t.allocator = spareImageAllocator();
             cv::transpose(image, t);
             cv::flip(t, out, -1);
             return out;

@@ -1,0 +1,39 @@
+#pragma once
+
+// Memory for decoded images too large for the C library to keep between uses.
+//
+// glibc maps every block of 32 MiB or more afresh and unmaps it when it is freed, so each page
+// of a new full-size rendering (72 MB for 24 megapixels) is faulted in and zeroed again; on a
+// virtual machine that costs several times the decode itself. Images made through this allocator
+// take such a block from a few spares kept mapped instead, and give it back when their last
+// reference goes. Smaller images are allocated as OpenCV's own allocator does.
+
+#include <opencv2/core.hpp>
+
+#include <cstddef>
+
+namespace imaging {
+
+// Blocks of at least this many bytes are served from, and given back to, the spares.
+inline constexpr std::size_t kSpareBlockMinBytes = std::size_t{32} << 20;
+// At most this many blocks are kept spare; beyond it the oldest is unmapped.
+inline constexpr int kMaxSpareBlocks = 2;
+// A block larger than this is unmapped when freed, never kept.
+inline constexpr std::size_t kSpareBlockMaxBytes = std::size_t{256} << 20;
+
+// The process-wide allocator. Thread-safe: images may be created and released on any threads.
+// It lives as long as the process (never destroyed), so images may outlive anything else.
+// The pixels of a new image are undefined (a reused block holds an earlier image): callers
+// write every pixel, as with cv::Mat::create.
+cv::MatAllocator* spareImageAllocator();
+
+// `image.create(rows, cols, type)` through spareImageAllocator(). A Mat holding other memory is
+// released first; the allocator stays attached to `image`, so a later create on it goes the same
+// way.
+void createImage(cv::Mat& image, int rows, int cols, int type);
+
+// How many blocks are spare right now, and how many bytes they hold (for tests and tools).
+int spareBlockCount();
+std::size_t spareBlockBytes();
+
+}  // namespace imaging
