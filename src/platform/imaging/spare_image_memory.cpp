@@ -92,6 +92,15 @@ class SpareBlockAllocator final : public cv::MatAllocator {
         return bytes;
     }
 
+    void releaseSpares() const {
+        std::deque<Block> unmap;
+        {
+            const std::lock_guard lock(m_mutex);
+            unmap.swap(m_spare);
+        }
+        for (const Block& b : unmap) ::munmap(b.address, b.capacity);
+    }
+
   private:
     // A spare block that fits `bytes` without wasting more than a quarter, else a new mapping;
     // nullptr when none can be mapped.
@@ -171,6 +180,10 @@ int spareBlockCount() {
 
 std::size_t spareBlockBytes() {
     return allocator().spareBytes();
+}
+
+void releaseSpareBlocks() {
+    allocator().releaseSpares();
 }
 
 }  // namespace imaging

@@ -36,4 +36,7 @@ void createImage(cv::Mat& image, int rows, int cols, int type);
 int spareBlockCount();
 std::size_t spareBlockBytes();
 
+// Unmaps every spare block; images still held keep theirs. Thread-safe.
+void releaseSpareBlocks();
+
 }  // namespace imaging
