@@ -61,9 +61,16 @@ TEST(SpareImageMemory, ABlockGivenBackServesTheNextImageThatFitsAndOnlyTheNewest
     EXPECT_EQ(imaging::spareBlockCount(), imaging::kMaxSpareBlocks);
     EXPECT_LT(imaging::spareBlockBytes(), 81 * kMiB);
 
+    cv::Mat big1 = imageOf(150), big2 = imageOf(150);
+    big1.release();
+    big2.release();  // together above the bytes kept: only the newest stays
+    EXPECT_EQ(imaging::spareBlockCount(), 1);
+    EXPECT_EQ(imaging::spareBlockBytes(), 150 * kMiB);
+
     cv::Mat again = imageOf(40);
     again = cv::Mat();  // a Mat assigned away gives its block back too
-    EXPECT_EQ(imaging::spareBlockCount(), imaging::kMaxSpareBlocks);
+    EXPECT_EQ(imaging::spareBlockCount(), 2);
+    EXPECT_LT(imaging::spareBlockBytes(), 191 * kMiB);
     imaging::releaseSpareBlocks();
     EXPECT_EQ(imaging::spareBlockCount(), 0);
     EXPECT_EQ(imaging::spareBlockBytes(), 0u);

@@ -87,9 +87,7 @@ class SpareBlockAllocator final : public cv::MatAllocator {
 
     std::size_t spareBytes() const {
         const std::lock_guard lock(m_mutex);
-        std::size_t bytes = 0;
-        for (const Block& b : m_spare) bytes += b.capacity;
-        return bytes;
+        return m_spareBytes;
     }
 
     void releaseSpares() const {
@@ -97,6 +95,7 @@ class SpareBlockAllocator final : public cv::MatAllocator {
         {
             const std::lock_guard lock(m_mutex);
             unmap.swap(m_spare);
+            m_spareBytes = 0;
         }
         for (const Block& b : unmap) ::munmap(b.address, b.capacity);
     }
@@ -116,6 +115,7 @@ class SpareBlockAllocator final : public cv::MatAllocator {
             if (best != m_spare.end()) {
                 const Block block = *best;
                 m_spare.erase(best);
+                m_spareBytes -= block.capacity;
                 m_inUse.emplace(block.address, block.capacity);
                 return block.address;
             }
@@ -127,7 +127,8 @@ class SpareBlockAllocator final : public cv::MatAllocator {
         return address;
     }
 
-    // Keeps the block spare (the newest kMaxSpareBlocks of those small enough), else unmaps it.
+    // Keeps the block spare, unmapping the oldest spares beyond the count or the bytes; a block
+    // larger than the bytes is unmapped at once.
     void giveBack(void* address) const {
         std::vector<Block> unmap;
         {
@@ -136,13 +137,15 @@ class SpareBlockAllocator final : public cv::MatAllocator {
             CV_Assert(it != m_inUse.end());
             const Block block{it->first, it->second};
             m_inUse.erase(it);
-            if (block.capacity <= kSpareBlockMaxBytes) {
-                m_spare.push_back(block);
-            } else {
+            if (block.capacity > kSpareBlockMaxBytes) {
                 unmap.push_back(block);
+            } else {
+                m_spare.push_back(block);
+                m_spareBytes += block.capacity;
             }
-            while (static_cast<int>(m_spare.size()) > kMaxSpareBlocks) {
+            while (static_cast<int>(m_spare.size()) > kMaxSpareBlocks || m_spareBytes > kSpareBlockMaxBytes) {
                 unmap.push_back(m_spare.front());
+                m_spareBytes -= m_spare.front().capacity;
                 m_spare.pop_front();
             }
         }
@@ -151,6 +154,7 @@ class SpareBlockAllocator final : public cv::MatAllocator {
 
     mutable std::mutex m_mutex;
     mutable std::deque<Block> m_spare;             // oldest first
+    mutable std::size_t m_spareBytes = 0;          // their capacities together
     mutable std::map<void*, std::size_t> m_inUse;  // mapped blocks held by images: their capacity
 };
 

@@ -16,9 +16,9 @@ namespace imaging {
 
 // Blocks of at least this many bytes are served from, and given back to, the spares.
 inline constexpr std::size_t kSpareBlockMinBytes = std::size_t{32} << 20;
-// At most this many blocks are kept spare; beyond it the oldest is unmapped.
+// At most this many blocks, of at most this many bytes together, are kept spare; beyond either
+// the oldest are unmapped, and a block larger than the bytes is never kept.
 inline constexpr int kMaxSpareBlocks = 2;
-// A block larger than this is unmapped when freed, never kept.
 inline constexpr std::size_t kSpareBlockMaxBytes = std::size_t{256} << 20;
 
 // The process-wide allocator. Thread-safe: images may be created and released on any threads.
