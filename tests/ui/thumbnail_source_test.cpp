@@ -148,3 +148,39 @@ TEST_F(ThumbnailSourceTest, ShutdownStopsLoadingAndDeliversNothing) {
     settle(source);
     EXPECT_TRUE(cache.cached(b).isNull());
 }
+
+TEST_F(ThumbnailSourceTest, ABoundedShutdownLeavesTheLoadInsideItsReadAndStartsNoOther) {
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    std::promise<void> blocking;
+    std::mutex lock;
+    QStringList loaded;
+    ThumbnailSource::Options options;
+    options.threads = 1;
+    options.load = [&](const QUrl& url) {
+        if (url.fileName() == QLatin1String("blocker.jpg")) {
+            blocking.set_value();
+            gate.wait();
+        }
+        std::lock_guard guard(lock);
+        loaded << url.fileName();
+        return PlaceholderImage::image();
+    };
+    ThumbnailSource source(cache, options);
+    QSignalSpy ready(&source, &ThumbnailSource::thumbnailReady);
+    auto url = [&](const char* name) {
+        return QUrl::fromLocalFile(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    };
+    source.imageFor(Cell{&view, 0}, url("blocker.jpg"));
+    blocking.get_future().wait();
+    source.imageFor(Cell{&view, 1}, url("waiting.jpg"));
+    source.imageFor(Cell{&view, 2}, url("nearby.jpg"), ThumbnailSource::Priority::nearby);
+
+    EXPECT_FALSE(source.shutdown(std::chrono::milliseconds(0)));  // the blocker is still reading
+    EXPECT_FALSE(source.shutdown(std::chrono::milliseconds(0)));  // asking again does not join it either
+    open.set_value();
+    EXPECT_TRUE(source.shutdown(std::chrono::minutes(5)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("blocker.jpg")});
+    EXPECT_EQ(ready.count(), 0);
+}

@@ -95,6 +95,10 @@ void PersonAvatars::shutdown() {
     m_pool.shutdown();
 }
 
+bool PersonAvatars::shutdown(std::chrono::milliseconds bound) {
+    return m_pool.shutdown(bound);
+}
+
 void PersonAvatars::waitForDone() {
     m_pool.waitForDone();
 }

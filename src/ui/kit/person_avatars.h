@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QObject>
 #include <QUuid>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +52,11 @@ class PersonAvatars final : public QObject {
 
     // Stops making pictures and waits for a thumbnail being made. Idempotent.
     void shutdown();
+    // The same, waiting at most `bound` (0: not at all); returns whether no
+    // thumbnail is being made any more. One still being made only reads its
+    // file: this object and the thumbnail cache must outlive it, or the
+    // process end first. May be called again to wait more.
+    bool shutdown(std::chrono::milliseconds bound);
     // Waits until no thumbnail is being made (tests).
     void waitForDone();
 

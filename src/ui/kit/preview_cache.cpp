@@ -1,5 +1,6 @@
 #include "ui/kit/preview_cache.h"
 
+#include <QDeadlineTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -122,6 +123,21 @@ void PreviewCache::drainPrefetches() {
 }
 
 void PreviewCache::shutdown() {
+    close();
+    m_loads.waitForDone();
+    m_prefetches.waitForDone();
+}
+
+bool PreviewCache::shutdown(std::chrono::milliseconds bound) {
+    close();
+    const QDeadlineTimer deadline(bound);
+    const auto left = [&deadline] { return static_cast<int>(std::max<qint64>(0, deadline.remainingTime())); };
+    const bool loads = m_loads.waitForDone(left());
+    const bool prefetches = m_prefetches.waitForDone(left());
+    return loads && prefetches;
+}
+
+void PreviewCache::close() {
     m_closed = true;
     {
         std::lock_guard lock(m_queueLock);
@@ -129,8 +145,6 @@ void PreviewCache::shutdown() {
         m_inFlight.clear();
     }
     m_loads.clear();
-    m_loads.waitForDone();
-    m_prefetches.waitForDone();
 }
 
 void PreviewCache::waitForPrefetches() {

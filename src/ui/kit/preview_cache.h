@@ -20,6 +20,7 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -65,6 +66,11 @@ class PreviewCache {
     // Drops the work not started, waits for the running decodes and starts no
     // more. Idempotent; owner's thread.
     void shutdown();
+    // The same, waiting at most `bound` (0: not at all); returns whether no
+    // decode runs any more. A decode still running then only reads its file
+    // and fills the memory cache: this object must outlive it, or the process
+    // end first. May be called again to wait more.
+    bool shutdown(std::chrono::milliseconds bound);
     // Waits until no prefetch is queued or running (tests).
     void waitForPrefetches();
     // Waits until no load is queued or running (tests).
@@ -79,6 +85,7 @@ class PreviewCache {
         QString key;
     };
     void drainPrefetches();
+    void close();
 
     ImageMemoryCache m_memory;
     std::mutex m_queueLock;  // guards m_queue, m_inFlight and m_drainers only

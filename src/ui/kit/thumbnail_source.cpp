@@ -194,13 +194,21 @@ void ThumbnailSource::deliver(Cell cell, quint64 ticket, const QImage& image) {
 }
 
 void ThumbnailSource::shutdown() {
-    m_closed = true;
-    {
-        std::lock_guard lock(m_lock);
-        m_visible.clear();
-        m_nearby.clear();
-    }
+    close();
     m_pool.waitForDone();
+}
+
+bool ThumbnailSource::shutdown(std::chrono::milliseconds bound) {
+    close();
+    return m_pool.waitForDone(
+        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(bound.count(), 0, 1 << 30)));
+}
+
+void ThumbnailSource::close() {
+    m_closed = true;
+    std::lock_guard lock(m_lock);
+    m_visible.clear();
+    m_nearby.clear();
 }
 
 void ThumbnailSource::waitForDone() {

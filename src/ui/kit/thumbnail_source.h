@@ -28,6 +28,7 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -78,6 +79,11 @@ class ThumbnailSource final : public QObject {
     // Drops the waiting requests, waits for the running loads and loads
     // nothing more. Idempotent.
     void shutdown();
+    // The same, waiting at most `bound` (0: not at all); returns whether no
+    // load runs any more. A load still running then only reads its file: this
+    // object and the thumbnail cache must outlive it, or the process end first.
+    // May be called again to wait more.
+    bool shutdown(std::chrono::milliseconds bound);
     // Waits until nothing is queued or loading (tests).
     void waitForDone();
     // Loads started so far (tests).
@@ -109,6 +115,7 @@ class ThumbnailSource final : public QObject {
     void forget(QHash<Cell, CellState>::iterator it);
     void evictOldCells();
     void drain();
+    void close();
     void deliver(Cell cell, quint64 ticket, const QImage& image);
 
     ThumbnailCache& m_cache;
