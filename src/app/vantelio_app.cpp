@@ -1,6 +1,7 @@
 #include "app/vantelio_app.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSessionManager>
@@ -53,6 +54,13 @@ VantelioApp::~VantelioApp() {
     if (!m_commandsJoined) (void)m_commands.release();
     // Lanes still computing use the model's run until the process ends.
     if (!m_libraryJoined) (void)m_library.release();
+    // So do image loaders still reading a file: their sources and caches.
+    if (!m_loadersJoined) {
+        (void)m_personAvatars.release();
+        (void)m_thumbnailSource.release();
+        (void)m_thumbnails.release();
+        (void)m_previews.release();
+    }
     m_commands.reset();
     m_desktop.reset();
     m_personAvatars.reset();
@@ -94,16 +102,30 @@ void VantelioApp::shutdown() {
     // and quitting must not leave a frozen window on the screen meanwhile.
     for (QWidget* widget : QApplication::topLevelWidgets()) widget->hide();
     m_cancelled = true;
+    // The image loaders only read: they take no more work from here and are
+    // waited for last, within what is left of their bound by then.
+    const QDeadlineTimer loaders(kReaderBound);
+    closeLoaders(std::chrono::milliseconds(0));
     // The library next: it cancels its run, so the lanes stop at their next
     // step, writes the marks, and joins the lanes while the other pools still
     // finish what they have (none of them changes a mark); a file job that
     // does not end in time cannot keep the marks from the disk.
-    if (m_library) m_libraryJoined = m_library->shutdown(kLaneBound);
+    if (m_library) m_libraryJoined = m_library->shutdown(kReaderBound);
     m_background.shutdown();
     if (m_commands) m_commandsJoined = m_commands->shutdown();
-    if (m_personAvatars) m_personAvatars->shutdown();
-    if (m_thumbnailSource) m_thumbnailSource->shutdown();
-    if (m_previews) m_previews->shutdown();
+    m_loadersJoined = closeLoaders(std::chrono::milliseconds(std::max<qint64>(0, loaders.remainingTime())));
+}
+
+bool VantelioApp::closeLoaders(std::chrono::milliseconds bound) {
+    const QDeadlineTimer deadline(bound);
+    const auto left = [&deadline] {
+        return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+    };
+    bool joined = true;
+    if (m_personAvatars) joined = m_personAvatars->shutdown(left()) && joined;
+    if (m_thumbnailSource) joined = m_thumbnailSource->shutdown(left()) && joined;
+    if (m_previews) joined = m_previews->shutdown(left()) && joined;
+    return joined;
 }
 
 void VantelioApp::endProcess(int status) {

@@ -42,25 +42,27 @@ class VantelioApp : public QObject {
     void start();
 
     // Hides every top-level window, then writes the open folder's marks,
-    // cancels and joins every background task of the application (the model's
-    // and the commands' included; a file job only for a bounded time, see
-    // FileWorker). The analysis lanes get a short bound (kLaneBound) once
-    // everything that writes has been joined: a lane still inside a step then
-    // only reads and computes. Idempotent; the application object must still
-    // exist.
+    // cancels and joins every background task of the application that writes
+    // (the model's and the commands' included; a file job only for a bounded
+    // time, see FileWorker). The work that only reads and computes gets a
+    // short bound (kReaderBound) once everything that writes has been joined:
+    // the analysis lanes, and the thumbnail, preview and avatar loaders, which
+    // stop taking work as the quit begins. Idempotent; the application object
+    // must still exist.
     void shutdown();
     // After shutdown(): every thread of the application has been joined. When
     // not, the owner ends the process with endProcess() rather than returning
     // from main (static destructors must not run under computing threads); the
-    // destructor leaves the library model in place for those threads.
-    bool isJoined() const { return m_libraryJoined; }
+    // destructor leaves in place what those threads use.
+    bool isJoined() const { return m_libraryJoined && m_loadersJoined; }
     // Ends the process at once with `status`, after writing out what standard
     // output and error still buffer; no destructor runs. For after shutdown(),
     // when isJoined() is false.
     [[noreturn]] static void endProcess(int status);
 
-    // How long the quit waits for analysis lanes still inside a step.
-    static constexpr std::chrono::milliseconds kLaneBound{400};
+    // How long the quit waits for the work that only reads, counted from the
+    // start of the quit for the loaders and from the last write for the lanes.
+    static constexpr std::chrono::milliseconds kReaderBound{100};
 
     // They exist after start().
     LibraryModel& library();
@@ -73,6 +75,10 @@ class VantelioApp : public QObject {
     PersonAvatars& personAvatars();
 
   private:
+    // Closes the thumbnail, preview and avatar loaders and waits at most
+    // `bound` for what they are reading; returns whether none reads any more.
+    bool closeLoaders(std::chrono::milliseconds bound);
+
     std::unique_ptr<LibraryModel> m_library;
     std::unique_ptr<PreviewCache> m_previews;
     std::unique_ptr<ThumbnailCache> m_thumbnails;
@@ -89,4 +95,5 @@ class VantelioApp : public QObject {
     std::optional<QString> m_fileNotice;  // the configuration notice last told
     bool m_commandsJoined = true;         // false: a file job outlived the wait of shutdown()
     bool m_libraryJoined = true;          // false: analysis lanes outlived their bound
+    bool m_loadersJoined = true;          // false: an image loader outlived its bound
 };
