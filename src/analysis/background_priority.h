@@ -9,6 +9,12 @@
 // kNiceness; priorities of QThread do nothing under the default scheduler).
 // With nothing of normal priority runnable the analysis keeps every core.
 //
+// kNiceness is moderate on purpose: a thread of normal priority still gets
+// about three times an analysis thread's share of a busy processor, but a
+// process ends only once its last thread has left and torn down its memory,
+// and that is often an analysis thread; on a machine whose every core is
+// busy with other work, a lower priority makes quitting take seconds.
+//
 // Threads: lowerCurrentThread() acts on the calling thread only; a thread it
 // lowered stays lowered for its whole life (an unprivileged process cannot
 // raise it again), and threads it starts inherit the lower priority. Call it
@@ -16,7 +22,7 @@
 
 namespace BackgroundPriority {
 
-inline constexpr int kNiceness = 10;
+inline constexpr int kNiceness = 5;
 
 // Lowers the calling thread to kNiceness unless it is already as low or
 // lower; the first call of a thread makes the system call, later ones do
