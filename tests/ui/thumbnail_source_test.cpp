@@ -30,6 +30,41 @@ class ThumbnailSourceTest : public ::testing::Test {
         source.waitForDone();
         QCoreApplication::sendPostedEvents();
     }
+    // A name in the folder, without a file.
+    QUrl named(const char* name) const {
+        return QUrl::fromLocalFile(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    // Loads on one thread that hold on "blocker.jpg" until open(), record the
+    // names they load in order and give `result`.
+    struct GatedLoads {
+        std::promise<void> opened;
+        std::shared_future<void> gate = opened.get_future().share();
+        std::promise<void> blocking;
+        std::mutex lock;
+        QStringList order;
+
+        ThumbnailSource::Options options(QImage result) {
+            ThumbnailSource::Options options;
+            options.threads = 1;
+            options.load = [this, result](const QUrl& url) {
+                if (url.fileName() == QLatin1String("blocker.jpg")) {
+                    blocking.set_value();
+                    gate.wait();
+                }
+                std::lock_guard guard(lock);
+                order << url.fileName();
+                return result;
+            };
+            return options;
+        }
+        void waitForTheBlocker() { blocking.get_future().wait(); }
+        void open() { opened.set_value(); }
+        QStringList loaded() {
+            std::lock_guard guard(lock);
+            return order;
+        }
+    };
 
     QTemporaryDir dir;
     ThumbnailCache cache;
@@ -100,38 +135,20 @@ TEST_F(ThumbnailSourceTest, AFailedThumbnailIsAskedForAgainOnlyWhenTheCellIsReus
 }
 
 TEST_F(ThumbnailSourceTest, VisibleCellsLoadFirstNewestFirst) {
-    std::promise<void> open;
-    std::shared_future<void> gate = open.get_future().share();
-    std::promise<void> blocking;
-    std::mutex lock;
-    QStringList order;
-    ThumbnailSource::Options options;
-    options.threads = 1;
-    options.load = [&](const QUrl& url) {
-        if (url.fileName() == QLatin1String("blocker.jpg")) {
-            blocking.set_value();
-            gate.wait();
-        }
-        std::lock_guard guard(lock);
-        order << url.fileName();
-        return QImage();
-    };
-    ThumbnailSource source(cache, options);
-    auto url = [&](const char* name) {
-        return QUrl::fromLocalFile(dir.path() + QLatin1Char('/') + QLatin1String(name));
-    };
-    source.imageFor(Cell{&view, 0}, url("blocker.jpg"));  // occupies the one thread
-    blocking.get_future().wait();
-    source.imageFor(Cell{&view, 1}, url("n1.jpg"), ThumbnailSource::Priority::nearby);
-    source.imageFor(Cell{&view, 2}, url("v1.jpg"));
-    source.imageFor(Cell{&view, 3}, url("n2.jpg"), ThumbnailSource::Priority::nearby);
-    source.imageFor(Cell{&view, 4}, url("v2.jpg"));
-    source.imageFor(Cell{&view, 1}, url("n1.jpg"));  // scrolled into view: now visible
-    source.imageFor(Cell{&view, 5}, url("dropped.jpg"));
-    source.imageFor(Cell{&view, 5}, url("v3.jpg"));  // the cell re-used before its load began
-    open.set_value();
+    GatedLoads loads;
+    ThumbnailSource source(cache, loads.options(QImage()));
+    source.imageFor(Cell{&view, 0}, named("blocker.jpg"));  // occupies the one thread
+    loads.waitForTheBlocker();
+    source.imageFor(Cell{&view, 1}, named("n1.jpg"), ThumbnailSource::Priority::nearby);
+    source.imageFor(Cell{&view, 2}, named("v1.jpg"));
+    source.imageFor(Cell{&view, 3}, named("n2.jpg"), ThumbnailSource::Priority::nearby);
+    source.imageFor(Cell{&view, 4}, named("v2.jpg"));
+    source.imageFor(Cell{&view, 1}, named("n1.jpg"));  // scrolled into view: now visible
+    source.imageFor(Cell{&view, 5}, named("dropped.jpg"));
+    source.imageFor(Cell{&view, 5}, named("v3.jpg"));  // the cell re-used before its load began
+    loads.open();
     settle(source);
-    EXPECT_EQ(order,
+    EXPECT_EQ(loads.loaded(),
               (QStringList{QStringLiteral("blocker.jpg"), QStringLiteral("v3.jpg"), QStringLiteral("n1.jpg"),
                            QStringLiteral("v2.jpg"), QStringLiteral("v1.jpg"), QStringLiteral("n2.jpg")}));
 }
@@ -150,37 +167,19 @@ TEST_F(ThumbnailSourceTest, ShutdownStopsLoadingAndDeliversNothing) {
 }
 
 TEST_F(ThumbnailSourceTest, ABoundedShutdownLeavesTheLoadInsideItsReadAndStartsNoOther) {
-    std::promise<void> open;
-    std::shared_future<void> gate = open.get_future().share();
-    std::promise<void> blocking;
-    std::mutex lock;
-    QStringList loaded;
-    ThumbnailSource::Options options;
-    options.threads = 1;
-    options.load = [&](const QUrl& url) {
-        if (url.fileName() == QLatin1String("blocker.jpg")) {
-            blocking.set_value();
-            gate.wait();
-        }
-        std::lock_guard guard(lock);
-        loaded << url.fileName();
-        return PlaceholderImage::image();
-    };
-    ThumbnailSource source(cache, options);
+    GatedLoads loads;
+    ThumbnailSource source(cache, loads.options(PlaceholderImage::image()));
     QSignalSpy ready(&source, &ThumbnailSource::thumbnailReady);
-    auto url = [&](const char* name) {
-        return QUrl::fromLocalFile(dir.path() + QLatin1Char('/') + QLatin1String(name));
-    };
-    source.imageFor(Cell{&view, 0}, url("blocker.jpg"));
-    blocking.get_future().wait();
-    source.imageFor(Cell{&view, 1}, url("waiting.jpg"));
-    source.imageFor(Cell{&view, 2}, url("nearby.jpg"), ThumbnailSource::Priority::nearby);
+    source.imageFor(Cell{&view, 0}, named("blocker.jpg"));
+    loads.waitForTheBlocker();
+    source.imageFor(Cell{&view, 1}, named("waiting.jpg"));
+    source.imageFor(Cell{&view, 2}, named("nearby.jpg"), ThumbnailSource::Priority::nearby);
 
     EXPECT_FALSE(source.shutdown(std::chrono::milliseconds(0)));  // the blocker is still reading
     EXPECT_FALSE(source.shutdown(std::chrono::milliseconds(0)));  // asking again does not join it either
-    open.set_value();
+    loads.open();
     EXPECT_TRUE(source.shutdown(std::chrono::minutes(5)));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(loaded, QStringList{QStringLiteral("blocker.jpg")});
+    EXPECT_EQ(loads.loaded(), QStringList{QStringLiteral("blocker.jpg")});
     EXPECT_EQ(ready.count(), 0);
 }
