@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 
 class LibraryCommands;
 class LibraryModel;

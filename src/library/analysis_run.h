@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "analysis/analysis_records.h"
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 
 struct PhotoWork;
 struct PipelineSteps;

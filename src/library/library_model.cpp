@@ -12,9 +12,9 @@
 #include "library/pipeline_steps.h"
 #include "library/session_store.h"
 #include "library/session_writer.h"
-#include "library/task_pool.h"
 #include "library/visible_list.h"
 #include "library/workspace_state.h"
+#include "platform/tasks/task_pool.h"
 #include "settings/analysis_settings.h"
 
 LibraryModel::LibraryModel(QObject* parent)
@@ -62,8 +62,7 @@ bool LibraryModel::shutdown(std::optional<std::chrono::milliseconds> laneBound) 
     m_saveTimer->stop();
     m_tasks->shutdown();
     m_organizer->shutdown();
-    m_settingsWriter->waitForDone();  // a lesson being written is kept
-    m_settingsWriter->shutdown();
+    m_settingsWriter->shutdown(TaskPool::Queued::run);  // a lesson being written is kept
     m_sessionWriter->waitForDone();
     // Last: its bound runs after every pool that writes has been joined.
     m_isJoined = m_run->shutdown(laneBound);

@@ -9,7 +9,7 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/photo_order.h"
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 #include "settings/analysis_store.h"
 
 void LibraryModel::flushSession() {

@@ -7,8 +7,8 @@
 #include "library/file_url.h"
 #include "library/folder_scan.h"
 #include "library/library_model.h"
-#include "library/task_pool.h"
 #include "library/workspace_state.h"
+#include "platform/tasks/task_pool.h"
 #include "settings/analysis_store.h"
 
 namespace {

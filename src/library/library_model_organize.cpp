@@ -6,7 +6,7 @@
 #include "library/file_url.h"
 #include "library/library_model.h"
 #include "library/photo_order.h"
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 
 void LibraryModel::organize(std::function<void()> done) {
     if (m_organizer->isShutDown()) return;

@@ -23,7 +23,7 @@
 #include "library/library_model.h"
 #include "library/pipeline_steps.h"
 #include "library/session_writer.h"
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 
 struct LibraryModelTestAccess {
     // Replaces the rows, as a new run does (rowsReset).

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "analysis/analysis_records.h"
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 
 class LibraryModel;
 class ThumbnailCache;

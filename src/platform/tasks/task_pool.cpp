@@ -1,4 +1,4 @@
-#include "library/task_pool.h"
+#include "platform/tasks/task_pool.h"
 
 #include <algorithm>
 
@@ -11,15 +11,22 @@ TaskPool::~TaskPool() {
     shutdown();
 }
 
-void TaskPool::shutdown() {
-    m_closed = true;
-    m_pool.clear();
+void TaskPool::close(Queued queued) {
+    {
+        // Work handed over before this point is in the queue or running.
+        const std::lock_guard lock(m_gate);
+        m_closed = true;
+    }
+    if (queued == Queued::drop) m_pool.clear();
+}
+
+void TaskPool::shutdown(Queued queued) {
+    close(queued);
     m_pool.waitForDone();
 }
 
-bool TaskPool::shutdown(std::chrono::milliseconds bound) {
-    m_closed = true;
-    m_pool.clear();
+bool TaskPool::shutdown(std::chrono::milliseconds bound, Queued queued) {
+    close(queued);
     return m_pool.waitForDone(
         static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(bound.count(), 0, 1 << 30)));
 }
