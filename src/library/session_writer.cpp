@@ -30,15 +30,15 @@ struct SessionWriter::State {
 
 SessionWriter::SessionWriter(Loader loader)
     : m_state(std::make_shared<State>()),
-      m_loader(loader ? std::move(loader) : Loader(&SessionStore::loadReporting)) {
+      m_loader(loader ? std::move(loader) : Loader(&SessionStore::loadReporting)),
+      m_thread(1) {
     // One worker, started by the first write and kept until the writer goes:
     // a save after a pause in the marking starts no thread.
-    m_thread.setMaxThreadCount(1);
-    m_thread.setExpiryTimeout(-1);
+    m_thread.setIdleExpiry(-1);
 }
 
 SessionWriter::~SessionWriter() {
-    m_thread.waitForDone();
+    m_thread.shutdown(TaskPool::Queued::run);
 }
 
 std::optional<QString> SessionWriter::writeIfNewest(const QString& key, std::uint64_t generation,

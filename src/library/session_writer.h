@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -27,6 +26,7 @@
 
 #include "library/photo_marks.h"
 #include "library/session_store.h"
+#include "platform/tasks/task_pool.h"
 
 class SessionWriter {
   public:
@@ -43,7 +43,9 @@ class SessionWriter {
     using Loader = std::function<SessionStore::LoadResult(const QUrl& folder, const std::vector<QUrl>& urls)>;
 
     explicit SessionWriter(Loader loader = {});
-    ~SessionWriter();  // waits for a running write
+    // Runs every write and load still queued, then goes: a write of marks
+    // queued before is never lost.
+    ~SessionWriter();
 
     // Main thread. Queues a write of the marks of `rows` for `folder`; returns at once.
     void enqueue(const QUrl& folder, Rows rows, Completion done);
@@ -72,5 +74,5 @@ class SessionWriter {
     struct State;
     std::shared_ptr<State> m_state;
     Loader m_loader;
-    QThreadPool m_thread;
+    TaskPool m_thread;  // one thread
 };

@@ -10,6 +10,9 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 #include "library/file_url.h"
 #include "library/json_reader.h"
 #include "library/photo_marks.h"
@@ -342,6 +345,33 @@ TEST_F(SessionStoreTest, WriterNeverLetsAnOlderSaveLandAfterANewerOne) {
     EXPECT_EQ(olderWrites, 0);
     EXPECT_EQ(SessionStore::load(folder, {}).value(a), newer);
     EXPECT_EQ(writer.writeCount(), 2);
+}
+
+TEST_F(SessionStoreTest, EveryQueuedWriteRunsBeforeTheWriterGoes) {
+    // The writer thread is held inside a first write until the writer is being
+    // destroyed, so the writes queued behind it are still waiting then.
+    const QString held = root.path() + QStringLiteral("/Held/h.jpg");
+    writeFile(held, "h");
+    auto writer = std::make_unique<SessionWriter>();
+    QSemaphore goingAway;
+    writer->enqueue(QUrl::fromLocalFile(root.path() + QStringLiteral("/Held")),
+                    {{QUrl::fromLocalFile(held), picked()}},
+                    [&](const QString&, const std::optional<QString>&) { goingAway.acquire(); });
+    std::vector<QUrl> folders;
+    std::vector<QString> photos;
+    for (int i = 0; i < 4; ++i) {
+        const QString dir = root.path() + QStringLiteral("/Queued%1").arg(i);
+        photos.push_back(dir + QStringLiteral("/a.jpg"));
+        writeFile(photos.back(), "a");
+        folders.push_back(QUrl::fromLocalFile(dir));
+        writer->enqueue(folders.back(), {{QUrl::fromLocalFile(photos.back()), picked()}}, {});
+    }
+    goingAway.release();
+    writer.reset();
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(photos[i].toStdString());
+        EXPECT_EQ(SessionStore::load(folders[i], {}).value(photos[i]), picked());
+    }
 }
 
 TEST_F(SessionStoreTest, FailedWriteIsReported) {
