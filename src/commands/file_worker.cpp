@@ -6,16 +6,15 @@ namespace {
 
 // The pools of shutdowns that stopped waiting: kept to the end of the process
 // (never destroyed, since their thread may still run).
-std::vector<QThreadPool*>& abandonedPools() {
-    static auto* pools = new std::vector<QThreadPool*>;
+std::vector<TaskPool*>& abandonedPools() {
+    static auto* pools = new std::vector<TaskPool*>;
     return *pools;
 }
 
 }  // namespace
 
-FileWorker::FileWorker(QObject* parent) : QObject(parent), m_pool(new QThreadPool) {
-    m_pool->setMaxThreadCount(1);
-    m_pool->setExpiryTimeout(5000);
+FileWorker::FileWorker(QObject* parent) : QObject(parent), m_pool(new TaskPool(1)) {
+    m_pool->setIdleExpiry(5000);
 }
 
 FileWorker::~FileWorker() {
@@ -25,7 +24,7 @@ FileWorker::~FileWorker() {
 bool FileWorker::shutdown(std::chrono::milliseconds bound) {
     m_closed->store(true);
     if (m_abandoned) return false;
-    if (m_pool->waitForDone(static_cast<int>(bound.count()))) return true;
+    if (m_pool->shutdown(bound, TaskPool::Queued::run)) return true;
     // The job's thread cannot be stopped from here; the process may still end.
     m_abandoned = true;
     abandonedPools().push_back(m_pool);

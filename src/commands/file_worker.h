@@ -6,24 +6,26 @@
 // thread that owns this object (the main thread), as a std::optional that is
 // empty when an exception escaped the job.
 //
-// shutdown() (also run by the destructor) raises the cancel flag, waits for the
-// job in progress and drops every result not delivered yet. A job looks at
-// cancelled() between its files to stop early; files already done stay done.
-// The wait is bounded: a job still running after `bound` (a file system that
-// does not answer) is left to finish on its own, and shutdown() returns false.
-// Its thread then lives until the process ends, and so must everything the
-// job refers to: an owner that sees false does not destroy those objects.
+// shutdown() (also run by the destructor) raises the cancel flag, takes no
+// more jobs, lets the jobs already given run in order and drops every result
+// not delivered yet. A job looks at cancelled() between its files to stop
+// early; files already done stay done. The wait is bounded: jobs still running
+// or waiting after `bound` (a file system that does not answer) are left to
+// finish on their own, and shutdown() returns false. Their thread then lives
+// until the process ends, and so must everything the jobs refer to: an owner
+// that sees false does not destroy those objects.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "platform/tasks/task_pool.h"
 
 class FileWorker final : public QObject {
     Q_OBJECT
@@ -63,7 +65,7 @@ class FileWorker final : public QObject {
   private:
     // Owned, except after a shutdown that timed out: the pool and its thread
     // are then left to the end of the process.
-    QThreadPool* m_pool;
+    TaskPool* m_pool;
     bool m_abandoned = false;
     std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
 };

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <optional>
 
+#include "platform/tasks/task_pool.h"
 #include "platform/update/package_signature.h"
 #include "platform/update/update_check.h"
 #include "update/update_test_support.h"
@@ -39,7 +39,7 @@ class UpdateCheckTest : public ::testing::Test {
         options.currentVersion = *AppVersion::parse(QStringLiteral("0.1.0"));
         options.downloadFolder = downloads.path();
         options.extraTrustedCertificates = {identity().certificate};
-        QThreadPool pool;
+        TaskPool pool(1);
         UpdateCheck check(options, &pool);
         std::optional<UpdateCheckResult> result;
         QObject::connect(&check, &UpdateCheck::finished, [&](const UpdateCheckResult& r) { result = r; });

@@ -5,8 +5,7 @@
 #include <QProcess>
 
 ApplicationLauncher::ApplicationLauncher(QObject* parent) : QObject(parent) {
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(2000);
+    m_pool.setIdleExpiry(2000);
 }
 
 ApplicationLauncher::~ApplicationLauncher() {
@@ -15,7 +14,7 @@ ApplicationLauncher::~ApplicationLauncher() {
 
 void ApplicationLauncher::shutdown() {
     m_closed->store(true);
-    m_pool.waitForDone();
+    m_pool.shutdown(TaskPool::Queued::run);
 }
 
 void ApplicationLauncher::launch(const QStringList& command, std::function<void(bool started)> done) {

@@ -6,15 +6,17 @@
 // (standard output and error go to the null device) and reports whether the
 // program could be started through a callback queued to this object's thread.
 // The started program is never waited for. shutdown() (also run by the
-// destructor) waits for launches in progress and drops their callbacks.
+// destructor) takes no more launches, lets those already asked for start and
+// drops their callbacks.
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include "platform/tasks/task_pool.h"
 
 class ApplicationLauncher final : public QObject {
     Q_OBJECT
@@ -29,6 +31,6 @@ class ApplicationLauncher final : public QObject {
     void shutdown();
 
   private:
-    QThreadPool m_pool;
+    TaskPool m_pool{1};
     std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
 };

@@ -8,9 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSslConfiguration>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "platform/tasks/task_pool.h"
 #include "platform/update/ed25519.h"
 #include "platform/update/package_signature.h"
 
@@ -56,7 +55,7 @@ VerifiedPackage verifyAndKeep(const QByteArray& key, const QByteArray& signature
 
 }  // namespace
 
-UpdateCheck::UpdateCheck(UpdateCheckOptions options, QThreadPool* verifier, QObject* parent)
+UpdateCheck::UpdateCheck(UpdateCheckOptions options, TaskPool* verifier, QObject* parent)
     : QObject(parent),
       m_options(std::move(options)),
       m_verifier(verifier),
@@ -194,7 +193,19 @@ void UpdateCheck::packageArrived(const QByteArray& body) {
     connect(watcher, &QFutureWatcher<VerifiedPackage>::finished, this, [this, watcher, item, version] {
         watcher->deleteLater();
         if (m_finished) return;
-        const VerifiedPackage verified = watcher->result();
+        const auto notKept = [this, &version] {
+            finish(
+                UpdateCheckResult::Outcome::failed,
+                QStringLiteral("Não consegui guardar o pacote da versão ") + version + QStringLiteral("."));
+        };
+        // No result: the verification ended in an exception or the pool had
+        // shut down; nothing was kept.
+        const QFuture<VerifiedPackage> future = watcher->future();
+        if (future.resultCount() == 0) {
+            notKept();
+            return;
+        }
+        const VerifiedPackage verified = future.result();
         if (!verified.signatureValid) {
             finish(UpdateCheckResult::Outcome::refused,
                    QStringLiteral("O pacote da versão ") + version +
@@ -202,17 +213,17 @@ void UpdateCheck::packageArrived(const QByteArray& body) {
             return;
         }
         if (!verified.path) {
-            finish(
-                UpdateCheckResult::Outcome::failed,
-                QStringLiteral("Não consegui guardar o pacote da versão ") + version + QStringLiteral("."));
+            notKept();
             return;
         }
         finish(UpdateCheckResult::Outcome::updateAvailable,
                QStringLiteral("O Vantelio ") + version + QStringLiteral(" está disponível."),
                UpdateOffer{*item.version, item.title, item.description, item.packageUrl, *verified.path});
     });
-    watcher->setFuture(QtConcurrent::run(m_verifier, verifyAndKeep, m_key, signature, item.versionText, body,
-                                         folder, fileName, m_cancelled));
+    watcher->setFuture(m_verifier->future([key = m_key, signature, versionText = item.versionText, body,
+                                           folder, fileName, cancelled = m_cancelled] {
+        return verifyAndKeep(key, signature, versionText, body, folder, fileName, cancelled);
+    }));
 }
 
 void UpdateCheck::finish(UpdateCheckResult::Outcome outcome, const QString& message,

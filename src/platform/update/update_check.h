@@ -28,7 +28,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QThreadPool;
+class TaskPool;
 
 // A verified release, ready to be handed to the system.
 struct UpdateOffer {
@@ -64,7 +64,7 @@ struct UpdateCheckOptions {
 class UpdateCheck : public QObject {
     Q_OBJECT
   public:
-    UpdateCheck(UpdateCheckOptions options, QThreadPool* verifier, QObject* parent = nullptr);
+    UpdateCheck(UpdateCheckOptions options, TaskPool* verifier, QObject* parent = nullptr);
     ~UpdateCheck() override;
 
     // Starts the check; finished() follows exactly once.
@@ -85,7 +85,7 @@ class UpdateCheck : public QObject {
                 std::optional<UpdateOffer> offer = std::nullopt);
 
     UpdateCheckOptions m_options;
-    QThreadPool* m_verifier;
+    TaskPool* m_verifier;
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_key;

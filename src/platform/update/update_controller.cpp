@@ -4,7 +4,6 @@
 
 UpdateController::UpdateController(Options options, bool startUpdater, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_started(startUpdater) {
-    m_verifier.setMaxThreadCount(1);
     m_daily.setSingleShot(true);
     connect(&m_daily, &QTimer::timeout, this, [this] {
         checkInBackgroundIfDue();
@@ -20,7 +19,7 @@ UpdateController::~UpdateController() {
 void UpdateController::shutdown() {
     m_daily.stop();
     cancelCheck();
-    m_verifier.waitForDone();
+    m_verifier.shutdown(TaskPool::Queued::run);
 }
 
 bool UpdateController::isCheckDue(const std::optional<QDateTime>& last, const QDateTime& now) {

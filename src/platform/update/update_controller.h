@@ -7,17 +7,18 @@
 // caller, which gives it to the system.
 //
 // Main thread. shutdown() (also run by the destructor) cancels a running check
-// and waits for the verifying thread.
+// and waits for the verifying thread; a check started after it finds no
+// verifier and fails.
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
-#include <QThreadPool>
 #include <QTimer>
 #include <optional>
 
+#include "platform/tasks/task_pool.h"
 #include "platform/update/app_version.h"
 #include "platform/update/update_check.h"
 #include "platform/update/update_configuration.h"
@@ -74,7 +75,7 @@ class UpdateController : public QObject {
 
     Options m_options;
     bool m_started;
-    QThreadPool m_verifier;
+    TaskPool m_verifier{1};
     QTimer m_daily;
     QPointer<UpdateCheck> m_check;
 };
