@@ -6,8 +6,8 @@
 // No item: empty result. One item: the transform runs on the calling thread.
 // Two or more: the calling thread and as many idle helper threads as it can
 // get take items from a shared counter until all are done. Helpers come from
-// concurrentMapHelpers(), bounded pools of this module (never Qt's global
-// pool), and run at their caller's priority: a caller at background priority
+// concurrentMapHelpers(), the two bounded pools this module owns (never Qt's
+// global pool), and run at their caller's priority: a caller at background priority
 // (background_priority.h; the analysis lanes) gets helpers of the background
 // pool, any other caller (reading capture dates, organizing) helpers of
 // normal priority, so work a user waits for is not slowed to the analysis's
@@ -29,7 +29,6 @@
 // flag (analysis_cancel.h) for the items they run, so a checkpoint in the
 // transform stops the map like any other exception.
 
-#include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -43,11 +42,12 @@
 
 #include "analysis/analysis_cancel.h"
 #include "analysis/background_priority.h"
+#include "platform/tasks/task_pool.h"
 
 // The helper threads of concurrentMap for a caller at background priority or
 // not: each pool holds at most the machine's ideal thread count. Created on
-// first use; any thread.
-QThreadPool& concurrentMapHelpers(bool background);
+// first use and owned by this module until the process ends; any thread.
+TaskPool& concurrentMapHelpers(bool background);
 
 template <class T, class F>
 auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic<bool>* cancelled = nullptr)
@@ -91,7 +91,7 @@ auto concurrentMap(const std::vector<T>& items, F&& transform, const std::atomic
 
     const bool background = BackgroundPriority::currentNiceness() >= BackgroundPriority::kNiceness;
     const std::atomic<bool>* const cancelFlag = AnalysisCancel::current();
-    QThreadPool& pool = concurrentMapHelpers(background);
+    TaskPool& pool = concurrentMapHelpers(background);
     const std::size_t wanted = n - 1;
     for (std::size_t h = 0; h < wanted; ++h) {
         {

@@ -5,8 +5,8 @@
 // faces into people by face-print distance.
 //
 // Stateless functions. Each pass may run on any thread and blocks until its
-// parallel part is done; the all-pairs rows run on the global QThreadPool
-// through concurrentMap. Prints are fetched from FeaturePrintStore::shared()
+// parallel part is done; the all-pairs rows run on the calling thread and
+// concurrentMap's helpers. Prints are fetched from FeaturePrintStore::shared()
 // once per photo / face before the rows start; the store's lock and the
 // settings lock are each taken for single reads and never held together or
 // while distances are computed. Settings are read at the moment they are used.

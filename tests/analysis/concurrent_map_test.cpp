@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <QThreadPool>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -78,7 +78,7 @@ TEST(ConcurrentMap, HelpersRunAtTheirCallersPriority) {
 
 TEST(ConcurrentMap, NestedMapsOnABusyPoolFinish) {
     // Outer items occupy the pool; inner maps must not wait for threads that never come.
-    std::vector<int> outer(QThreadPool::globalInstance()->maxThreadCount() * 2);
+    std::vector<int> outer(QThread::idealThreadCount() * 2);
     const auto sums = concurrentMap(outer, [](int) {
         const auto inner = concurrentMap(std::vector<int>{1, 2, 3, 4}, [](int v) { return v * 10; });
         int total = 0;

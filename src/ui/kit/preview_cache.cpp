@@ -1,7 +1,6 @@
 #include "ui/kit/preview_cache.h"
 
 #include <QDeadlineTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "library/file_url.h"
@@ -21,11 +20,10 @@ int clampedSide(double value) {
 
 }  // namespace
 
-PreviewCache::PreviewCache() : m_memory(ImageMemoryCache::machineCostLimit()) {
-    m_loads.setMaxThreadCount(2);
-    m_prefetches.setMaxThreadCount(kPrefetchThreads);
-    m_prefetches.setThreadPriority(QThread::LowPriority);
-}
+PreviewCache::PreviewCache()
+    : m_memory(ImageMemoryCache::machineCostLimit()),
+      m_loads(2),
+      m_prefetches(kPrefetchThreads, QThread::LowPriority) {}
 
 PreviewCache::~PreviewCache() {
     shutdown();
@@ -65,15 +63,12 @@ QFuture<QImage> PreviewCache::load(const QUrl& url, std::optional<std::int64_t> 
     const std::int64_t size = pixelSize.value_or(configuredSize());
     const QImage hit = cached(url, size);
     if (!hit.isNull() || m_closed) return QtFuture::makeReadyFuture(hit);
-    return QtConcurrent::run(&m_loads, [this, url, size](QPromise<QImage>& promise) {
-        if (promise.isCanceled()) return;
-        QImage image;
+    return m_loads.future([this, url, size] {
         try {
-            image = cachedPreview(url, size);
+            return cachedPreview(url, size);
         } catch (...) {
-            image = QImage();  // an unreadable preview is no preview
+            return QImage();  // an unreadable preview is no preview
         }
-        promise.addResult(image);
     });
 }
 
@@ -124,16 +119,19 @@ void PreviewCache::drainPrefetches() {
 
 void PreviewCache::shutdown() {
     close();
-    m_loads.waitForDone();
-    m_prefetches.waitForDone();
+    m_loads.shutdown();
+    m_prefetches.shutdown();
 }
 
 bool PreviewCache::shutdown(std::chrono::milliseconds bound) {
     close();
     const QDeadlineTimer deadline(bound);
-    const auto left = [&deadline] { return static_cast<int>(std::max<qint64>(0, deadline.remainingTime())); };
-    const bool loads = m_loads.waitForDone(left());
-    const bool prefetches = m_prefetches.waitForDone(left());
+    const auto left = [&deadline] {
+        return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+    };
+    // Both pools are closed whatever the first answers: nothing queued starts.
+    const bool loads = m_loads.shutdown(left());
+    const bool prefetches = m_prefetches.shutdown(left());
     return loads && prefetches;
 }
 
@@ -144,7 +142,6 @@ void PreviewCache::close() {
         m_queue.clear();
         m_inFlight.clear();
     }
-    m_loads.clear();
 }
 
 void PreviewCache::waitForPrefetches() {

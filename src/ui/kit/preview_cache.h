@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/tasks/task_pool.h"
 #include "ui/kit/image_memory_cache.h"
 
 class PreviewCache {
@@ -94,6 +94,6 @@ class PreviewCache {
     int m_drainers = 0;
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_decodes{0};
-    QThreadPool m_loads;
-    QThreadPool m_prefetches;
+    TaskPool m_loads;
+    TaskPool m_prefetches;  // runs the prefetch drainers, at low priority
 };

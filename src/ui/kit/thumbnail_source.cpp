@@ -24,9 +24,8 @@ ThumbnailSource::ThumbnailSource(ThumbnailCache& cache, Options options, QObject
       m_cache(cache),
       m_threads(options.threads > 0 ? options.threads : defaultThreads()),
       m_load(options.load ? std::move(options.load)
-                          : Loader([&cache](const QUrl& url) { return cache.cachedThumbnail(url); })) {
-    m_pool.setMaxThreadCount(m_threads);
-}
+                          : Loader([&cache](const QUrl& url) { return cache.cachedThumbnail(url); })),
+      m_pool(m_threads) {}
 
 ThumbnailSource::~ThumbnailSource() {
     shutdown();
@@ -195,13 +194,12 @@ void ThumbnailSource::deliver(Cell cell, quint64 ticket, const QImage& image) {
 
 void ThumbnailSource::shutdown() {
     close();
-    m_pool.waitForDone();
+    m_pool.shutdown();
 }
 
 bool ThumbnailSource::shutdown(std::chrono::milliseconds bound) {
     close();
-    return m_pool.waitForDone(
-        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(bound.count(), 0, 1 << 30)));
+    return m_pool.shutdown(bound);
 }
 
 void ThumbnailSource::close() {

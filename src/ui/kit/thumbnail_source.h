@@ -25,7 +25,6 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -33,6 +32,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+
+#include "platform/tasks/task_pool.h"
 
 class ThumbnailCache;
 
@@ -131,7 +132,7 @@ class ThumbnailSource final : public QObject {
     int m_drainers = 0;
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_loads{0};
-    QThreadPool m_pool;
+    TaskPool m_pool;  // runs the drainers, at most m_threads
 };
 
 size_t qHash(const ThumbnailSource::Cell& cell, size_t seed = 0) noexcept;
