@@ -33,13 +33,15 @@ QByteArray packageBytes() {
 
 class UpdateCheckTest : public ::testing::Test {
   protected:
-    UpdateCheckResult run(const QString& feedUrl, const QString& publicKey) {
+    // `verifierGone`: the verifier pool was shut down before the check started.
+    UpdateCheckResult run(const QString& feedUrl, const QString& publicKey, bool verifierGone = false) {
         UpdateCheckOptions options;
         options.configuration = {feedUrl, publicKey};
         options.currentVersion = *AppVersion::parse(QStringLiteral("0.1.0"));
         options.downloadFolder = downloads.path();
         options.extraTrustedCertificates = {identity().certificate};
         TaskPool pool(1);
+        if (verifierGone) pool.shutdown();
         UpdateCheck check(options, &pool);
         std::optional<UpdateCheckResult> result;
         QObject::connect(&check, &UpdateCheck::finished, [&](const UpdateCheckResult& r) { result = r; });
@@ -96,6 +98,21 @@ TEST_F(UpdateCheckTest, OffersANewerReleaseWhosePackageIsSigned) {
     EXPECT_TRUE(result.offer->packagePath.startsWith(downloads.path()));
     EXPECT_FALSE(QFileInfo(result.offer->packagePath).isExecutable())
         << "the package is handed over, never run";
+}
+
+TEST_F(UpdateCheckTest, APackageThatCouldNotBeVerifiedIsNotKeptAndTheCheckSaysSo) {
+    server.setBody(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb"), package);
+    server.setBody(QStringLiteral("/appcast.xml"),
+                   update_test::feedXml(QStringLiteral("0.2.0"),
+                                        server.url(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb")),
+                                        signer.signPackage(QStringLiteral("0.2.0"), package)));
+    const UpdateCheckResult result =
+        run(server.url(QStringLiteral("/appcast.xml")), signer.publicKeyBase64, true);
+
+    EXPECT_EQ(result.outcome, Outcome::failed);
+    EXPECT_EQ(result.message, QStringLiteral("Não consegui guardar o pacote da versão 0.2.0."));
+    EXPECT_FALSE(result.offer.has_value());
+    EXPECT_TRUE(keptFiles().isEmpty()) << keptFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 // Each case serves a feed and a package over https unless it says otherwise.
