@@ -1,6 +1,11 @@
-// The file commands' worker at quit: the wait for a job is bounded.
+// The file commands' worker at quit: the wait for a job is bounded, and the
+// jobs already given still run, cancelled.
 
 #include <QSemaphore>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "commands/file_worker.h"
 #include "commands_test_support.h"
@@ -36,4 +41,34 @@ TEST(FileWorkerTest, QuitStopsWaitingForAJobThatDoesNotEndAndDeliversNothing) {
     FileWorker idle;
     idle.run([] { return 3; }, [](std::optional<int>) {});
     EXPECT_TRUE(idle.shutdown());
+}
+
+TEST(FileWorkerTest, QuitLetsTheJobsAlreadyGivenRunCancelledAndDeliversNone) {
+    FileWorker worker;
+    const std::atomic<bool>* cancelled = worker.cancelled();
+    bool delivered = false;
+    // A long job that stops at its next file once the quit raises the flag.
+    worker.run(
+        [cancelled] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+            while (!cancelled->load() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        [&delivered](std::optional<int>) { delivered = true; });
+    // Queued behind it, as a report asked for during an export.
+    std::atomic<bool> queuedRan{false};
+    std::atomic<bool> queuedSawCancel{false};
+    worker.run(
+        [cancelled, &queuedRan, &queuedSawCancel] {
+            queuedSawCancel = cancelled->load();
+            queuedRan = true;
+            return 2;
+        },
+        [&delivered](std::optional<int>) { delivered = true; });
+    EXPECT_TRUE(worker.shutdown());
+    EXPECT_TRUE(queuedRan);
+    EXPECT_TRUE(queuedSawCancel);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
 }
