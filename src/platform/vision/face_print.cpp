@@ -3,11 +3,12 @@
 #include "platform/vision/model_instances.h"
 #include "platform/vision/print_model_files.h"
 
-#include "platform/vision/dlib_resnet_blocks.h"
+#include "platform/vision/dlib_resnet_graph.h"
+#include "platform/vision/resnet_graph.h"
 
-#include <dlib/dnn.h>
 #include <dlib/image_processing.h>
 #include <dlib/opencv/cv_image.h>
+#include <dlib/opencv/to_open_cv.h>
 
 #include <QFile>
 #include <cmath>
@@ -19,27 +20,7 @@
 
 namespace {
 
-using namespace dlib_resnet;
-
-// dlib's face recognition ResNet (29 convolutions), layer for layer.
-
-template <typename SUBNET>
-using alevel0 = ares_down<256, SUBNET>;
-template <typename SUBNET>
-using alevel1 = ares<256, ares<256, ares_down<256, SUBNET>>>;
-template <typename SUBNET>
-using alevel2 = ares<128, ares<128, ares_down<128, SUBNET>>>;
-template <typename SUBNET>
-using alevel3 = ares<64, ares<64, ares<64, ares_down<64, SUBNET>>>>;
-template <typename SUBNET>
-using alevel4 = ares<32, ares<32, ares<32, SUBNET>>>;
-
-using FaceResNet = dlib::loss_metric<
-    dlib::fc_no_bias<FacePrinter::kDimension,
-                     dlib::avg_pool_everything<alevel0<alevel1<alevel2<alevel3<alevel4<dlib::max_pool<
-                         3, 3, 2, 2,
-                         dlib::relu<dlib::affine<dlib::con<
-                             32, 7, 7, 2, 2, dlib::input_rgb_image_sized<FacePrinter::kChipSide>>>>>>>>>>>>>;
+using FaceResNet = dlib_resnet::FaceResNet<FacePrinter::kDimension, FacePrinter::kChipSide>;
 
 // Margin around the aligned face inside the chip, as the network was trained.
 constexpr double kChipPadding = 0.25;
@@ -95,7 +76,10 @@ std::shared_ptr<const dlib::shape_predictor> sharedPredictor(const QString& path
 }  // namespace
 
 struct FacePrinter::Impl {
-    std::unique_ptr<FaceResNet> net;
+    // The network's layers (weights shared with every printer) and this
+    // printer's own network made from them; null when the model failed to load.
+    std::unique_ptr<ResNetGraph> graph;
+    cv::dnn::Net net;
     std::shared_ptr<const dlib::shape_predictor> predictor;
     QString error;
     dlib::matrix<dlib::rgb_pixel> chip;
@@ -108,21 +92,34 @@ struct FacePrinter::Impl {
             return;
         }
         try {
-            static PrintModelFiles::ModelCopies<FaceResNet> copies;
-            net = copies.copy(modelPath, [](const QByteArray& bytes, FaceResNet& loaded) {
+            // The dlib network only lives while its file is turned into a graph.
+            static PrintModelFiles::ModelCopies<ResNetGraph> copies;
+            auto loaded = copies.copy(modelPath, [](const QByteArray& bytes, ResNetGraph& graph) {
+                auto dlibNet = std::make_unique<FaceResNet>();
                 ByteStream in(bytes);
-                dlib::deserialize(loaded, in);
+                dlib::deserialize(*dlibNet, in);
+                graph = dlib_resnet::toGraph(*dlibNet, kChipSide);
             });
+            net = loaded->makeNet();
+            graph = std::move(loaded);
         } catch (const std::exception&) {
+            graph.reset();
             error = loadError(modelPath, modelName());
         }
     }
 
-    // The network's output for the chip in `chip`.
-    FeaturePrintResult describeChip() {
-        const dlib::matrix<float, 0, 1> values = (*net)(chip);
-        if (values.size() != kDimension) return {nullptr, ModelLocator::brokenText(modelName())};
-        std::vector<float> out(values.begin(), values.end());
+    // The network's output for `pixels` (kChipSide square, 8-bit, RGB or BGR order).
+    FeaturePrintResult describeChip(const cv::Mat& pixels, bool rgb) {
+        cv::Mat values;
+        try {
+            net.setInput(graph->inputBlob(pixels, rgb));
+            values = net.forward(ResNetGraph::layerName(1));  // the descriptor, layer<1>
+        } catch (const cv::Exception&) {
+            return {nullptr, ModelLocator::brokenText(modelName())};
+        }
+        if (values.total() != std::size_t(kDimension) || !values.isContinuous())
+            return {nullptr, ModelLocator::brokenText(modelName())};
+        std::vector<float> out(values.ptr<float>(), values.ptr<float>() + kDimension);
         for (float v : out)
             if (!std::isfinite(v)) return {nullptr, ModelLocator::brokenText(modelName())};
         return {std::make_shared<const FeaturePrint>(FeaturePrint::Kind::face, FeaturePrint::kFaceVersion,
@@ -157,7 +154,7 @@ FacePrinter::FacePrinter(const QString& modelPath, const QString& landmarkPath)
 FacePrinter::~FacePrinter() = default;
 
 bool FacePrinter::isReady() const {
-    return d->net != nullptr && d->predictor != nullptr;
+    return d->graph != nullptr && d->predictor != nullptr;
 }
 
 QString FacePrinter::error() const {
@@ -187,7 +184,7 @@ FeaturePrintResult FacePrinter::print(const cv::Mat& image, const QRectF& faceBo
                                long(std::lround(box.right())) - 1, long(std::lround(box.bottom())) - 1);
     const dlib::full_object_detection shape = (*d->predictor)(view, rect);
     dlib::extract_image_chip(view, dlib::get_face_chip_details(shape, kChipSide, kChipPadding), d->chip);
-    return d->describeChip();
+    return d->describeChip(dlib::toMat(d->chip), true);
 }
 
 FeaturePrintResult FacePrinter::printAlignedChip(const cv::Mat& chip) {
@@ -196,18 +193,13 @@ FeaturePrintResult FacePrinter::printAlignedChip(const cv::Mat& chip) {
     cv::Mat sized = d->bgr;
     if (sized.cols != kChipSide || sized.rows != kChipSide)
         cv::resize(d->bgr, sized, cv::Size(kChipSide, kChipSide), 0, 0, cv::INTER_AREA);
-    d->chip.set_size(kChipSide, kChipSide);
-    for (int r = 0; r < kChipSide; ++r) {
-        const auto* row = sized.ptr<cv::Vec3b>(r);
-        for (int c = 0; c < kChipSide; ++c) d->chip(r, c) = dlib::rgb_pixel(row[c][2], row[c][1], row[c][0]);
-    }
-    return d->describeChip();
+    return d->describeChip(sized, false);
 }
 
 namespace {
 
 PrintModelFiles::PrinterPool<FacePrinter>& facePrinters() {
-    // About 30 MB a printer: half the processors' worth.
+    // A few MB a printer (the weights are shared): half the processors' worth.
     static PrintModelFiles::PrinterPool<FacePrinter> pool(int(std::thread::hardware_concurrency() / 2));
     return pool;
 }

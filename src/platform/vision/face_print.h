@@ -7,7 +7,8 @@
 // Threads: a FacePrinter is not thread-safe (the network keeps its activations
 // inside). FacePrinter::printPooled may be called from any number of threads at
 // once: each call has a printer of its own for its duration, taken from a
-// process-wide pool (about 30 MB each). The landmark model is loaded once per
+// process-wide pool (a few MB each: the network's weights, about 22 MB, are
+// read once per process and shared). The landmark model is loaded once per
 // file and shared read-only.
 
 #include "platform/vision/feature_print.h"

@@ -29,8 +29,8 @@ std::optional<FileStamp> locate(const QString& fileName);
 // A network parsed from its file's bytes once per process and copied for every
 // printer after the first: parsing a model file is slow (the scene network's
 // takes ~0.4 s of CPU, every lane that prints needs its own network) while a
-// copy of the weights takes milliseconds and computes exactly what the file's
-// network does. The network first parsed is kept for the process, one per
+// copy takes milliseconds (a ResNetGraph's copies share its weights) and
+// computes exactly what the file's network does. The network first parsed is kept for the process, one per
 // file; a file that changes (path, size or modification time) is read again.
 //
 // Threads: any. One parse at a time per instance: lanes that need a network

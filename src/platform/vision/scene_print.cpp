@@ -4,9 +4,8 @@
 #include "platform/vision/model_instances.h"
 #include "platform/vision/print_model_files.h"
 
-#include "platform/vision/dlib_resnet_blocks.h"
-
-#include <dlib/dnn.h>
+#include "platform/vision/dlib_resnet_graph.h"
+#include "platform/vision/resnet_graph.h"
 
 #include <QFile>
 #include <algorithm>
@@ -17,24 +16,7 @@
 
 namespace {
 
-using namespace dlib_resnet;
-
-// The ImageNet ResNet-34 of dlib's model file, layer for layer.
-
-template <typename SUBNET>
-using level1 = ares<512, ares<512, ares_down<512, SUBNET>>>;
-template <typename SUBNET>
-using level2 = ares<256, ares<256, ares<256, ares<256, ares<256, ares_down<256, SUBNET>>>>>>;
-template <typename SUBNET>
-using level3 = ares<128, ares<128, ares<128, ares_down<128, SUBNET>>>>;
-template <typename SUBNET>
-using level4 = ares<64, ares<64, ares<64, SUBNET>>>;
-
-using ImageNetResNet = dlib::loss_multiclass_log<
-    dlib::fc<1000, dlib::avg_pool_everything<level1<level2<level3<level4<dlib::max_pool<
-                       3, 3, 2, 2,
-                       dlib::relu<dlib::affine<dlib::con<
-                           64, 7, 7, 2, 2, dlib::input_rgb_image_sized<ScenePrinter::kInputSide>>>>>>>>>>>>;
+using ImageNetResNet = dlib_resnet::ImageNetResNet<ScenePrinter::kInputSide>;
 
 QString modelName() {
     return QString::fromLatin1(ScenePrinter::kModelFile);
@@ -43,26 +25,45 @@ QString modelName() {
 }  // namespace
 
 struct ScenePrinter::Impl {
-    std::unique_ptr<ImageNetResNet> net;
+    // The network's layers (weights shared with every printer) and this
+    // printer's own network made from them; null when the model failed to load.
+    std::unique_ptr<ResNetGraph> graph;
+    cv::dnn::Net net;
     QString error;
-    dlib::matrix<dlib::rgb_pixel> input;
     cv::Mat resized;
 
     void load(const QString& path) {
-        net.reset();
+        graph.reset();
         error.clear();
         try {
-            static PrintModelFiles::ModelCopies<ImageNetResNet> copies;
-            net = copies.copy(path, [](const QByteArray& bytes, ImageNetResNet& loaded) {
+            // The dlib network only lives while its file is turned into a graph.
+            static PrintModelFiles::ModelCopies<ResNetGraph> copies;
+            auto loaded = copies.copy(path, [](const QByteArray& bytes, ResNetGraph& graph) {
+                auto dlibNet = std::make_unique<ImageNetResNet>();
                 ByteStream in(bytes);
-                dlib::deserialize(loaded, in);
-                if (dlib::layer<1>(loaded).layer_details().get_num_outputs() != 1000)
+                dlib::deserialize(*dlibNet, in);
+                if (dlib::layer<1>(*dlibNet).layer_details().get_num_outputs() != 1000)
                     throw dlib::serialization_error("unexpected classifier size");
+                graph = dlib_resnet::toGraph(*dlibNet, kInputSide);
             });
+            net = loaded->makeNet();
+            graph = std::move(loaded);
         } catch (const std::exception&) {
             // dlib reports a missing file, a truncated file and a foreign file alike.
+            graph.reset();
             error = QFile::exists(path) ? ModelLocator::brokenText(modelName())
                                         : ModelLocator::missingText(modelName());
+        }
+    }
+
+    // The output of layer<index> of the dlib network for the input set, or
+    // nothing when the network refuses to run. The matrix is the network's own
+    // and changes with the next run.
+    std::optional<cv::Mat> forward(std::size_t index) {
+        try {
+            return net.forward(ResNetGraph::layerName(index));
+        } catch (const cv::Exception&) {
+            return std::nullopt;
         }
     }
 };
@@ -74,7 +75,7 @@ ScenePrinter::ScenePrinter(const QString& modelPath) : d(std::make_unique<Impl>(
 ScenePrinter::~ScenePrinter() = default;
 
 bool ScenePrinter::isReady() const {
-    return d->net != nullptr;
+    return d->graph != nullptr;
 }
 
 QString ScenePrinter::error() const {
@@ -92,35 +93,29 @@ bool ScenePrinter::setInput(const cv::Mat& image) {
         cv::cvtColor(d->resized, d->resized, cv::COLOR_GRAY2BGR);
     else if (d->resized.channels() == 4)
         cv::cvtColor(d->resized, d->resized, cv::COLOR_BGRA2BGR);
-
-    d->input.set_size(kInputSide, kInputSide);
-    for (int r = 0; r < kInputSide; ++r) {
-        const auto* row = d->resized.ptr<cv::Vec3b>(r);
-        for (int c = 0; c < kInputSide; ++c)
-            d->input(r, c) = dlib::rgb_pixel(row[c][2], row[c][1], row[c][0]);
-    }
+    d->net.setInput(d->graph->inputBlob(d->resized, false));
     return true;
 }
 
 FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
-    if (!d->net) return {nullptr, d->error};
+    if (!d->graph) return {nullptr, d->error};
     if (!setInput(image)) return {nullptr, QStringLiteral("Imagem inválida para a impressão da cena.")};
 
     // Forward up to the global average pool; the classifier above it is not run.
-    auto& pooled = dlib::layer<2>(*d->net);
-    const dlib::tensor& out = pooled(d->input);
-    if (out.size() != std::size_t(kDimension)) return {nullptr, ModelLocator::brokenText(modelName())};
-    std::vector<float> values(out.host(), out.host() + kDimension);
+    const std::optional<cv::Mat> out = d->forward(2);
+    if (!out || out->total() != std::size_t(kDimension) || !out->isContinuous())
+        return {nullptr, ModelLocator::brokenText(modelName())};
+    std::vector<float> values(out->ptr<float>(), out->ptr<float>() + kDimension);
     return {std::make_shared<const FeaturePrint>(FeaturePrint::Kind::scene, FeaturePrint::kSceneVersion,
                                                  std::move(values)),
             QString()};
 }
 
 std::optional<double> ScenePrinter::animalShare(const cv::Mat& image) {
-    if (!d->net || !setInput(image)) return std::nullopt;
-    const dlib::tensor& logits = dlib::layer<1>(*d->net)(d->input);
-    if (logits.size() != 1000) return std::nullopt;
-    const float* v = logits.host();
+    if (!d->graph || !setInput(image)) return std::nullopt;
+    const std::optional<cv::Mat> logits = d->forward(1);
+    if (!logits || logits->total() != 1000 || !logits->isContinuous()) return std::nullopt;
+    const float* v = logits->ptr<float>();
     const float top = *std::max_element(v, v + 1000);
     double all = 0, animals = 0;
     for (int i = 0; i < 1000; ++i) {
@@ -138,9 +133,9 @@ void ScenePrinter::preparePooled() {
 }
 
 PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
-    // About 110 MB a printer. Half the processors' worth: with fewer, the lanes
-    // queue here and eight lanes run under four times one; with six lanes the
-    // whole run stays under 1.2 GiB of 24-MP photos.
+    // About 6 MB a printer (its activations; the weights are shared). Half the
+    // processors' worth: with fewer, the lanes queue here and eight lanes run
+    // under four times one.
     static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency() / 2));
     return printers;
 }

@@ -7,7 +7,8 @@
 // Threads: a ScenePrinter is not thread-safe (the network keeps its activations
 // inside). ScenePrinter::printPooled may be called from any number of threads at
 // once: each call has a printer of its own for its duration, taken from a
-// process-wide pool (one printer per concurrent call, about 110 MB each).
+// process-wide pool (one printer per concurrent call, about 6 MB each: the
+// network's weights, about 85 MB, are read once per process and shared).
 
 #include "platform/vision/feature_print.h"
 
