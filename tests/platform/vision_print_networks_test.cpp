@@ -142,7 +142,9 @@ TEST(PrintNetworks, ComputeWhatDlibComputesOnTheSameWeights) {
         const dlib::matrix<dlib::rgb_pixel> input = toDlib(square);
         const std::vector<float> pooled = values(dlib::layer<2>(*scene)(input));
         const std::vector<float> logits = values(dlib::layer<1>(*scene)(input));
-        sceneNet.setInput(sceneGraph.inputBlob(square, false));
+        cv::Mat blob;
+        sceneGraph.inputBlob(square, false, blob);
+        sceneNet.setInput(blob);
         std::vector<cv::Mat> outs;
         sceneNet.forward(outs, std::vector<cv::String>{"layer2", "layer1"});
         ASSERT_EQ(outs.size(), 2u);
@@ -158,7 +160,9 @@ TEST(PrintNetworks, ComputeWhatDlibComputesOnTheSameWeights) {
         cv::resize(readImage(path), chip, cv::Size(150, 150), 0, 0, cv::INTER_AREA);
         const dlib::matrix<dlib::rgb_pixel> input = toDlib(chip);
         const dlib::matrix<float, 0, 1> descriptor = (*face)(input);
-        faceNet.setInput(faceGraph.inputBlob(chip, false));
+        cv::Mat blob;
+        faceGraph.inputBlob(chip, false, blob);
+        faceNet.setInput(blob);
         expectClose(values(faceNet.forward("layer1")), {descriptor.begin(), descriptor.end()}, "descriptor");
     }
 }

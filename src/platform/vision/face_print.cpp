@@ -83,7 +83,7 @@ struct FacePrinter::Impl {
     std::shared_ptr<const dlib::shape_predictor> predictor;
     QString error;
     dlib::matrix<dlib::rgb_pixel> chip;
-    cv::Mat bgr;
+    cv::Mat bgr, blob;
 
     void load(const QString& modelPath, const QString& landmarkPath) {
         predictor = sharedPredictor(landmarkPath);
@@ -112,7 +112,8 @@ struct FacePrinter::Impl {
     FeaturePrintResult describeChip(const cv::Mat& pixels, bool rgb) {
         cv::Mat values;
         try {
-            net.setInput(graph->inputBlob(pixels, rgb));
+            graph->inputBlob(pixels, rgb, blob);
+            net.setInput(blob);
             values = net.forward(ResNetGraph::layerName(1));  // the descriptor, layer<1>
         } catch (const cv::Exception&) {
             return {nullptr, ModelLocator::brokenText(modelName())};

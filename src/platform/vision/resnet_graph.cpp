@@ -27,11 +27,11 @@ cv::dnn::Net ResNetGraph::makeNet() const {
     return net;
 }
 
-cv::Mat ResNetGraph::inputBlob(const cv::Mat& pixels, bool rgb) const {
+void ResNetGraph::inputBlob(const cv::Mat& pixels, bool rgb, cv::Mat& blob) const {
     CV_Assert(pixels.type() == CV_8UC3 && pixels.rows == inputSide && pixels.cols == inputSide);
     const int side = inputSide;
     const int dims[] = {1, 3, side, side};
-    cv::Mat blob(4, dims, CV_32F);
+    blob.create(4, dims, CV_32F);
     float* planes[3];
     for (int c = 0; c < 3; ++c) planes[c] = blob.ptr<float>(0, c);
     // Channel c of the blob is red, green, blue for c = 0, 1, 2.
@@ -44,5 +44,4 @@ cv::Mat ResNetGraph::inputBlob(const cv::Mat& pixels, bool rgb) const {
             for (int x = 0; x < side; ++x) out[x] = (float(row[x][s]) - mean[c]) / divisor;
         }
     }
-    return blob;
 }

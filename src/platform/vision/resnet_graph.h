@@ -42,6 +42,7 @@ class ResNetGraph {
     cv::dnn::Net makeNet() const;
 
     // The network's input for an 8-bit, 3-channel image of inputSide × inputSide
-    // pixels whose channels are in RGB order (`rgb`) or BGR order.
-    cv::Mat inputBlob(const cv::Mat& pixels, bool rgb) const;
+    // pixels whose channels are in RGB order (`rgb`) or BGR order, written into
+    // `blob` (its memory is reused when it has the size already).
+    void inputBlob(const cv::Mat& pixels, bool rgb, cv::Mat& blob) const;
 };

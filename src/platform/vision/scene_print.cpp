@@ -30,7 +30,8 @@ struct ScenePrinter::Impl {
     std::unique_ptr<ResNetGraph> graph;
     cv::dnn::Net net;
     QString error;
-    cv::Mat resized;
+    cv::Mat resized, blob;
+    std::vector<cv::Mat> outputs;
 
     void load(const QString& path) {
         graph.reset();
@@ -56,15 +57,19 @@ struct ScenePrinter::Impl {
         }
     }
 
-    // The output of layer<index> of the dlib network for the input set, or
-    // nothing when the network refuses to run. The matrix is the network's own
-    // and changes with the next run.
+    // The output of layer<index> (1 or 2) of the dlib network for the input
+    // set, or nothing when the network refuses to run. Both are computed every
+    // time (the classifier costs next to nothing): a network asked for other
+    // outputs than the last time lays out its memory again.
     std::optional<cv::Mat> forward(std::size_t index) {
+        static const std::vector<cv::String> names{ResNetGraph::layerName(1), ResNetGraph::layerName(2)};
         try {
-            return net.forward(ResNetGraph::layerName(index));
+            net.forward(outputs, names);
         } catch (const cv::Exception&) {
             return std::nullopt;
         }
+        if (outputs.size() != names.size()) return std::nullopt;
+        return outputs[index == 1 ? 0 : 1];
     }
 };
 
@@ -93,7 +98,8 @@ bool ScenePrinter::setInput(const cv::Mat& image) {
         cv::cvtColor(d->resized, d->resized, cv::COLOR_GRAY2BGR);
     else if (d->resized.channels() == 4)
         cv::cvtColor(d->resized, d->resized, cv::COLOR_BGRA2BGR);
-    d->net.setInput(d->graph->inputBlob(d->resized, false));
+    d->graph->inputBlob(d->resized, false, d->blob);
+    d->net.setInput(d->blob);
     return true;
 }
 
@@ -101,7 +107,7 @@ FeaturePrintResult ScenePrinter::print(const cv::Mat& image) {
     if (!d->graph) return {nullptr, d->error};
     if (!setInput(image)) return {nullptr, QStringLiteral("Imagem inválida para a impressão da cena.")};
 
-    // Forward up to the global average pool; the classifier above it is not run.
+    // The global average pool's output.
     const std::optional<cv::Mat> out = d->forward(2);
     if (!out || out->total() != std::size_t(kDimension) || !out->isContinuous())
         return {nullptr, ModelLocator::brokenText(modelName())};
