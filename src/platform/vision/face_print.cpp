@@ -200,8 +200,8 @@ FeaturePrintResult FacePrinter::printAlignedChip(const cv::Mat& chip) {
 namespace {
 
 PrintModelFiles::PrinterPool<FacePrinter>& facePrinters() {
-    // A few MB a printer (the weights are shared): half the processors' worth.
-    static PrintModelFiles::PrinterPool<FacePrinter> pool(int(std::thread::hardware_concurrency() / 2));
+    // A few MB a printer (the weights are shared): one for each processor.
+    static PrintModelFiles::PrinterPool<FacePrinter> pool(int(std::thread::hardware_concurrency()));
     return pool;
 }
 

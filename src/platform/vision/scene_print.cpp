@@ -139,10 +139,9 @@ void ScenePrinter::preparePooled() {
 }
 
 PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
-    // About 6 MB a printer (its activations; the weights are shared). Half the
-    // processors' worth: with fewer, the lanes queue here and eight lanes run
-    // under four times one.
-    static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency() / 2));
+    // About 6 MB a printer (its activations; the weights are shared): one for
+    // each processor, so the lanes do not queue here.
+    static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency()));
     return printers;
 }
 
