@@ -54,6 +54,15 @@ class UpdateCheckTest : public ::testing::Test {
         return result.value_or(UpdateCheckResult{});
     }
 
+    // Release 0.2.0 on the feed, its package served and signed with the test key.
+    void serveSignedRelease() {
+        const QString packagePath = QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb");
+        server.setBody(packagePath, package);
+        server.setBody(QStringLiteral("/appcast.xml"),
+                       update_test::feedXml(QStringLiteral("0.2.0"), server.url(packagePath),
+                                            signer.signPackage(QStringLiteral("0.2.0"), package)));
+    }
+
     // Every file kept in the download folder.
     QStringList keptFiles() const {
         QStringList files;
@@ -81,11 +90,7 @@ TEST(PackageSignatureTest, TheSignedStatementBindsTheVersionAndThePackage) {
 }
 
 TEST_F(UpdateCheckTest, OffersANewerReleaseWhosePackageIsSigned) {
-    server.setBody(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb"), package);
-    server.setBody(QStringLiteral("/appcast.xml"),
-                   update_test::feedXml(QStringLiteral("0.2.0"),
-                                        server.url(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb")),
-                                        signer.signPackage(QStringLiteral("0.2.0"), package)));
+    serveSignedRelease();
     const UpdateCheckResult result = run(server.url(QStringLiteral("/appcast.xml")), signer.publicKeyBase64);
 
     ASSERT_EQ(result.outcome, Outcome::updateAvailable) << result.message.toStdString();
@@ -101,11 +106,7 @@ TEST_F(UpdateCheckTest, OffersANewerReleaseWhosePackageIsSigned) {
 }
 
 TEST_F(UpdateCheckTest, APackageThatCouldNotBeVerifiedIsNotKeptAndTheCheckSaysSo) {
-    server.setBody(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb"), package);
-    server.setBody(QStringLiteral("/appcast.xml"),
-                   update_test::feedXml(QStringLiteral("0.2.0"),
-                                        server.url(QStringLiteral("/pkg/vantelio_0.2.0_amd64.deb")),
-                                        signer.signPackage(QStringLiteral("0.2.0"), package)));
+    serveSignedRelease();
     const UpdateCheckResult result =
         run(server.url(QStringLiteral("/appcast.xml")), signer.publicKeyBase64, true);
 
