@@ -23,6 +23,7 @@ FileWorker::~FileWorker() {
 
 bool FileWorker::shutdown(std::chrono::milliseconds bound) {
     m_closed->store(true);
+    m_closed->notify_all();  // jobs blocked in cancelled()->wait(false)
     if (m_abandoned) return false;
     if (m_pool->shutdown(bound, TaskPool::Queued::run)) return true;
     // The job's thread cannot be stopped from here; the process may still end.

@@ -9,8 +9,9 @@
 // shutdown() (also run by the destructor) raises the cancel flag, takes no
 // more jobs, lets the jobs already given run in order and drops every result
 // not delivered yet. A job looks at cancelled() between its files to stop
-// early; files already done stay done. The wait is bounded: jobs still running
-// or waiting after `bound` (a file system that does not answer) are left to
+// early, or blocks in cancelled()->wait(false), which the raise wakes; files
+// already done stay done. The wait is bounded: jobs still running or waiting
+// after `bound` (a file system that does not answer) are left to
 // finish on their own, and shutdown() returns false. Their thread then lives
 // until the process ends, and so must everything the jobs refer to: an owner
 // that sees false does not destroy those objects.

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "commands/file_worker.h"
 #include "commands_test_support.h"
@@ -47,12 +46,10 @@ TEST(FileWorkerTest, QuitLetsTheJobsAlreadyGivenRunCancelledAndDeliversNone) {
     FileWorker worker;
     const std::atomic<bool>* cancelled = worker.cancelled();
     bool delivered = false;
-    // A long job that stops at its next file once the quit raises the flag.
+    // A long job that runs until the quit raises the flag.
     worker.run(
         [cancelled] {
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-            while (!cancelled->load() && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cancelled->wait(false);
             return 1;
         },
         [&delivered](std::optional<int>) { delivered = true; });

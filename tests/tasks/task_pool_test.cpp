@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "platform/tasks/task_pool.h"
@@ -70,15 +69,11 @@ class HeldPool {
 TEST(TaskPoolTest, ADrainingShutdownRunsEveryQueuedPieceInOrderBeforeItReturns) {
     HeldPool held;
     held.queue(5);
-    // Let the held work go only once the shutdown has begun.
-    std::thread releaser([&held] {
-        const auto giveUp = std::chrono::steady_clock::now() + test_support::kThreadBound;
-        while (!held.pool.isShutDown() && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(1ms);
-        held.release();
-    });
+    // Closed while the first piece holds the thread: the five wait in the queue.
+    EXPECT_FALSE(held.pool.shutdown(0ms, TaskPool::Queued::run));
+    held.release();
+    // Returns only once every queued piece has run.
     held.pool.shutdown(TaskPool::Queued::run);
-    releaser.join();
     EXPECT_EQ(held.order(), (std::vector<int>{0, 1, 2, 3, 4}));
 
     // Closed: nothing given afterwards runs.
