@@ -32,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -170,6 +171,14 @@ int main(int argc, char** argv) {
     std::size_t printed = 0;
     int errors = 0;
     std::atomic<std::size_t> next{0};
+    // As the application does: every model is built ahead, each on its own
+    // thread, beside the first photos.
+    QThreadPool models;
+    {
+        std::vector<std::function<void()>> jobs = PhotoAnalyzer::modelPreparations();
+        models.setMaxThreadCount(int(std::max<std::size_t>(1, jobs.size())));
+        for (auto& job : jobs) models.start(std::move(job));
+    }
     QThreadPool pool;
     pool.setMaxThreadCount(lanes);
     for (int lane = 0; lane < lanes; ++lane) {
@@ -193,6 +202,7 @@ int main(int argc, char** argv) {
         });
     }
     pool.waitForDone();
+    models.waitForDone();
     AnalyzeOrganize::printResults(files);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -80,4 +80,9 @@ TEST(LandmarkCascade, BrokenFilesAreRefused) {
     EXPECT_THROW(LandmarkCascade::load(write("empty.dat", "")), std::runtime_error);
     EXPECT_THROW(LandmarkCascade::load(write("text.dat", "not a landmark model at all")), std::runtime_error);
     EXPECT_THROW(LandmarkCascade::load(write("truncated.dat", head)), std::runtime_error);
+    // Version 1, a shape of two zeros, then a count of forests no file could hold.
+    const std::string header("\x01\x01\x81\x02\x81\x01\x01\x00\x01\x28\x01\x00\x01\x28", 14);
+    EXPECT_THROW(LandmarkCascade::load(write("huge.dat", header + "\x08" + std::string(8, '\xff'))),
+                 std::runtime_error);
+    EXPECT_THROW(LandmarkCascade::load(std::string_view(header)), std::runtime_error);
 }

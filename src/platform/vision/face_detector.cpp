@@ -81,8 +81,8 @@ Networks& poseNetworks() {
 std::shared_ptr<const LandmarkCascade> landmarkCascade() {
     static SharedModel<LandmarkCascade> shared(QString::fromLatin1(kLandmarkModel),
                                                [](const QByteArray& bytes) {
-                                                   ByteStream in(bytes);
-                                                   auto cascade = LandmarkCascade::load(in);
+                                                   auto cascade = LandmarkCascade::load(std::string_view(
+                                                       bytes.constData(), std::size_t(bytes.size())));
                                                    if (cascade->parts() != 68)
                                                        throw std::runtime_error("parts");
                                                    return cascade;

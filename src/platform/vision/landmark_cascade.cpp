@@ -2,12 +2,15 @@
 
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
-#include <dlib/serialize.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <opencv2/core.hpp>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -43,70 +46,162 @@ int LandmarkCascade::parts() const {
 std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
-    return load(in);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0) throw std::runtime_error("cannot read " + path);
+    std::string bytes(std::size_t(size), '\0');
+    if (!in.read(bytes.data(), size)) throw std::runtime_error("cannot read " + path);
+    return load(std::string_view(bytes));
 }
 
-std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(std::istream& in) {
-    auto model = std::make_unique<Model>();
-    std::vector<std::vector<dlib::impl::regression_tree>> forests;
-    try {
-        int version = 0;
-        dlib::deserialize(version, in);
-        if (version != 1) throw std::runtime_error("unknown cascade version");
-        dlib::deserialize(model->initialShape, in);
-        dlib::deserialize(forests, in);
-        dlib::deserialize(model->anchors, in);
-        dlib::deserialize(model->deltas, in);
-    } catch (const std::runtime_error&) {
-        throw;
-    } catch (const std::exception& e) {  // a damaged size field can ask for any allocation
-        throw std::runtime_error(e.what());
+namespace {
+
+// Reads dlib's serialization format straight from memory: integers as a
+// control byte (length in the low bits, sign in the high bit) and that many
+// little-endian bytes; floats as an integer mantissa and exponent. The model
+// is ~100 MB of such numbers: going through an istream byte by byte took
+// most of a second, while every analysis lane waited for it.
+class DlibReader {
+  public:
+    explicit DlibReader(std::string_view bytes)
+        : m_next(reinterpret_cast<const unsigned char*>(bytes.data())), m_end(m_next + bytes.size()) {}
+
+    template <class T>
+    T integer() {
+        static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
+        const unsigned char control = byte();
+        const bool negative = std::is_signed_v<T> && (control & 0x80) != 0;
+        const unsigned size = std::is_signed_v<T> ? (control & 0x0F) : (control & 0x8F);
+        if (size == 0 || size > sizeof(T)) throw std::runtime_error("bad integer");
+        if (std::size_t(m_end - m_next) < size) throw std::runtime_error("truncated");
+        std::uint64_t value = 0;
+        for (unsigned i = size; i-- > 0;) value = (value << 8) | m_next[i];
+        m_next += size;
+        if constexpr (std::is_signed_v<T>) {
+            const T v = static_cast<T>(value);
+            return negative ? T(-v) : v;
+        } else {
+            return static_cast<T>(value);
+        }
     }
 
-    const std::size_t dim = std::size_t(model->initialShape.size());
-    if (dim == 0 || dim % 2 != 0) throw std::runtime_error("bad initial shape");
-    if (forests.size() != model->anchors.size() || forests.size() != model->deltas.size())
-        throw std::runtime_error("levels disagree");
+    float real() {
+        // The old text format has bits of 0x70 set in its first byte.
+        if (m_next == m_end) throw std::runtime_error("truncated");
+        if ((*m_next & 0x70) != 0) throw std::runtime_error("unsupported number format");
+        const auto mantissa = integer<std::int64_t>();
+        const auto exponent = integer<std::int16_t>();
+        constexpr std::int16_t kInfinity = 32000, kNegativeInfinity = 32001;
+        if (exponent < kInfinity) return std::ldexp(static_cast<float>(mantissa), exponent);
+        if (exponent == kInfinity) return std::numeric_limits<float>::infinity();
+        if (exponent == kNegativeInfinity) return -std::numeric_limits<float>::infinity();
+        return std::numeric_limits<float>::quiet_NaN();
+    }
 
-    std::size_t splitCount = 0, leafCount = 0, treeCount = 0;
-    for (const auto& level : forests)
-        for (const auto& tree : level) {
-            splitCount += tree.splits.size();
-            leafCount += tree.leaf_values.size();
-            ++treeCount;
+    // The length of a sequence: every element takes at least one byte, so a
+    // damaged length cannot ask for more memory than the file could fill.
+    std::size_t count() {
+        const auto n = integer<unsigned long>();
+        if (n > std::size_t(m_end - m_next)) throw std::runtime_error("bad length");
+        return std::size_t(n);
+    }
+
+    // A column vector of floats appended to `out`; returns its length.
+    std::size_t column(std::vector<float>& out) {
+        long rows = integer<long>(), cols = integer<long>();
+        if (rows < 0 || cols < 0) {  // the newer format writes negated sizes
+            rows = -rows;
+            cols = -cols;
         }
-    if (leafCount > std::numeric_limits<std::uint32_t>::max() / 2 ||
-        splitCount > std::numeric_limits<std::uint32_t>::max() / 2)
-        throw std::runtime_error("cascade too large");
-    model->splits.reserve(splitCount);
-    model->leaves.reserve(leafCount * dim);
-    model->treeSplits.reserve(treeCount + 1);
-    model->treeLeaves.reserve(treeCount);
+        if (cols != 1 || std::size_t(rows) > std::size_t(m_end - m_next)) throw std::runtime_error("bad vector");
+        for (long r = 0; r < rows; ++r) out.push_back(real());
+        return std::size_t(rows);
+    }
 
-    for (std::size_t level = 0; level < forests.size(); ++level) {
-        const std::size_t features = model->deltas[level].size();
-        if (model->anchors[level].size() != features) throw std::runtime_error("anchors disagree");
-        for (unsigned long a : model->anchors[level])
-            if (a >= dim / 2) throw std::runtime_error("anchor out of range");
+  private:
+    unsigned char byte() {
+        if (m_next == m_end) throw std::runtime_error("truncated");
+        return *m_next++;
+    }
+
+    const unsigned char* m_next;
+    const unsigned char* m_end;
+};
+
+}  // namespace
+
+std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(std::string_view bytes) {
+    auto model = std::make_unique<Model>();
+    DlibReader in(bytes);
+    if (in.integer<int>() != 1) throw std::runtime_error("unknown cascade version");
+    std::vector<float> initial;
+    const std::size_t dim = in.column(initial);
+    if (dim == 0 || dim % 2 != 0) throw std::runtime_error("bad initial shape");
+    model->initialShape.set_size(long(dim));
+    for (std::size_t i = 0; i < dim; ++i) model->initialShape(long(i)) = initial[i];
+
+    // The forests, level after level, straight into the flat arrays; the
+    // splits are checked against their level's features once those are read.
+    // A number takes at least four bytes of the file, so the leaves fit in
+    // what is reserved here: they are never moved while they grow, and the
+    // pages they leave untouched are never given memory.
+    model->leaves.reserve(bytes.size() / 4);
+    const std::size_t levels = in.count();
+    for (std::size_t level = 0; level < levels; ++level) {
         model->levelTrees.push_back(model->treeLeaves.size());
-        for (auto& tree : forests[level]) {
-            // A full binary tree: n splits, n + 1 leaves, the walk ends on a leaf.
-            if (tree.leaf_values.size() != tree.splits.size() + 1) throw std::runtime_error("bad tree");
+        const std::size_t trees = in.count();
+        for (std::size_t t = 0; t < trees; ++t) {
             model->treeSplits.push_back(std::uint32_t(model->splits.size()));
             model->treeLeaves.push_back(std::uint32_t(model->leaves.size() / dim));
-            for (const auto& s : tree.splits) {
-                if (s.idx1 >= features || s.idx2 >= features) throw std::runtime_error("split out of range");
-                model->splits.push_back({std::uint32_t(s.idx1), std::uint32_t(s.idx2), s.thresh});
+            const std::size_t splits = in.count();
+            for (std::size_t i = 0; i < splits; ++i) {
+                const auto idx1 = in.integer<unsigned long>();
+                const auto idx2 = in.integer<unsigned long>();
+                const float thresh = in.real();
+                if (idx1 > std::numeric_limits<std::uint32_t>::max() ||
+                    idx2 > std::numeric_limits<std::uint32_t>::max())
+                    throw std::runtime_error("split out of range");
+                model->splits.push_back({std::uint32_t(idx1), std::uint32_t(idx2), thresh});
             }
-            for (const auto& leaf : tree.leaf_values) {
-                if (std::size_t(leaf.size()) != dim) throw std::runtime_error("bad leaf");
-                model->leaves.insert(model->leaves.end(), leaf.begin(), leaf.end());
-            }
-            tree = {};  // give the memory back as we go
+            // A full binary tree: n splits, n + 1 leaves, the walk ends on a leaf.
+            if (in.count() != splits + 1) throw std::runtime_error("bad tree");
+            for (std::size_t i = 0; i <= splits; ++i)
+                if (in.column(model->leaves) != dim) throw std::runtime_error("bad leaf");
+            if (model->leaves.size() / dim > std::numeric_limits<std::uint32_t>::max() / 2 ||
+                model->splits.size() > std::numeric_limits<std::uint32_t>::max() / 2)
+                throw std::runtime_error("cascade too large");
         }
     }
     model->levelTrees.push_back(model->treeLeaves.size());
     model->treeSplits.push_back(std::uint32_t(model->splits.size()));
+
+    if (in.count() != levels) throw std::runtime_error("levels disagree");
+    model->anchors.resize(levels);
+    for (auto& anchors : model->anchors) {
+        anchors.resize(in.count());
+        for (auto& a : anchors) {
+            a = in.integer<unsigned long>();
+            if (a >= dim / 2) throw std::runtime_error("anchor out of range");
+        }
+    }
+    if (in.count() != levels) throw std::runtime_error("levels disagree");
+    model->deltas.resize(levels);
+    for (std::size_t level = 0; level < levels; ++level) {
+        auto& deltas = model->deltas[level];
+        deltas.resize(in.count());
+        for (auto& d : deltas) {
+            d.x() = in.real();
+            d.y() = in.real();
+        }
+        if (model->anchors[level].size() != deltas.size()) throw std::runtime_error("anchors disagree");
+        const std::size_t features = deltas.size();
+        for (std::size_t t = model->levelTrees[level]; t < model->levelTrees[level + 1]; ++t)
+            for (std::uint32_t i = model->treeSplits[t]; i < model->treeSplits[t + 1]; ++i)
+                if (model->splits[i].idx1 >= features || model->splits[i].idx2 >= features)
+                    throw std::runtime_error("split out of range");
+    }
+    model->splits.shrink_to_fit();
     return std::shared_ptr<const LandmarkCascade>(new LandmarkCascade(std::move(model)));
 }
 

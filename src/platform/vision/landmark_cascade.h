@@ -7,9 +7,9 @@
 // model's ~65 MB of leaves far fewer times and in a predictable order, which is
 // what a fit's time is spent on.
 
-#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <opencv2/core/types.hpp>
@@ -24,7 +24,7 @@ class LandmarkCascade {
     // does not hold a well-formed cascade.
     static std::shared_ptr<const LandmarkCascade> load(const std::string& path);
     // The same from a model file's content.
-    static std::shared_ptr<const LandmarkCascade> load(std::istream& in);
+    static std::shared_ptr<const LandmarkCascade> load(std::string_view bytes);
 
     ~LandmarkCascade();
     LandmarkCascade(const LandmarkCascade&) = delete;
