@@ -237,9 +237,9 @@ TEST(FaceDetection, SmallFacesInALargeImageAreFound) {
     }
 }
 
-// Photos on several threads at once, and the faces of one photo measured side
-// by side (each face on a thread of its own, started last face first), give
-// the single-threaded answer, faces in the same order.
+// Photos on several threads at once, and the detector's passes and the faces
+// of one photo run side by side (each on a thread of its own, started last
+// first), give the single-threaded answer, faces in the same order.
 TEST(FaceDetection, ThreadsAndFacesSideBySideGetTheSameAnswer) {
     REQUIRE_FIXTURE(path, "sample6.jpg");
     const cv::Mat image = analysisImage(path);
@@ -274,7 +274,7 @@ TEST(FaceDetection, ThreadsAndFacesSideBySideGetTheSameAnswer) {
             EXPECT_EQ(faces[i].faceCaptureQuality, reference[i].faceCaptureQuality);
         }
     }
-    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(calls.load(), 2 * 2);  // each run side by side: the detector's passes, then the faces
 }
 
 // Lanes starting together on a fresh process: eight threads detect at once,

@@ -174,24 +174,39 @@ cv::Rect clampedRect(const cv::Rect2d& r, const cv::Size& size) {
 // Whole image first; on large images also 3 × 3 overlapping tiles for faces too
 // small for the whole-image pass. A face seen only in a tile counts after a
 // second look at a crop around it confirms it.
-std::vector<Candidate> detectCandidates(const cv::Mat& image) {
-    const Networks::Lease lease = detectorNetworks().borrow();
-    cv::dnn::Net& net = *lease;
-    const cv::Rect whole(0, 0, image.cols, image.rows);
-    std::vector<Candidate> found = runDetector(net, image, whole);
-    if (std::max(image.cols, image.rows) < kTileMinLongSide) return found;
+std::vector<Candidate> detectCandidates(const cv::Mat& image, const FaceDetectionOptions& options) {
+    // The passes are independent: with forEach they run side by side, each on
+    // a network of its own; their results are merged in the same order either way.
+    const auto runEach = [&](std::size_t count, const std::function<void(std::size_t)>& work) {
+        if (options.forEach && count > 1) {
+            options.forEach(count, work);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) work(i);
+        }
+    };
+    const auto detect = [](const cv::Mat& image, const cv::Rect& roi) {
+        const Networks::Lease lease = detectorNetworks().borrow();
+        return runDetector(*lease, image, roi);
+    };
 
-    const int tw = int(std::lround(image.cols * kTileFraction));
-    const int th = int(std::lround(image.rows * kTileFraction));
-    std::vector<cv::Point> origins;
-    for (int row = 0; row < kTilesPerSide; ++row)
-        for (int col = 0; col < kTilesPerSide; ++col)
-            origins.emplace_back((image.cols - tw) * col / (kTilesPerSide - 1),
-                                 (image.rows - th) * row / (kTilesPerSide - 1));
+    std::vector<cv::Rect> passes{cv::Rect(0, 0, image.cols, image.rows)};
+    if (std::max(image.cols, image.rows) >= kTileMinLongSide) {
+        const int tw = int(std::lround(image.cols * kTileFraction));
+        const int th = int(std::lround(image.rows * kTileFraction));
+        for (int row = 0; row < kTilesPerSide; ++row)
+            for (int col = 0; col < kTilesPerSide; ++col)
+                passes.emplace_back((image.cols - tw) * col / (kTilesPerSide - 1),
+                                    (image.rows - th) * row / (kTilesPerSide - 1), tw, th);
+    }
+    std::vector<std::vector<Candidate>> seen(passes.size());
+    runEach(passes.size(), [&](std::size_t i) { seen[i] = detect(image, passes[i]); });
+    std::vector<Candidate> found = std::move(seen.front());
+    if (passes.size() == 1) return found;
+
     std::vector<Candidate> tileOnly;
-    for (const cv::Point& o : origins) {
-        const cv::Rect tile(o.x, o.y, tw, th);
-        for (const Candidate& c : runDetector(net, image, tile)) {
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        const cv::Rect& tile = passes[i];
+        for (const Candidate& c : seen[i]) {
             // A box cut by an inner tile edge is a partial face.
             const bool cutLeft = tile.x > 0 && c.box.x <= tile.x + 2;
             const bool cutTop = tile.y > 0 && c.box.y <= tile.y + 2;
@@ -199,23 +214,27 @@ std::vector<Candidate> detectCandidates(const cv::Mat& image) {
             const bool cutBottom =
                 tile.y + tile.height < image.rows && c.box.br().y >= tile.y + tile.height - 2;
             if (cutLeft || cutTop || cutRight || cutBottom) continue;
-            const auto seen = [&](const Candidate& f) { return iou(f.box, c.box) > kNmsOverlap; };
-            if (std::any_of(found.begin(), found.end(), seen)) continue;
-            if (std::any_of(tileOnly.begin(), tileOnly.end(), seen)) continue;
+            const auto same = [&](const Candidate& f) { return iou(f.box, c.box) > kNmsOverlap; };
+            if (std::any_of(found.begin(), found.end(), same)) continue;
+            if (std::any_of(tileOnly.begin(), tileOnly.end(), same)) continue;
             tileOnly.push_back(c);
         }
     }
-    for (const Candidate& c : tileOnly) {
+    std::vector<std::optional<Candidate>> confirmed(tileOnly.size());
+    runEach(tileOnly.size(), [&](std::size_t i) {
+        const Candidate& c = tileOnly[i];
         const double side = std::max(c.box.width, c.box.height) * 2.5;
         const cv::Rect2d around(c.box.x + c.box.width / 2 - side * 0.6, c.box.y + c.box.height / 2 - side / 2,
                                 side * 1.2, side);
         const cv::Rect roi = clampedRect(around, image.size());
-        if (roi.width < 8 || roi.height < 8) continue;
+        if (roi.width < 8 || roi.height < 8) return;
         float best = 0;
-        for (const Candidate& again : runDetector(net, image, roi))
+        for (const Candidate& again : detect(image, roi))
             if (iou(again.box, c.box) >= kConfirmOverlap) best = std::max(best, again.score);
-        if (best >= kConfirmScore) found.push_back({c.box, std::min(best, c.score)});
-    }
+        if (best >= kConfirmScore) confirmed[i] = Candidate{c.box, std::min(best, c.score)};
+    });
+    for (const std::optional<Candidate>& c : confirmed)
+        if (c) found.push_back(*c);
     return found;
 }
 
@@ -510,7 +529,7 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
             throw VisionError(ModelLocator::missingText(QString::fromLatin1(name)));
     std::vector<FaceObservation> faces;
     try {
-        const std::vector<Candidate> candidates = detectCandidates(image);
+        const std::vector<Candidate> candidates = detectCandidates(image, options);
         std::vector<std::optional<FaceObservation>> observed(candidates.size());
         const auto observe = [&](std::size_t i) {
             observed[i] = observeCandidate(image, candidates[i], options);

@@ -56,7 +56,9 @@ struct FaceDetectionOptions {
     // calls may run at once on other threads (each then uses that thread's
     // networks) and write only their own result. The faces found in an image
     // are measured through it, in the order found whatever order the calls
-    // run in. Empty: one after the other on the calling thread. An exception
+    // run in; so are the detector's passes over the image (the whole image,
+    // its tiles, the second looks). Empty: one after the other on the calling
+    // thread. An exception
     // of a call must reach the caller of forEach.
     std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)> forEach;
 };
