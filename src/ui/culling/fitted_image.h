@@ -10,13 +10,13 @@
 #include <QPixmap>
 #include <QRectF>
 
-#include "ui/kit/aspect_fit.h"
+#include "ui/kit/keep_aspect.h"
 
 class QPainter;
 
 class FittedImage {
   public:
-    using Mode = AspectFit::Mode;
+    using Mode = KeepAspect::Mode;
 
     // Returns where the image was drawn; an empty rectangle for a null image or area.
     QRectF draw(QPainter& painter, const QRectF& area, const QImage& image, Mode mode, qreal opacity = 1.0);

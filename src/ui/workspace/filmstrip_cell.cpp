@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "library/file_url.h"
-#include "ui/kit/aspect_fit.h"
 #include "ui/kit/color.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/keep_aspect.h"
 #include "ui/kit/rating_stars.h"
 #include "ui/kit/shapes.h"
 
@@ -54,7 +54,7 @@ void FilmstripCell::paint(QPainter& painter, const QRectF& rect, const QImage& i
     painter.fillPath(frame, Color::panelRaised());
     if (!image.isNull() && image.width() > 0 && image.height() > 0) {
         // Fill the cell, keeping the aspect ratio; the overflow is cropped.
-        const QRectF target = AspectFit::placed(image.size(), rect, AspectFit::Mode::fill);
+        const QRectF target = KeepAspect::placed(image.size(), rect, KeepAspect::Mode::fill);
         painter.setOpacity(marks.isRejected ? 0.3 : 1.0);
         painter.drawImage(target, image);
         painter.setOpacity(1.0);

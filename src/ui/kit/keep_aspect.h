@@ -9,7 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-namespace AspectFit {
+namespace KeepAspect {
 
 enum class Mode { fit, fill };
 
@@ -20,4 +20,4 @@ QSizeF size(const QSizeF& image, const QSizeF& box, Mode mode = Mode::fit);
 // Where `image` lands in `area`, centred.
 QRectF placed(const QSizeF& image, const QRectF& area, Mode mode = Mode::fit);
 
-}  // namespace AspectFit
+}  // namespace KeepAspect

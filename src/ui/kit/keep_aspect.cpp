@@ -1,9 +1,9 @@
-#include "ui/kit/aspect_fit.h"
+#include "ui/kit/keep_aspect.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace AspectFit {
+namespace KeepAspect {
 
 namespace {
 bool positive(qreal v) {
@@ -33,4 +33,4 @@ QRectF placed(const QSizeF& image, const QRectF& area, Mode mode) {
             shown.height()};
 }
 
-}  // namespace AspectFit
+}  // namespace KeepAspect
