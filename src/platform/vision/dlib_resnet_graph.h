@@ -71,12 +71,8 @@ class GraphBuilder {
                       bias.ptr<float>());
         cv::dnn::LayerParams p = layerParams(index, "Convolution");
         p.set("num_output", k);
-        p.set("kernel_h", kr);
-        p.set("kernel_w", kc);
-        p.set("stride_h", int(con.stride_y()));
-        p.set("stride_w", int(con.stride_x()));
-        p.set("pad_h", int(con.padding_y()));
-        p.set("pad_w", int(con.padding_x()));
+        setWindow(p, kr, kc, int(con.stride_y()), int(con.stride_x()), int(con.padding_y()),
+                  int(con.padding_x()));
         p.set("bias_term", true);
         p.blobs = {weights, bias};
         shape = {k, windowed(shape.rows, kr, int(con.stride_y()), int(con.padding_y())),
@@ -191,15 +187,20 @@ class GraphBuilder {
         throw std::runtime_error("a layer of a kind the print networks do not use");
     }
 
-    void pooling(std::size_t index, const char* kind, int kr, int kc, int sy, int sx, int py, int px) {
-        cv::dnn::LayerParams p = layerParams(index, "Pooling");
-        p.set("pool", kind);
+    // The window of a convolution or a pooling: kernel, stride and padding.
+    static void setWindow(cv::dnn::LayerParams& p, int kr, int kc, int sy, int sx, int py, int px) {
         p.set("kernel_h", kr);
         p.set("kernel_w", kc);
         p.set("stride_h", sy);
         p.set("stride_w", sx);
         p.set("pad_h", py);
         p.set("pad_w", px);
+    }
+
+    void pooling(std::size_t index, const char* kind, int kr, int kc, int sy, int sx, int py, int px) {
+        cv::dnn::LayerParams p = layerParams(index, "Pooling");
+        p.set("pool", kind);
+        setWindow(p, kr, kc, sy, sx, py, px);
         p.set("ceil_mode", false);  // dlib's sizes round down
         shape = {shape.channels, windowed(shape.rows, kr, sy, py), windowed(shape.cols, kc, sx, px)};
         push(std::move(p), {current});
