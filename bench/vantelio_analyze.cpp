@@ -89,9 +89,12 @@ QByteArray analyzeOne(const QString& path, bool& failed) {
             analysis = std::move(*cached);
             line.insert(QStringLiteral("cached"), true);
         } else {
-            analysis = PhotoAnalyzer::analyze(work, &timings);
+            // As the application's lanes do: the enrichment measures the image
+            // the first stage decoded.
+            cv::Mat image;
+            analysis = PhotoAnalyzer::analyze(work, &timings, &image);
             const auto start = std::chrono::steady_clock::now();
-            analysis = PhotoAnalyzer::enrich(analysis);
+            analysis = PhotoAnalyzer::enrich(analysis, image);
             enrichMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             AnalyzeOrganize::store(work, analysis);

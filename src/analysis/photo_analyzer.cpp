@@ -337,7 +337,7 @@ std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane,
     });
 }
 
-ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
+ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings, cv::Mat* analysisImage) {
     StageTimings local;
     // Security-scoped access has no meaning on this platform: files are read
     // with the user's own permissions.
@@ -382,6 +382,7 @@ ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings) {
     analysis.exposure = exposure;
     analysis.imageSize = QSizeF(image.cols, image.rows);
     if (timings) *timings = local;
+    if (analysisImage) *analysisImage = image;
     return analysis;
 }
 

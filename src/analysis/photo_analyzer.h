@@ -74,7 +74,11 @@ void configureThreads();
 std::vector<std::function<void()>> modelPreparations();
 
 // Analyses one photo. Throws (see above); never returns a partial result.
-ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings = nullptr);
+// With `analysisImage`, the analysis image it decoded is left there, so that
+// the enrichment can measure the same pixels without decoding the file again
+// (enrich(analysis, image)).
+ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings = nullptr,
+                      cv::Mat* analysisImage = nullptr);
 
 // Faces of the analysis image, measured and with their close-ups (cut from
 // the photo's file through `source` when it has more pixels; see
@@ -149,6 +153,9 @@ QString unexpectedFailureText();
 // no longer be decoded comes back unchanged and stores nothing. Returns when
 // every print is in the store.
 ImageAnalysis enrich(const ImageAnalysis& analysis);
+// The same on the analysis image analyze() decoded for `analysis` (its
+// `analysisImage`), without reading the file: the same prints and horizon.
+ImageAnalysis enrich(const ImageAnalysis& analysis, const cv::Mat& image);
 
 // The horizon angle of the analysis image, in degrees (nothing when none is
 // found), after storing the scene print and the face prints.

@@ -29,9 +29,12 @@ ImageAnalysis enrich(const ImageAnalysis& analysis) {
     } catch (const std::exception&) {
         return analysis;  // gone or unreadable since the first pass: nothing changes
     }
+    return enrich(analysis, image);
+}
+
+ImageAnalysis enrich(const ImageAnalysis& analysis, const cv::Mat& image) {
     if (image.empty()) return analysis;
     AnalysisCancel::checkpoint();
-
     const std::int64_t lane = nextLane();
     ImageAnalysis result = analysis;
     try {

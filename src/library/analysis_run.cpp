@@ -80,6 +80,7 @@ void AnalysisRun::cancel() {
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     m_pending = AnalysisBatch{};
     m_needsEnrichment.clear();
+    m_enrichedAhead.clear();
 }
 
 bool AnalysisRun::shutdown(std::optional<std::chrono::milliseconds> bound) {
@@ -197,6 +198,7 @@ void AnalysisRun::runSlidingWindow(std::size_t count, const std::shared_ptr<std:
 void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
                               std::function<void(std::vector<ImageAnalysis>)> done) {
     m_needsEnrichment.clear();
+    m_enrichedAhead.clear();
     const auto cancelled = m_cancelled;
     auto list = std::make_shared<const std::vector<PhotoWork>>(std::move(work));
     const std::shared_ptr<const PipelineSteps> steps = m_steps;
@@ -210,6 +212,7 @@ void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
             const PhotoWork& item = (*list)[i];
             enum class Kind { result, fresh, failure } kind = Kind::failure;
             ImageAnalysis analysis;
+            std::function<std::optional<double>()> enrichAhead;
             QString failure;
             try {
                 if (auto cached = loadCached(*steps, item)) {
@@ -219,7 +222,9 @@ void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
                 } else {
                     requestModels(steps);
                     AnalysisCancel::checkpoint();
-                    analysis = steps->analyze(item);
+                    PipelineSteps::Analysed analysed = steps->analyze(item);
+                    analysis = std::move(analysed.analysis);
+                    enrichAhead = std::move(analysed.enrichAhead);
                     kind = Kind::fresh;
                 }
             } catch (const AnalysisCancel::Stopped&) {
@@ -239,6 +244,21 @@ void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
                         deliverAnalysis(token, id, std::move(analysis), kind == Kind::fresh);
                 },
                 Qt::QueuedConnection);
+            if (kind != Kind::fresh || !enrichAhead) return;
+
+            // The row is out; the enrichment's work on the image still in
+            // hand spares the enrichment stage a second decode of the file.
+            // Stopped or failed, it is left to that stage.
+            std::optional<double> horizon;
+            try {
+                horizon = enrichAhead();
+            } catch (...) {
+                return;
+            }
+            enrichAhead = nullptr;  // lets go of the image
+            QMetaObject::invokeMethod(
+                this, [this, token, id = item.id, horizon] { deliverEnrichedAhead(token, id, horizon); },
+                Qt::QueuedConnection);
         },
         [this, token, cancelled, done = std::move(done)] {
             if (cancelled->load() || !m_host.isCurrent(token)) return;
@@ -249,16 +269,39 @@ void AnalysisRun::runFacePass(const QUuid& token, std::vector<PhotoWork> work,
 
 void AnalysisRun::runEnrichment(const QUuid& token, std::vector<ImageAnalysis> analyses,
                                 std::function<void()> done) {
+    // A photo whose stage-1 lane did the enrichment's work only takes the
+    // horizon it found: its prints are in the store already.
+    struct Item {
+        ImageAnalysis analysis;
+        std::optional<std::optional<double>> horizonAhead;
+    };
+    std::vector<Item> items;
+    items.reserve(analyses.size());
+    for (ImageAnalysis& analysis : analyses) {
+        const auto ahead = m_enrichedAhead.find(analysis.id);
+        std::optional<std::optional<double>> horizon;
+        if (ahead != m_enrichedAhead.end()) {
+            horizon = ahead.value();
+            m_enrichedAhead.erase(ahead);
+        }
+        items.push_back(Item{std::move(analysis), horizon});
+    }
     const auto cancelled = m_cancelled;
-    auto list = std::make_shared<const std::vector<ImageAnalysis>>(std::move(analyses));
+    auto list = std::make_shared<const std::vector<Item>>(std::move(items));
     const std::shared_ptr<const PipelineSteps> steps = m_steps;
     runSlidingWindow(
         list->size(), cancelled,
         [this, list, token, steps, writes = m_writes](std::size_t i) {
-            const ImageAnalysis& source = (*list)[i];
+            const Item& item = (*list)[i];
+            const ImageAnalysis& source = item.analysis;
             std::optional<ImageAnalysis> enriched;
             try {
-                enriched = steps->enrich(source);
+                if (item.horizonAhead) {
+                    enriched = source;
+                    enriched->horizonDegrees = *item.horizonAhead;
+                } else {
+                    enriched = steps->enrich(source);
+                }
             } catch (const AnalysisCancel::Stopped&) {
                 return;  // no record for a photo stopped midway
             } catch (...) {
@@ -323,6 +366,11 @@ void AnalysisRun::deliverFailure(const QUuid& token, const QUuid& id, QString te
     m_pending.token = token;
     m_pending.failures.emplace_back(id, std::move(text));
     scheduleFlush();
+}
+
+void AnalysisRun::deliverEnrichedAhead(const QUuid& token, const QUuid& id, std::optional<double> horizon) {
+    if (m_isShutDown || !m_host.isCurrent(token)) return;
+    m_enrichedAhead.insert(id, horizon);
 }
 
 void AnalysisRun::deliverEnriched(const QUuid& token, ImageAnalysis enriched) {

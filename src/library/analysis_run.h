@@ -27,12 +27,20 @@
 // while lanes are still inside a step that only reads and computes, so that
 // the process can end without waiting for them (see shutdown()).
 //
+// Enrichment ahead: a stage-1 lane that analysed a photo delivers the row,
+// then does the enrichment's work on the image it still holds (the prints go
+// to the store, the horizon waits in the run). The enrichment stage still
+// starts after the whole first stage; for such a photo it only takes the
+// horizon and writes the record, and it decodes only the photos whose lane
+// could not do the work (stopped, failed, or steps that keep no image).
+//
 // Models: when a stage first meets a photo that is not in the cache, the
 // models the analysis uses start being built side by side on the run's own
 // pool, once in the run's life, so the first photo waits for the slowest model
 // rather than for all of them one after the other.
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -116,6 +124,10 @@ class AnalysisRun final : public QObject {
     // cache), so that the enrichment stage takes it.
     void deliverAnalysis(const QUuid& token, const QUuid& id, ImageAnalysis analysis, bool fresh);
     void deliverFailure(const QUuid& token, const QUuid& id, QString text);
+    // The enrichment's work done by a stage-1 lane on the image it decoded
+    // (PipelineSteps::Analysed): the prints are stored, `horizon` waits for
+    // the enrichment stage, which then takes it instead of decoding the photo.
+    void deliverEnrichedAhead(const QUuid& token, const QUuid& id, std::optional<double> horizon);
     void deliverEnriched(const QUuid& token, ImageAnalysis enriched);
     void deliverEnrichFailure(const QUuid& token, const QUuid& id, QString text);
     // Hands everything buffered to the host as one batch (nothing when empty).
@@ -162,6 +174,8 @@ class AnalysisRun final : public QObject {
     Host m_host;
     AnalysisBatch m_pending;
     std::vector<ImageAnalysis> m_needsEnrichment;  // fresh stage-1 results of the running stage
+    // Horizons the stage-1 lanes measured ahead (their prints stored), by photo id.
+    QHash<QUuid, std::optional<double>> m_enrichedAhead;
     bool m_isFlushScheduled = false;
     bool m_isShutDown = false;
     bool m_isJoined = true;                          // what shutdown() answered

@@ -6,7 +6,14 @@
 PipelineSteps PipelineSteps::standard() {
     PipelineSteps steps;
     steps.cacheLoad = [](const QUrl& url, const QUuid& id) { return AnalysisCache::load(url, id); };
-    steps.analyze = [](const PhotoWork& work) { return PhotoAnalyzer::analyze(work); };
+    steps.analyze = [](const PhotoWork& work) {
+        cv::Mat image;
+        Analysed analysed(PhotoAnalyzer::analyze(work, nullptr, &image));
+        analysed.enrichAhead = [analysis = analysed.analysis, image] {
+            return PhotoAnalyzer::enrich(analysis, image).horizonDegrees;
+        };
+        return analysed;
+    };
     steps.enrich = [](const ImageAnalysis& analysis) { return PhotoAnalyzer::enrich(analysis); };
     steps.cacheSave = [](const QUrl& url, const QUuid& id, const ImageAnalysis& analysis) {
         AnalysisCache::save(url, id, analysis);

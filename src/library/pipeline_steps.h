@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_records.h"
@@ -17,8 +18,20 @@
 struct PhotoWork;
 
 struct PipelineSteps {
+    // What `analyze` gives for one photo: its first-stage analysis and, when
+    // the step kept the image it decoded, the enrichment's work on that image,
+    // for the lane to run once the analysis is delivered. That work stores the
+    // prints and returns the horizon in degrees, as `enrich` would, so that the
+    // enrichment stage need not decode the file again; it may stop at a
+    // checkpoint. A step that keeps no image gives the analysis alone.
+    struct Analysed {
+        Analysed(ImageAnalysis first) : analysis(std::move(first)) {}  // NOLINT(google-explicit-constructor)
+        ImageAnalysis analysis;
+        std::function<std::optional<double>()> enrichAhead;
+    };
+
     std::function<std::optional<ImageAnalysis>(const QUrl&, const QUuid&)> cacheLoad;
-    std::function<ImageAnalysis(const PhotoWork&)> analyze;
+    std::function<Analysed(const PhotoWork&)> analyze;
     std::function<ImageAnalysis(const ImageAnalysis&)> enrich;
     std::function<void(const QUrl&, const QUuid&, const ImageAnalysis&)> cacheSave;
     // Jobs that build the models `analyze` and `enrich` use, run side by side

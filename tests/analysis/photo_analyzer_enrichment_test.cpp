@@ -18,6 +18,13 @@
 
 namespace {
 
+bool faceModelsInstalled() {
+    for (const char* name :
+         {"fr_detect.onnx", "fr_eye.onnx", "fr_pose.onnx", "shape_predictor_68_face_landmarks.dat"})
+        if (!ModelLocator::locate(QString::fromLatin1(name))) return false;
+    return true;
+}
+
 bool printModelsInstalled() {
     return ModelLocator::locate(QString::fromLatin1(ScenePrinter::kModelFile)) &&
            ModelLocator::locate(QString::fromLatin1(FacePrinter::kModelFile)) &&
@@ -165,4 +172,47 @@ TEST_F(Enrichment, FacePrintsMatchAcrossTwoPhotosOfTheSamePeople) {
     const FeaturePrintPtr sceneB = FeaturePrintStore::shared().scenePrint(b.id);
     ASSERT_TRUE(sceneA && sceneB);
     EXPECT_LE(printDistance(*sceneA, *sceneB).value_or(99.0f), 0.85f);  // one burst scene
+}
+
+TEST_F(Enrichment, TheImageTheFirstStageDecodedGivesWhatTheFileGives) {
+    if (!printModelsInstalled() || !faceModelsInstalled()) GTEST_SKIP() << "vision models not installed";
+    const auto photoPath = test_support::fixturePath(QStringLiteral("sample1.jpg"));
+    if (!photoPath) GTEST_SKIP() << "fixture photos not installed";
+    // Larger than the analysis size, so that both paths scale while decoding.
+    cv::Mat photo = cv::imread(QFile::encodeName(*photoPath).toStdString(), cv::IMREAD_COLOR);
+    cv::resize(photo, photo, cv::Size(), 3.0, 3.0, cv::INTER_CUBIC);
+    const QString path = dir.filePath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), photo));
+
+    cv::Mat image;
+    const ImageAnalysis first = PhotoAnalyzer::analyze(
+        {QUuid::createUuid(), QUrl::fromLocalFile(path), std::nullopt}, nullptr, &image);
+    ASSERT_FALSE(first.faces.empty());
+    ASSERT_EQ(QSizeF(image.cols, image.rows), first.imageSize);
+    ASSERT_LT(image.cols, photo.cols);
+
+    // The prints of the photo and of each face, taken out of the store.
+    const auto prints = [&first] {
+        std::vector<FeaturePrintPtr> out{FeaturePrintStore::shared().scenePrint(first.id)};
+        for (const FaceMeasurement& face : first.faces)
+            out.push_back(FeaturePrintStore::shared().facePrint(face.id));
+        FeaturePrintStore::shared().removeAll();
+        return out;
+    };
+    const ImageAnalysis fromImage = PhotoAnalyzer::enrich(first, image);
+    const std::vector<FeaturePrintPtr> ahead = prints();
+    const ImageAnalysis fromFile = PhotoAnalyzer::enrich(first);
+    const std::vector<FeaturePrintPtr> decoded = prints();
+
+    EXPECT_EQ(fromImage.horizonDegrees, fromFile.horizonDegrees);
+    ASSERT_EQ(ahead.size(), decoded.size());
+    ASSERT_NE(ahead.front(), nullptr);
+    for (std::size_t i = 0; i < ahead.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? std::string("scene") : "face " + std::to_string(i));
+        ASSERT_EQ(ahead[i] != nullptr, decoded[i] != nullptr);
+        if (ahead[i]) EXPECT_EQ(printDistance(*ahead[i], *decoded[i]), std::optional<float>(0.0f));
+    }
+    // An empty image stands for one that could not be kept: nothing changes.
+    EXPECT_EQ(PhotoAnalyzer::enrich(first, cv::Mat()).horizonDegrees, first.horizonDegrees);
+    EXPECT_EQ(FeaturePrintStore::shared().scenePrint(first.id), nullptr);
 }

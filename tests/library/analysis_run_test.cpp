@@ -14,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include "analysis/analysis_cancel.h"
@@ -154,6 +156,82 @@ TEST_F(AnalysisRunTest, BothStagesHandOverTaggedBatchesAndTheFreshPhotosToEnrich
     run.flush();
     EXPECT_EQ(batches.size(), 1u);
     EXPECT_EQ(run.pendingCount(), 0u);
+}
+
+TEST_F(AnalysisRunTest, TheEnrichmentTakesWhatTheFirstLaneMeasuredAheadAndDecodesTheRest) {
+    // What each photo's stage-1 step left for the enrichment, by photo number.
+    enum class Ahead { none, horizon, noHorizon, fails };
+    const struct {
+        Ahead ahead;
+        bool decoded;  // the enrichment step ran
+        std::optional<double> horizon;
+    } cases[] = {
+        {Ahead::none, true, 1.0},       // a step that kept no image
+        {Ahead::horizon, false, 5.0},   // measured ahead: taken as it is
+        {Ahead::noHorizon, false, {}},  // measured ahead, no horizon found
+        {Ahead::fails, true, 1.0},      // the work ahead failed: done again from the file
+    };
+    const std::vector<PhotoWork> list = works(std::size(cases));
+    auto measuredAhead = std::make_shared<std::atomic<int>>(0);
+    PipelineSteps steps = fakeSteps(counters);
+    steps.analyze = [&cases, &list, measuredAhead](const PhotoWork& work) {
+        const auto index =
+            std::find_if(list.begin(), list.end(), [&](const PhotoWork& w) { return w.id == work.id; });
+        const Ahead ahead = cases[index - list.begin()].ahead;
+        PipelineSteps::Analysed analysed(bareAnalysis(work));
+        analysed.analysis.horizonDegrees = 9.0;  // the stage-1 value never survives the enrichment
+        if (ahead != Ahead::none)
+            analysed.enrichAhead = [ahead, measuredAhead]() -> std::optional<double> {
+                ++*measuredAhead;
+                if (ahead == Ahead::fails) throw std::bad_alloc();
+                return ahead == Ahead::horizon ? std::optional<double>(5.0) : std::nullopt;
+            };
+        return analysed;
+    };
+    std::vector<ImageAnalysis> saved;
+    std::mutex savedMutex;
+    steps.cacheSave = [&](const QUrl&, const QUuid&, const ImageAnalysis& a) {
+        const std::lock_guard lock(savedMutex);
+        saved.push_back(a);
+    };
+    run.setSteps(steps);
+
+    std::optional<std::vector<ImageAnalysis>> toEnrich;
+    run.runFacePass(token, list, [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
+    ASSERT_TRUE(test_support::waitUntil([&] { return toEnrich.has_value(); }, 240000));
+    EXPECT_EQ(measuredAhead->load(), 3);
+    bool enrichedAll = false;
+    run.runEnrichment(token, *toEnrich, [&] { enrichedAll = true; });
+    ASSERT_TRUE(test_support::waitUntil([&] { return enrichedAll; }, 240000));
+
+    std::vector<ImageAnalysis> enriched;
+    for (const AnalysisBatch& b : batches)
+        enriched.insert(enriched.end(), b.enriched.begin(), b.enriched.end());
+    ASSERT_EQ(enriched.size(), list.size());
+    ASSERT_EQ(saved.size(), list.size());
+    int decoded = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        decoded += cases[i].decoded;
+        for (const auto* results : {&enriched, &saved}) {
+            const auto found = std::find_if(results->begin(), results->end(),
+                                            [&](const ImageAnalysis& a) { return a.id == list[i].id; });
+            ASSERT_NE(found, results->end());
+            EXPECT_EQ(found->horizonDegrees, cases[i].horizon);
+            EXPECT_EQ(found->url, list[i].url);
+        }
+    }
+    EXPECT_EQ(counters->enriched.load(), decoded);
+
+    // A new stage 1 forgets what an earlier one measured: its photos are decoded again.
+    toEnrich.reset();
+    run.runFacePass(token, {}, [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
+    ASSERT_TRUE(test_support::waitUntil([&] { return toEnrich.has_value(); }, 240000));
+    enrichedAll = false;
+    const int before = counters->enriched.load();
+    run.runEnrichment(token, {bareAnalysis(list[1])}, [&] { enrichedAll = true; });
+    ASSERT_TRUE(test_support::waitUntil([&] { return enrichedAll; }, 240000));
+    EXPECT_EQ(counters->enriched.load(), before + 1);
 }
 
 TEST_F(AnalysisRunTest, CancelStopsEveryLaneInsideItsPhotoAndDeliversNothing) {
