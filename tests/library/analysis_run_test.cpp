@@ -1,9 +1,10 @@
 // The analysis run on its own, with a host of its own and fake steps: the
 // batches it hands over (one per flush, tagged with the token, stale
-// deliveries dropped), the list the enrichment stage takes, and cancelling
-// inside a photo: every lane stops at its next checkpoint, delivers nothing,
-// writes no cache record, and shutdown() joins them. Waits follow the run's
-// pools and the event loop, never the clock.
+// deliveries dropped), the list the enrichment stage takes and what it takes
+// from the first lanes' work ahead, and cancelling inside a photo: every lane
+// stops at its next checkpoint, delivers nothing, writes no cache record, and
+// shutdown() joins them. Waits follow the run's pools and the event loop,
+// never the clock.
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
