@@ -4,6 +4,7 @@
 // calibrated on.
 
 #include "platform/imaging/image_scaling.h"
+#include "platform/vision/dlib_net_reader.h"
 #include "platform/vision/dlib_resnet_graph.h"
 #include "platform/vision/face_print.h"
 #include "platform/vision/feature_print.h"
@@ -21,10 +22,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <sstream>
 #include <vector>
 
 #include "support/asset_paths.h"
@@ -229,4 +232,81 @@ TEST(PrintNetworks, PrintersGiveDlibsPrintsAndDistances) {
         dlibs.push_back(reference);
     }
     expectSameDistances(ours, dlibs);
+}
+
+namespace {
+
+std::string setting(const cv::dnn::LayerParams& p, const char* key) {
+    std::ostringstream text;
+    if (p.has(key)) text << p.get(key);
+    return text.str();
+}
+
+// Every layer of two graphs alike: names, kinds, inputs, settings and every
+// weight bit for bit.
+void expectSameGraph(const ResNetGraph& a, const ResNetGraph& b) {
+    EXPECT_EQ(a.inputSide, b.inputSide);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(a.mean[c], b.mean[c]);
+    EXPECT_EQ(a.divisor, b.divisor);
+    ASSERT_EQ(a.layers.size(), b.layers.size());
+    for (std::size_t i = 0; i < a.layers.size(); ++i) {
+        const cv::dnn::LayerParams& p = a.layers[i].params;
+        const cv::dnn::LayerParams& q = b.layers[i].params;
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.name, q.name);
+        EXPECT_EQ(p.type, q.type);
+        EXPECT_EQ(a.layers[i].inputs, b.layers[i].inputs);
+        for (const char* key : {"num_output", "kernel_h", "kernel_w", "stride_h", "stride_w", "pad_h",
+                                "pad_w", "pool", "global_pooling", "operation", "bias_term", "paddings"})
+            EXPECT_EQ(setting(p, key), setting(q, key)) << key;
+        ASSERT_EQ(p.blobs.size(), q.blobs.size());
+        for (std::size_t k = 0; k < p.blobs.size(); ++k) {
+            ASSERT_EQ(p.blobs[k].total(), q.blobs[k].total());
+            EXPECT_EQ(p.blobs[k].size, q.blobs[k].size);
+            EXPECT_EQ(std::memcmp(p.blobs[k].ptr<float>(), q.blobs[k].ptr<float>(),
+                                  p.blobs[k].total() * sizeof(float)),
+                      0)
+                << "blob " << k;
+        }
+    }
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The model files read straight into graphs give the graphs made from dlib's
+// own reading; a damaged file or a file of the other network is refused.
+TEST(PrintNetworks, ModelFilesReadStraightIntoTheGraphsDlibsReadingGives) {
+    const auto scenePath = modelPath(ScenePrinter::kModelFile);
+    const auto facePath = modelPath(FacePrinter::kModelFile);
+    if (!scenePath || !facePath) GTEST_SKIP() << "print models not installed";
+    const QByteArray scene = fileBytes(*scenePath), face = fileBytes(*facePath);
+    ASSERT_FALSE(scene.isEmpty());
+    ASSERT_FALSE(face.isEmpty());
+    const auto view = [](const QByteArray& bytes, qsizetype size) {
+        return std::string_view(bytes.constData(), std::size_t(size));
+    };
+
+    expectSameGraph(
+        dlib_resnet::readGraph<SceneNet>(view(scene, scene.size()), ScenePrinter::kInputSide),
+        dlib_resnet::toGraph(*dlibNet<SceneNet>(ScenePrinter::kModelFile), ScenePrinter::kInputSide));
+    expectSameGraph(dlib_resnet::readGraph<FaceNet>(view(face, face.size()), FacePrinter::kChipSide),
+                    dlib_resnet::toGraph(*dlibNet<FaceNet>(FacePrinter::kModelFile), FacePrinter::kChipSide));
+
+    // Cut anywhere (in a header, in the weights, just before the end), or of
+    // the other network: an exception, never a graph.
+    for (const qsizetype size :
+         {qsizetype(0), qsizetype(3), qsizetype(100), face.size() / 2, face.size() - 1}) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW((void)dlib_resnet::readGraph<FaceNet>(view(face, size), FacePrinter::kChipSide),
+                     std::runtime_error);
+    }
+    EXPECT_THROW((void)dlib_resnet::readGraph<SceneNet>(view(face, face.size()), ScenePrinter::kInputSide),
+                 std::runtime_error);
+    EXPECT_THROW((void)dlib_resnet::readGraph<FaceNet>(view(scene, scene.size()), FacePrinter::kChipSide),
+                 std::runtime_error);
 }

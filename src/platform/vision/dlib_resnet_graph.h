@@ -39,15 +39,11 @@ class GraphBuilder {
     }
     template <unsigned long id, class Sub, class E>
     void operator()(std::size_t, const dlib::add_tag_layer<id, Sub, E>&) {
-        tags[id] = {current, shape};
-        foldable = false;
+        tag(id);
     }
-    template <template <typename> class tag, class Sub>
-    void operator()(std::size_t, const dlib::add_skip_layer<tag, Sub>&) {
-        const auto& [node, tagged] = tagged_(dlib::tag_id<tag>::id);
-        current = node;
-        shape = tagged;
-        foldable = false;
+    template <template <typename> class tagKind, class Sub>
+    void operator()(std::size_t, const dlib::add_skip_layer<tagKind, Sub>&) {
+        skip(dlib::tag_id<tagKind>::id);
     }
     // The input layer (read separately) and the loss layer: nothing to compute.
     template <class Other>
@@ -56,71 +52,111 @@ class GraphBuilder {
   private:
     template <long filters, long nr, long nc, int sy, int sx, int py, int px>
     void add(std::size_t index, const dlib::con_<filters, nr, nc, sy, sx, py, px>& con) {
-        const int k = int(con.num_filters()), kr = int(con.nr()), kc = int(con.nc());
         const dlib::tensor& params = con.get_layer_params();
-        const std::size_t biasCount = con.bias_is_disabled() ? 0 : std::size_t(k);
-        const std::size_t filterSize = std::size_t(shape.channels) * std::size_t(kr) * std::size_t(kc);
-        if (params.size() != std::size_t(k) * filterSize + biasCount)
-            throw std::runtime_error("convolution weights of an unexpected size");
-        const int wdims[] = {k, shape.channels, kr, kc};
-        cv::Mat weights(4, wdims, CV_32F);
-        std::copy(params.host(), params.host() + std::size_t(k) * filterSize, weights.ptr<float>());
-        cv::Mat bias(1, k, CV_32F, cv::Scalar(0));
-        if (biasCount)
-            std::copy(params.host() + std::size_t(k) * filterSize, params.host() + params.size(),
-                      bias.ptr<float>());
-        cv::dnn::LayerParams p = layerParams(index, "Convolution");
-        p.set("num_output", k);
-        setWindow(p, kr, kc, int(con.stride_y()), int(con.stride_x()), int(con.padding_y()),
-                  int(con.padding_x()));
-        p.set("bias_term", true);
-        p.blobs = {weights, bias};
-        shape = {k, windowed(shape.rows, kr, int(con.stride_y()), int(con.padding_y())),
-                 windowed(shape.cols, kc, int(con.stride_x()), int(con.padding_x()))};
-        push(std::move(p), {current});
-        foldable = true;
+        convolution(index, int(con.num_filters()), int(con.nr()), int(con.nc()), int(con.stride_y()),
+                    int(con.stride_x()), int(con.padding_y()), int(con.padding_x()), params.host(),
+                    params.size(), !con.bias_is_disabled());
     }
 
     void add(std::size_t index, const dlib::affine_& affine) {
-        if (affine.is_disabled()) return;
-        if (!foldable || affine.get_mode() != dlib::CONV_MODE)
-            throw std::runtime_error("an affine layer that does not follow a convolution");
-        cv::dnn::LayerParams& p = g.layers.back().params;
-        cv::Mat& weights = p.blobs[0];
-        cv::Mat& bias = p.blobs[1];
-        const int k = weights.size[0];
         const auto gammaAlias = affine.get_gamma();
         const auto betaAlias = affine.get_beta();
         const dlib::tensor& gamma = gammaAlias.get();
         const dlib::tensor& beta = betaAlias.get();
-        if (gamma.size() != std::size_t(k) || beta.size() != std::size_t(k))
-            throw std::runtime_error("affine layer of an unexpected size");
-        const std::size_t filterSize = weights.total() / std::size_t(k);
-        for (int o = 0; o < k; ++o) {
-            const float scale = gamma.host()[o];
-            float* w = weights.ptr<float>() + std::size_t(o) * filterSize;
-            for (std::size_t i = 0; i < filterSize; ++i) w[i] *= scale;
-            bias.at<float>(o) = bias.at<float>(o) * scale + beta.host()[o];
-        }
-        // The folded layer takes this layer's place as an output.
-        p.name = ResNetGraph::layerName(index);
+        if (gamma.size() != beta.size()) throw std::runtime_error("affine layer of an unexpected size");
+        this->affine(index, affine.is_disabled(), affine.get_mode() == dlib::CONV_MODE, gamma.host(),
+                     beta.host(), gamma.size());
     }
 
-    void add(std::size_t index, const dlib::relu_&) {
-        push(layerParams(index, "ReLU"), {current});
-        foldable = false;
-    }
+    void add(std::size_t index, const dlib::relu_&) { relu(index); }
 
     template <long nr, long nc, int sy, int sx, int py, int px>
     void add(std::size_t index, const dlib::max_pool_<nr, nc, sy, sx, py, px>& pool) {
-        if (pool.nr() == 0 || pool.nc() == 0) throw std::runtime_error("unsupported global max pooling");
-        pooling(index, "max", int(pool.nr()), int(pool.nc()), int(pool.stride_y()), int(pool.stride_x()),
+        maxPool(index, int(pool.nr()), int(pool.nc()), int(pool.stride_y()), int(pool.stride_x()),
                 int(pool.padding_y()), int(pool.padding_x()));
     }
 
     template <long nr, long nc, int sy, int sx, int py, int px>
     void add(std::size_t index, const dlib::avg_pool_<nr, nc, sy, sx, py, px>& pool) {
-        if (pool.nr() == 0 && pool.nc() == 0) {
+        avgPool(index, int(pool.nr()), int(pool.nc()), int(pool.stride_y()), int(pool.stride_x()),
+                int(pool.padding_y()), int(pool.padding_x()));
+    }
+
+    template <template <typename> class tag>
+    void add(std::size_t index, const dlib::add_prev_<tag>&) {
+        addPrev(index, dlib::tag_id<tag>::id);
+    }
+
+    template <unsigned long outputs, dlib::fc_bias_mode mode>
+    void add(std::size_t index, const dlib::fc_<outputs, mode>& fc) {
+        const dlib::tensor& params = fc.get_layer_params();
+        fullyConnected(index, int(fc.get_num_outputs()), mode == dlib::FC_HAS_BIAS, params.host(),
+                       params.size());
+    }
+
+    template <class Details>
+    void add(std::size_t, const Details&) {
+        throw std::runtime_error("a layer of a kind the print networks do not use");
+    }
+
+  public:
+    // The same layers from plain values (a reader of the model file that
+    // builds no dlib network), in the order visit_layers_backwards gives them.
+    // `params` of a convolution: its filters, then its biases when it has them.
+    void convolution(std::size_t index, int k, int kr, int kc, int sy, int sx, int py, int px,
+                     const float* params, std::size_t count, bool hasBias) {
+        const std::size_t biasCount = hasBias ? std::size_t(k) : 0;
+        const std::size_t filterSize = std::size_t(shape.channels) * std::size_t(kr) * std::size_t(kc);
+        if (k <= 0 || count != std::size_t(k) * filterSize + biasCount)
+            throw std::runtime_error("convolution weights of an unexpected size");
+        const int wdims[] = {k, shape.channels, kr, kc};
+        cv::Mat weights(4, wdims, CV_32F);
+        std::copy(params, params + std::size_t(k) * filterSize, weights.ptr<float>());
+        cv::Mat bias(1, k, CV_32F, cv::Scalar(0));
+        if (biasCount) std::copy(params + std::size_t(k) * filterSize, params + count, bias.ptr<float>());
+        cv::dnn::LayerParams p = layerParams(index, "Convolution");
+        p.set("num_output", k);
+        setWindow(p, kr, kc, sy, sx, py, px);
+        p.set("bias_term", true);
+        p.blobs = {weights, bias};
+        shape = {k, windowed(shape.rows, kr, sy, py), windowed(shape.cols, kc, sx, px)};
+        push(std::move(p), {current});
+        foldable = true;
+    }
+
+    void affine(std::size_t index, bool disabled, bool convolutionMode, const float* gamma, const float* beta,
+                std::size_t count) {
+        if (disabled) return;
+        if (!foldable || !convolutionMode)
+            throw std::runtime_error("an affine layer that does not follow a convolution");
+        cv::dnn::LayerParams& p = g.layers.back().params;
+        cv::Mat& weights = p.blobs[0];
+        cv::Mat& bias = p.blobs[1];
+        const int k = weights.size[0];
+        if (count != std::size_t(k)) throw std::runtime_error("affine layer of an unexpected size");
+        const std::size_t filterSize = weights.total() / std::size_t(k);
+        for (int o = 0; o < k; ++o) {
+            const float scale = gamma[o];
+            float* w = weights.ptr<float>() + std::size_t(o) * filterSize;
+            for (std::size_t i = 0; i < filterSize; ++i) w[i] *= scale;
+            bias.at<float>(o) = bias.at<float>(o) * scale + beta[o];
+        }
+        // The folded layer takes this layer's place as an output.
+        p.name = ResNetGraph::layerName(index);
+    }
+
+    void relu(std::size_t index) {
+        push(layerParams(index, "ReLU"), {current});
+        foldable = false;
+    }
+
+    void maxPool(std::size_t index, int nr, int nc, int sy, int sx, int py, int px) {
+        if (nr == 0 || nc == 0) throw std::runtime_error("unsupported global max pooling");
+        pooling(index, "max", nr, nc, sy, sx, py, px);
+    }
+
+    void avgPool(std::size_t index, int nr, int nc, int sy, int sx, int py, int px) {
+        if (nr == 0 && nc == 0) {
             // Every row and column of each channel.
             cv::dnn::LayerParams p = layerParams(index, "Pooling");
             p.set("pool", "ave");
@@ -132,15 +168,12 @@ class GraphBuilder {
         }
         // dlib's average over a padded window counts only the cells inside the
         // image; no network here pads one, so none is approximated.
-        if (pool.nr() == 0 || pool.nc() == 0 || pool.padding_y() != 0 || pool.padding_x() != 0)
-            throw std::runtime_error("unsupported average pooling");
-        pooling(index, "ave", int(pool.nr()), int(pool.nc()), int(pool.stride_y()), int(pool.stride_x()), 0,
-                0);
+        if (nr == 0 || nc == 0 || py != 0 || px != 0) throw std::runtime_error("unsupported average pooling");
+        pooling(index, "ave", nr, nc, sy, sx, 0, 0);
     }
 
-    template <template <typename> class tag>
-    void add(std::size_t index, const dlib::add_prev_<tag>&) {
-        const auto& [other, otherShape] = tagged_(dlib::tag_id<tag>::id);
+    void addPrev(std::size_t index, unsigned long tag) {
+        const auto& [other, otherShape] = tagged_(tag);
         const Shape sum{std::max(shape.channels, otherShape.channels), std::max(shape.rows, otherShape.rows),
                         std::max(shape.cols, otherShape.cols)};
         const int a = padded(index, 0, current, shape, sum);
@@ -152,18 +185,15 @@ class GraphBuilder {
         foldable = false;
     }
 
-    template <unsigned long outputs, dlib::fc_bias_mode mode>
-    void add(std::size_t index, const dlib::fc_<outputs, mode>& fc) {
-        const int n = int(fc.get_num_outputs());
+    // `params`: an inputs × outputs matrix (dlib's layout), then the biases.
+    void fullyConnected(std::size_t index, int n, bool hasBias, const float* params, std::size_t count) {
         const std::size_t inputs =
             std::size_t(shape.channels) * std::size_t(shape.rows) * std::size_t(shape.cols);
-        const bool hasBias = mode == dlib::FC_HAS_BIAS;
-        const dlib::tensor& params = fc.get_layer_params();
-        if (params.size() != (inputs + (hasBias ? 1 : 0)) * std::size_t(n))
+        if (n <= 0 || count != (inputs + (hasBias ? 1 : 0)) * std::size_t(n))
             throw std::runtime_error("fully connected weights of an unexpected size");
         // dlib holds an inputs × outputs matrix (then the bias row); OpenCV one
         // row of weights per output.
-        const float* w = params.host();
+        const float* w = params;
         cv::Mat weights(n, int(inputs), CV_32F);
         for (std::size_t i = 0; i < inputs; ++i)
             for (int o = 0; o < n; ++o) weights.at<float>(o, int(i)) = w[i * std::size_t(n) + std::size_t(o)];
@@ -174,7 +204,7 @@ class GraphBuilder {
         p.blobs = {weights};
         if (hasBias) {
             cv::Mat bias(1, n, CV_32F);
-            std::copy(w + inputs * std::size_t(n), w + params.size(), bias.ptr<float>());
+            std::copy(w + inputs * std::size_t(n), w + count, bias.ptr<float>());
             p.blobs.push_back(bias);
         }
         shape = {n, 1, 1};
@@ -182,11 +212,19 @@ class GraphBuilder {
         foldable = false;
     }
 
-    template <class Details>
-    void add(std::size_t, const Details&) {
-        throw std::runtime_error("a layer of a kind the print networks do not use");
+    // A tag layer marks the current output; a skip layer goes back to it.
+    void tag(unsigned long id) {
+        tags[id] = {current, shape};
+        foldable = false;
+    }
+    void skip(unsigned long id) {
+        const auto& [node, tagged] = tagged_(id);
+        current = node;
+        shape = tagged;
+        foldable = false;
     }
 
+  private:
     // The window of a convolution or a pooling: kernel, stride and padding.
     static void setWindow(cv::dnn::LayerParams& p, int kr, int kc, int sy, int sx, int py, int px) {
         p.set("kernel_h", kr);

@@ -1,5 +1,7 @@
 #include "platform/vision/landmark_cascade.h"
 
+#include "platform/vision/dlib_reader.h"
+
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
 
@@ -54,82 +56,6 @@ std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(const std::string& 
     if (!in.read(bytes.data(), size)) throw std::runtime_error("cannot read " + path);
     return load(std::string_view(bytes));
 }
-
-namespace {
-
-// Reads dlib's serialization format straight from memory: integers as a
-// control byte (length in the low bits, sign in the high bit) and that many
-// little-endian bytes; floats as an integer mantissa and exponent. The model
-// is ~100 MB of such numbers: going through an istream byte by byte took
-// most of a second, while every analysis lane waited for it.
-class DlibReader {
-  public:
-    explicit DlibReader(std::string_view bytes)
-        : m_next(reinterpret_cast<const unsigned char*>(bytes.data())), m_end(m_next + bytes.size()) {}
-
-    template <class T>
-    T integer() {
-        static_assert(std::is_integral_v<T> && sizeof(T) <= 8);
-        const unsigned char control = byte();
-        const bool negative = std::is_signed_v<T> && (control & 0x80) != 0;
-        const unsigned size = std::is_signed_v<T> ? (control & 0x0F) : (control & 0x8F);
-        if (size == 0 || size > sizeof(T)) throw std::runtime_error("bad integer");
-        if (std::size_t(m_end - m_next) < size) throw std::runtime_error("truncated");
-        std::uint64_t value = 0;
-        for (unsigned i = size; i-- > 0;) value = (value << 8) | m_next[i];
-        m_next += size;
-        if constexpr (std::is_signed_v<T>) {
-            const T v = static_cast<T>(value);
-            return negative ? T(-v) : v;
-        } else {
-            return static_cast<T>(value);
-        }
-    }
-
-    float real() {
-        // The old text format has bits of 0x70 set in its first byte.
-        if (m_next == m_end) throw std::runtime_error("truncated");
-        if ((*m_next & 0x70) != 0) throw std::runtime_error("unsupported number format");
-        const auto mantissa = integer<std::int64_t>();
-        const auto exponent = integer<std::int16_t>();
-        constexpr std::int16_t kInfinity = 32000, kNegativeInfinity = 32001;
-        if (exponent < kInfinity) return std::ldexp(static_cast<float>(mantissa), exponent);
-        if (exponent == kInfinity) return std::numeric_limits<float>::infinity();
-        if (exponent == kNegativeInfinity) return -std::numeric_limits<float>::infinity();
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-
-    // The length of a sequence: every element takes at least one byte, so a
-    // damaged length cannot ask for more memory than the file could fill.
-    std::size_t count() {
-        const auto n = integer<unsigned long>();
-        if (n > std::size_t(m_end - m_next)) throw std::runtime_error("bad length");
-        return std::size_t(n);
-    }
-
-    // A column vector of floats appended to `out`; returns its length.
-    std::size_t column(std::vector<float>& out) {
-        long rows = integer<long>(), cols = integer<long>();
-        if (rows < 0 || cols < 0) {  // the newer format writes negated sizes
-            rows = -rows;
-            cols = -cols;
-        }
-        if (cols != 1 || std::size_t(rows) > std::size_t(m_end - m_next)) throw std::runtime_error("bad vector");
-        for (long r = 0; r < rows; ++r) out.push_back(real());
-        return std::size_t(rows);
-    }
-
-  private:
-    unsigned char byte() {
-        if (m_next == m_end) throw std::runtime_error("truncated");
-        return *m_next++;
-    }
-
-    const unsigned char* m_next;
-    const unsigned char* m_end;
-};
-
-}  // namespace
 
 std::shared_ptr<const LandmarkCascade> LandmarkCascade::load(std::string_view bytes) {
     auto model = std::make_unique<Model>();

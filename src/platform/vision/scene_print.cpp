@@ -4,6 +4,7 @@
 #include "platform/vision/model_instances.h"
 #include "platform/vision/print_model_files.h"
 
+#include "platform/vision/dlib_net_reader.h"
 #include "platform/vision/dlib_resnet_graph.h"
 #include "platform/vision/resnet_graph.h"
 
@@ -40,6 +41,13 @@ struct ScenePrinter::Impl {
             // The dlib network only lives while its file is turned into a graph.
             static PrintModelFiles::ModelCopies<ResNetGraph> copies;
             auto loaded = copies.copy(path, [](const QByteArray& bytes, ResNetGraph& graph) {
+                try {
+                    graph = dlib_resnet::readGraph<ImageNetResNet>(
+                        std::string_view(bytes.constData(), std::size_t(bytes.size())), kInputSide);
+                    return;
+                } catch (const std::exception&) {
+                    // A layout the reader does not know: dlib's own reader decides.
+                }
                 auto dlibNet = std::make_unique<ImageNetResNet>();
                 ByteStream in(bytes);
                 dlib::deserialize(*dlibNet, in);
