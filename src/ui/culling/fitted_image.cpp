@@ -6,7 +6,7 @@
 
 QRectF FittedImage::draw(QPainter& painter, const QRectF& area, const QImage& image, Mode mode,
                          qreal opacity) {
-    const QRectF target = KeepAspect::placed(image.size(), area, mode);
+    const QRectF target = ImagePlacement::placed(image.size(), area, mode);
     if (target.isEmpty()) return {};
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QSize pixels(std::max(1, static_cast<int>(std::round(target.width() * ratio))),

@@ -6,7 +6,7 @@
 
 #include "ui/kit/color.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 #include "ui/kit/shapes.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/system_color.h"
@@ -181,7 +181,7 @@ QPixmap GridCellPainter::composeSquare(const QImage& thumbnail, qreal side, qrea
     const QRectF box(0, 0, side, side);
     painter.setClipPath(Shapes::continuousRect(box, kRadius));
     painter.fillRect(box, Color::panelRaised());
-    const QSizeF fit = KeepAspect::size(thumbnail.size(), QSizeF(pixels, pixels));
+    const QSizeF fit = ImagePlacement::size(thumbnail.size(), QSizeF(pixels, pixels));
     if (!fit.isEmpty()) {
         const QSize target(std::max(1, static_cast<int>(std::round(fit.width()))),
                            std::max(1, static_cast<int>(std::round(fit.height()))));

@@ -10,7 +10,7 @@
 #include "library/workspace_state.h"
 #include "ui/culling/fitted_image.h"
 #include "ui/kit/color.h"
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 #include "ui/kit/marks_badge.h"
 #include "ui/kit/placeholder_image.h"
 #include "ui/kit/preview_cache.h"
@@ -74,7 +74,7 @@ QRectF LightsOutView::photoRect() const {
     const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const QImage image = shownImage();
     if (area.isEmpty() || image.isNull()) return {};
-    return KeepAspect::placed(image.size(), area);
+    return ImagePlacement::placed(image.size(), area);
 }
 
 QStringList LightsOutView::infoLines() const {

@@ -17,7 +17,7 @@
 #include "ui/kit/color.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 #include "ui/kit/legend_dot.h"
 #include "ui/kit/placeholder_image.h"
 #include "ui/kit/progress_track.h"
@@ -134,7 +134,7 @@ class SummaryCard::Strip final : public QWidget {
             if (image.isNull()) image = PlaceholderImage::image();
             painter.save();
             painter.setClipPath(Shapes::continuousRect(frame, 6));
-            painter.drawImage(KeepAspect::placed(image.size(), frame, KeepAspect::Mode::fill), image);
+            painter.drawImage(ImagePlacement::placed(image.size(), frame, ImagePlacement::Mode::fill), image);
             painter.restore();
             x += 46 + 8;
         }

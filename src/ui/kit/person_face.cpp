@@ -1,5 +1,5 @@
 #include "ui/kit/person_face.h"
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -39,7 +39,7 @@ void PersonFace::paint(QPainter& painter, const QRectF& square, const std::optio
     painter.setClipPath(circle);
     if (image && !image->isNull()) {
         // Fill: the shorter side spans the square, the rest is cut.
-        painter.drawImage(KeepAspect::placed(image->size(), square, KeepAspect::Mode::fill), *image);
+        painter.drawImage(ImagePlacement::placed(image->size(), square, ImagePlacement::Mode::fill), *image);
     } else {
         Icons::paint(painter, placeholderRect(square.width()).translated(square.topLeft()),
                      QStringLiteral("person.crop.circle.fill"), Color::brandGold());

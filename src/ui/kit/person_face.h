@@ -1,7 +1,7 @@
 #pragma once
 
-// A round avatar `size` px across: the image scaled to fill the circle
-// (aspect kept), or without one the symbol "person.crop.circle.fill" inset by
+// A round avatar `size` px across: the image scaled to cover the circle
+// (undistorted, the overflow clipped), or without one the symbol "person.crop.circle.fill" inset by
 // 0.18 of the size in brandGold; behind either textSecondary at 0.15; ringed
 // by 1 px of white at 0.35. Main thread.
 

@@ -7,7 +7,7 @@
 #include "library/file_url.h"
 #include "ui/kit/color.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 #include "ui/kit/rating_stars.h"
 #include "ui/kit/shapes.h"
 
@@ -53,8 +53,8 @@ void FilmstripCell::paint(QPainter& painter, const QRectF& rect, const QImage& i
     painter.setClipPath(frame);
     painter.fillPath(frame, Color::panelRaised());
     if (!image.isNull() && image.width() > 0 && image.height() > 0) {
-        // Fill the cell, keeping the aspect ratio; the overflow is cropped.
-        const QRectF target = KeepAspect::placed(image.size(), rect, KeepAspect::Mode::fill);
+        // The photo covers the cell, undistorted; the overflow is clipped.
+        const QRectF target = ImagePlacement::placed(image.size(), rect, ImagePlacement::Mode::fill);
         painter.setOpacity(marks.isRejected ? 0.3 : 1.0);
         painter.drawImage(target, image);
         painter.setOpacity(1.0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 
 namespace LoupeGeometry {
 
@@ -16,7 +16,7 @@ bool positive(double v) {
 QRectF fittedRect(const QSizeF& image, const QSizeF& loupe) {
     const QPointF centre(loupe.width() / 2, loupe.height() / 2);
     const QSizeF room(loupe.width() - 2 * kMargin, loupe.height() - 2 * kMargin);
-    const QSizeF shown = KeepAspect::size(image, room);
+    const QSizeF shown = ImagePlacement::size(image, room);
     if (shown.isEmpty()) return QRectF(centre, QSizeF(0, 0));
     return QRectF(QPointF(centre.x() - shown.width() / 2, centre.y() - shown.height() / 2), shown);
 }

@@ -3,8 +3,9 @@
 // Where the loupe draws a photo and its face boxes. Pure geometry in logical
 // pixels of the loupe area; any thread.
 //
-// At scale 1 and no offset the photo is fitted, keeping its aspect ratio, into
-// the loupe area less a margin of 24 on every side, and centred. The zoom
+// At scale 1 and no offset the whole photo shows, scaled by one factor for its
+// width and height into the loupe area less a margin of 24 on every side, and
+// centred. The zoom
 // scales that fitted photo about the centre of the loupe area, then moves it
 // by the offset.
 

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 
-TEST(KeepAspect, FitsOrFillsCentredAndGivesNothingForDegenerateSizes) {
-    using KeepAspect::Mode;
+TEST(ImagePlacement, FitsOrFillsCentredAndGivesNothingForDegenerateSizes) {
+    using ImagePlacement::Mode;
     const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
     const qreal inf = std::numeric_limits<qreal>::infinity();
     struct Case {
@@ -33,9 +33,9 @@ TEST(KeepAspect, FitsOrFillsCentredAndGivesNothingForDegenerateSizes) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const QRectF placed = KeepAspect::placed(c.image, c.area, c.mode);
+        const QRectF placed = ImagePlacement::placed(c.image, c.area, c.mode);
         EXPECT_EQ(placed, c.expected) << "case " << i;
-        EXPECT_EQ(KeepAspect::size(c.image, c.area.size(), c.mode), c.expected.size()) << "case " << i;
-        EXPECT_TRUE(std::isfinite(KeepAspect::scale(c.image, c.area.size(), c.mode))) << "case " << i;
+        EXPECT_EQ(ImagePlacement::size(c.image, c.area.size(), c.mode), c.expected.size()) << "case " << i;
+        EXPECT_TRUE(std::isfinite(ImagePlacement::scale(c.image, c.area.size(), c.mode))) << "case " << i;
     }
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-// An image's size and place in an area with its aspect ratio kept: `fit`
-// scales it to lie wholly inside (the whole image shows), `fill` to cover the
-// area (the overflow is for the caller's clip to cut), centred in both cases.
+// An image's size and place in an area, scaled by one factor for its width
+// and its height: `fit` scales it to lie wholly inside (the whole image
+// shows), `fill` to cover the area (the overflow is for the caller's clip to
+// cut), centred in both cases.
 // An image or area that is empty, negative or not finite gives an empty result.
 // Pure functions; any thread.
 
 #include <QRectF>
 #include <QSizeF>
 
-namespace KeepAspect {
+namespace ImagePlacement {
 
 enum class Mode { fit, fill };
 
@@ -20,4 +21,4 @@ QSizeF size(const QSizeF& image, const QSizeF& box, Mode mode = Mode::fit);
 // Where `image` lands in `area`, centred.
 QRectF placed(const QSizeF& image, const QRectF& area, Mode mode = Mode::fit);
 
-}  // namespace KeepAspect
+}  // namespace ImagePlacement

@@ -1,9 +1,9 @@
-#include "ui/kit/keep_aspect.h"
+#include "ui/kit/image_placement.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace KeepAspect {
+namespace ImagePlacement {
 
 namespace {
 bool positive(qreal v) {
@@ -33,4 +33,4 @@ QRectF placed(const QSizeF& image, const QRectF& area, Mode mode) {
             shown.height()};
 }
 
-}  // namespace KeepAspect
+}  // namespace ImagePlacement
