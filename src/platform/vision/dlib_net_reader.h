@@ -92,9 +92,8 @@ class NetReader {
         if (v != "con_4" && v != "con_5") throw std::runtime_error("unknown convolution format");
         tensor(params);
         const long k = in.integer<long>();
-        const bool same = in.integer<long>() == nr && in.integer<long>() == nc && in.integer<int>() == sy &&
-                          in.integer<int>() == sx && in.integer<int>() == py && in.integer<int>() == px;
-        if (!same || k != filters) throw std::runtime_error("convolution unlike its network type");
+        if (k != filters) throw std::runtime_error("convolution unlike its network type");
+        window(nr, nc, sy, sx, py, px);
         (void)alias();                                // filters
         (void)alias();                                // biases
         for (int i = 0; i < 4; ++i) (void)in.real();  // learning rates and weight decays
@@ -207,23 +206,29 @@ class NetReader {
         if (in.text() != text) throw std::runtime_error("unexpected layer");
     }
 
+    // A convolution's or a pooling's window: rows, columns, strides, paddings.
     void window(long nr, long nc, int sy, int sx, int py, int px) {
         const bool same = in.integer<long>() == nr && in.integer<long>() == nc && in.integer<int>() == sy &&
                           in.integer<int>() == sx && in.integer<int>() == py && in.integer<int>() == px;
-        if (!same) throw std::runtime_error("pooling unlike its network type");
+        if (!same) throw std::runtime_error("a window unlike its network type");
     }
 
-    // A tensor's element count, after its header; nothing read past it.
-    std::size_t tensorSize() {
-        version(2, 2);
+    // The product of four sizes (a tensor's or an alias's shape).
+    std::size_t elements() {
         std::size_t total = 1;
         for (int i = 0; i < 4; ++i) {
             const auto d = in.integer<long long>();
-            if (d < 0) throw std::runtime_error("bad tensor size");
-            if (d != 0 && total > in.left() / std::size_t(d))
-                throw std::runtime_error("tensor larger than its file");
+            if (d < 0 || (d != 0 && total > std::numeric_limits<std::size_t>::max() / std::size_t(d)))
+                throw std::runtime_error("bad tensor size");
             total *= std::size_t(d);
         }
+        return total;
+    }
+
+    // A tensor's element count, after its header; its floats follow.
+    std::size_t tensorSize() {
+        version(2, 2);
+        const std::size_t total = elements();
         if (total > in.left() / 4) throw std::runtime_error("truncated tensor");
         return total;
     }
@@ -236,14 +241,7 @@ class NetReader {
     // An alias into a layer's parameters: its element count.
     std::size_t alias() {
         version(1, 1);
-        std::size_t total = 1;
-        for (int i = 0; i < 4; ++i) {
-            const auto d = in.integer<long long>();
-            if (d < 0 || (d != 0 && total > std::numeric_limits<std::size_t>::max() / std::size_t(d)))
-                throw std::runtime_error("bad alias size");
-            total *= std::size_t(d);
-        }
-        return total;
+        return elements();
     }
 
     DlibReader in;
