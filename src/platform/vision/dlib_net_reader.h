@@ -263,6 +263,7 @@ ResNetGraph readGraph(std::string_view bytes, int side) {
     detail::NetReader reader(bytes, graph, builder);
     reader.network<Net>();
     if (graph.layers.empty()) throw std::runtime_error("a network without layers");
+    graph.useWinogradConvolutions();
     return graph;
 }
 

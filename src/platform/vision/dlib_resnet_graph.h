@@ -308,6 +308,7 @@ ResNetGraph toGraph(const Net& net, int side) {
     dlib::visit_layers_backwards(net,
                                  [&builder](std::size_t index, const auto& layer) { builder(index, layer); });
     if (graph.layers.empty()) throw std::runtime_error("a network without layers");
+    graph.useWinogradConvolutions();
     return graph;
 }
 

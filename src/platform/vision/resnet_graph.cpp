@@ -1,5 +1,7 @@
 #include "platform/vision/resnet_graph.h"
 
+#include "platform/vision/winograd_convolution.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -7,7 +9,23 @@ std::string ResNetGraph::layerName(std::size_t index) {
     return "layer" + QString::number(qulonglong(index)).toStdString();
 }
 
+void ResNetGraph::useWinogradConvolutions() {
+    if (!winograd::available()) return;
+    for (Layer& layer : layers) {
+        cv::dnn::LayerParams& p = layer.params;
+        if (p.type != "Convolution" || p.blobs.size() != 2 || p.blobs[0].dims != 4) continue;
+        const cv::Mat& filters = p.blobs[0];
+        if (!winograd::fits(p.get<int>("kernel_h"), p.get<int>("kernel_w"), p.get<int>("stride_h"),
+                            p.get<int>("stride_w"), p.get<int>("pad_h"), p.get<int>("pad_w"), filters.size[1],
+                            filters.size[0]))
+            continue;
+        p.type = winograd::kLayerType;
+        p.blobs = {winograd::transformFilters(filters), p.blobs[1]};
+    }
+}
+
 cv::dnn::Net ResNetGraph::makeNet() const {
+    winograd::registerLayer();
     cv::dnn::Net net;
     std::vector<int> ids;
     ids.reserve(layers.size());

@@ -37,6 +37,11 @@ class ResNetGraph {
     // The name of the layer whose output is layer<index> of the dlib network.
     static std::string layerName(std::size_t index);
 
+    // Each 3 × 3 convolution of stride 1 and padding 1 becomes Winograd's
+    // (winograd_convolution.h) when this processor runs it. Call once the
+    // weights are final.
+    void useWinogradConvolutions();
+
     // A network of its own with these layers (the weights are shared with the
     // graph, never written). Throws cv::Exception when a layer is refused.
     cv::dnn::Net makeNet() const;
