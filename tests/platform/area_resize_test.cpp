@@ -57,6 +57,24 @@ TEST(AreaResize, MatchesOpenCvAreaWithinOneLevel) {
     }
 }
 
+TEST(AreaResize, ColourChannelsComeOutAsEachChannelAlone) {
+    // Colour pixels are summed as vectors and gray ones one value at a time:
+    // the same operations, so every level must be the same, not merely close.
+    const std::pair<cv::Size, cv::Size> cases[] = {
+        {{3000, 2000}, {1600, 1066}}, {{301, 299}, {224, 224}}, {{97, 3}, {13, 2}}, {{5, 600}, {1, 37}}};
+    for (const auto& [from, to] : cases) {
+        const cv::Mat colour = noise(from, CV_8UC3);
+        cv::Mat planes[3];
+        cv::split(colour, planes);
+        const cv::Mat got = imaging::areaResize(colour, to);
+        cv::Mat gotPlanes[3];
+        cv::split(got, gotPlanes);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(cv::norm(gotPlanes[c], imaging::areaResize(planes[c], to), cv::NORM_INF), 0.0)
+                << from << " -> " << to << " channel " << c;
+    }
+}
+
 TEST(AreaResize, ViewsAndOtherRequestsStillResize) {
     // A region of a larger image (rows not contiguous) gives what a copy gives.
     const cv::Mat big = noise({900, 700}, CV_8UC3);

@@ -1,3 +1,6 @@
+#include <emmintrin.h>
+#include <immintrin.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -37,6 +40,33 @@ Taps areaTaps(int source, int target) {
     }
     taps.first.push_back(int(taps.index.size()));
     return taps;
+}
+
+// acc[i] += w · row[i]: the vertical pass, in the widest vectors the
+// processor has (the same multiplication and addition for each element either
+// way, so the sums do not depend on which runs).
+void accumulatePlain(float* __restrict acc, const unsigned char* __restrict row, std::size_t n, float w) {
+    for (std::size_t i = 0; i < n; ++i) acc[i] += w * float(row[i]);
+}
+
+__attribute__((target("avx2"))) void accumulateAvx2(float* __restrict acc, const unsigned char* __restrict row,
+                                                    std::size_t n, float w) {
+    std::size_t i = 0;
+    const __m256 weight = _mm256_set1_ps(w);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+        const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+        _mm256_storeu_ps(acc + i, _mm256_add_ps(_mm256_loadu_ps(acc + i), _mm256_mul_ps(weight, values)));
+    }
+    for (; i < n; ++i) acc[i] += w * float(row[i]);
+}
+
+void accumulate(float* acc, const unsigned char* row, std::size_t n, float w) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        accumulateAvx2(acc, row, n, w);
+    else
+        accumulatePlain(acc, row, n, w);
 }
 
 }  // namespace
@@ -94,39 +124,31 @@ AreaRowShrinker::AreaRowShrinker(cv::Size source, int channels, cv::Mat& target)
             m_rowWeight[std::size_t(at)] = ys.weight[std::size_t(t)];
             m_lastRowOf[std::size_t(dy)] = std::max(m_lastRowOf[std::size_t(dy)], s);
         }
+    // One float more than a row: the horizontal pass reads whole pixels of
+    // three channels as four floats.
     const std::size_t length = std::size_t(source.width) * std::size_t(channels);
-    for (auto& slot : m_slots) slot.sums.assign(length, 0.0f);
+    for (auto& slot : m_slots) slot.sums.assign(length + 1, 0.0f);
 }
 
-void AreaRowShrinker::push(const unsigned char* row) {
-    const int s = m_next++;
-    if (s >= m_source.height) return;
-    const std::size_t length = std::size_t(m_source.width) * std::size_t(m_channels);
-    for (int k = m_rowFirst[std::size_t(s)]; k < m_rowFirst[std::size_t(s) + 1]; ++k) {
-        const int dy = m_rowOutput[std::size_t(k)];
-        Slot& slot = m_slots[std::size_t(dy) % m_slots.size()];
-        if (slot.row != dy) {
-            slot.row = dy;
-            std::fill(slot.sums.begin(), slot.sums.end(), 0.0f);
+// Three channels: each pixel's sums as one vector of four floats (the fourth,
+// the next pixel's first channel or the row's spare float, is dropped), with
+// the same operations in the same order as one channel at a time.
+template <>
+void AreaRowShrinker::finish<3>(const Slot& slot, int dy) {
+    const float* acc = slot.sums.data();
+    unsigned char* out = m_target.ptr<unsigned char>(dy);
+    for (int dx = 0; dx < m_target.cols; ++dx) {
+        __m128 sum = _mm_setzero_ps();
+        for (int t = m_xFirst[std::size_t(dx)]; t < m_xFirst[std::size_t(dx) + 1]; ++t) {
+            const __m128 p = _mm_loadu_ps(acc + std::size_t(m_xIndex[std::size_t(t)]) * 3);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m_xWeight[std::size_t(t)]), p));
         }
-        // Vertical: the weighted sum of the source rows this output row covers,
-        // in source order (a plain loop the compiler vectorises).
-        float* __restrict acc = slot.sums.data();
-        const float w = m_rowWeight[std::size_t(k)];
-        for (std::size_t i = 0; i < length; ++i) acc[i] += w * float(row[i]);
-        if (m_lastRowOf[std::size_t(dy)] == s) {
-            switch (m_channels) {
-                case 1:
-                    finish<1>(slot, dy);
-                    break;
-                case 3:
-                    finish<3>(slot, dy);
-                    break;
-                default:
-                    finish<4>(slot, dy);
-                    break;
-            }
-        }
+        // Rounded to the nearest (even) and clamped to 0…255, as saturate_cast.
+        const __m128i rounded = _mm_cvtps_epi32(sum);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded));
+        out[dx * 3] = static_cast<unsigned char>(bytes);
+        out[dx * 3 + 1] = static_cast<unsigned char>(bytes >> 8);
+        out[dx * 3 + 2] = static_cast<unsigned char>(bytes >> 16);
     }
 }
 
@@ -143,6 +165,36 @@ void AreaRowShrinker::finish(const Slot& slot, int dy) {
             for (int c = 0; c < Channels; ++c) sum[c] += w * p[c];
         }
         for (int c = 0; c < Channels; ++c) out[dx * Channels + c] = cv::saturate_cast<unsigned char>(sum[c]);
+    }
+}
+
+void AreaRowShrinker::push(const unsigned char* row) {
+    const int s = m_next++;
+    if (s >= m_source.height) return;
+    const std::size_t length = std::size_t(m_source.width) * std::size_t(m_channels);
+    for (int k = m_rowFirst[std::size_t(s)]; k < m_rowFirst[std::size_t(s) + 1]; ++k) {
+        const int dy = m_rowOutput[std::size_t(k)];
+        Slot& slot = m_slots[std::size_t(dy) % m_slots.size()];
+        if (slot.row != dy) {
+            slot.row = dy;
+            std::fill(slot.sums.begin(), slot.sums.end(), 0.0f);
+        }
+        // Vertical: the weighted sum of the source rows this output row covers,
+        // in source order.
+        accumulate(slot.sums.data(), row, length, m_rowWeight[std::size_t(k)]);
+        if (m_lastRowOf[std::size_t(dy)] == s) {
+            switch (m_channels) {
+                case 1:
+                    finish<1>(slot, dy);
+                    break;
+                case 3:
+                    finish<3>(slot, dy);
+                    break;
+                default:
+                    finish<4>(slot, dy);
+                    break;
+            }
+        }
     }
 }
 
