@@ -210,7 +210,9 @@ TEST_F(Enrichment, TheImageTheFirstStageDecodedGivesWhatTheFileGives) {
     for (std::size_t i = 0; i < ahead.size(); ++i) {
         SCOPED_TRACE(i == 0 ? std::string("scene") : "face " + std::to_string(i));
         ASSERT_EQ(ahead[i] != nullptr, decoded[i] != nullptr);
-        if (ahead[i]) EXPECT_EQ(printDistance(*ahead[i], *decoded[i]), std::optional<float>(0.0f));
+        if (ahead[i]) {
+            EXPECT_EQ(printDistance(*ahead[i], *decoded[i]), std::optional<float>(0.0f));
+        }
     }
     // An empty image stands for one that could not be kept: nothing changes.
     EXPECT_EQ(PhotoAnalyzer::enrich(first, cv::Mat()).horizonDegrees, first.horizonDegrees);
