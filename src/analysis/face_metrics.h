@@ -97,11 +97,24 @@ double gradientEnergy(const cv::Mat& image);
 // only (motion) both bring it down; noise does not hold it up. 0 for another
 // type or under 16 × 16.
 double focusEnergy(const cv::Mat& gray);
+// How much of the detail of an 8-bit gray image (CV_8UC1) lies at coarser
+// scales than its finest: the mean squared second difference over all
+// directions of the image redrawn at half its size (area averaging), over that
+// of the image itself, the sensor noise taken out of each. Independent of
+// contrast: low where edges are crisp at the image's own scale, high where
+// they are spread over several pixels (a smear, or a picture redrawn from fewer
+// pixels), whatever their contrast. Nothing for another type, under 16 × 16,
+// or without detail above the noise.
+std::optional<double> detailFalloff(const cv::Mat& gray);
 // Sharpness: the focus energy of the face (the sharper of eye band and padded
 // face, redrawn with the face at most 80 pixels wide, or 0.4 of its width when
 // that is wider, the energy then scaled back to the 80-pixel measure) or of the
 // whole image when there is no face box or no face crop can be measured.
 double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox);
+// The photo's sharpness. Out of focus below `focus.blurScore`, and also, up to
+// 1.65 × `focus.blurScore`, when the largest face's padded crop, at the
+// measuring scale, has a detail falloff of at least 4.27: a smeared face whose
+// contrast holds its energy up.
 SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,
                                std::optional<float> captureQuality);
 ExposureMeasurement exposure(const cv::Mat& image, const std::vector<FaceMeasurement>& faces);

@@ -43,6 +43,17 @@ constexpr double kWidthExponent = 1.2;
 // gradient energy still pass.
 constexpr double kFocusGain = 1.65;
 
+// A face whose padded crop has a detail falloff from this value is smeared:
+// its detail stops short of the finest scale, as in a photo blurred as shot
+// (moved, missed or redrawn from fewer pixels), where a soft but usable face
+// keeps some of it (set on the labelled fixture photos: blurred-as-shot faces
+// read 4.3 to 6.2, soft and sharp faces up to 4.2 but for a few).
+constexpr double kSmearedFalloff = 4.27;
+
+// A smeared face is out of focus up to this multiple of `focus.blurScore`;
+// from there its energy is high enough to keep, whatever its falloff.
+constexpr double kSmearedCeiling = 1.65;
+
 // Immerkær's median estimate reads camera noise that went through JPEG
 // compression about a tenth low (measured on noisy copies of the fixture
 // photos); the noise taken out is the estimate times this factor.
@@ -108,15 +119,25 @@ AxisNoise axisNoise(int from, int to) {
     return g;
 }
 
-// The focus energy of `gray` (CV_8UC1, at least 16 × 16), given the noise of
-// the image it was redrawn from (itself when not `redrawn`) and how that
-// redrawing carries white noise.
-double weakestDirectionEnergy(const cv::Mat& gray, bool redrawn, double nativeSigma, const AxisNoise& nx,
-                              const AxisNoise& ny) {
-    // Sums of the products of the second differences dxx, dyy and dxy: the
-    // second difference along a direction (cos t, sin t) is
-    // c²·dxx + 2cs·dxy + s²·dyy, so its mean square is a quartic form in (c, s).
+// Sums, over the interior pixels of `gray` (CV_8UC1), of the products of its
+// second differences dxx, dyy and dxy: the second difference along a direction
+// (cos t, sin t) is c²·dxx + 2cs·dxy + s²·dyy, so its mean square is a quartic
+// form in (c, s).
+struct SecondDifferenceSums {
     double xxxx = 0, yyyy = 0, xyxy = 0, xxyy = 0, xxxy = 0, yyxy = 0;
+    double count = 0;
+
+    // The mean square of the second difference along (c, s).
+    double meanSquare(double c, double s) const {
+        const double cc = c * c, ss = s * s, cs = c * s;
+        return (cc * cc * xxxx + ss * ss * yyyy + 4 * cc * ss * xyxy + 2 * cc * ss * xxyy +
+                4 * cc * cs * xxxy + 4 * cs * ss * yyxy) /
+               count;
+    }
+};
+
+SecondDifferenceSums secondDifferenceSums(const cv::Mat& gray) {
+    SecondDifferenceSums sums;
     for (int y = 1; y + 1 < gray.rows; ++y) {
         const std::uint8_t* up = gray.ptr<std::uint8_t>(y - 1);
         const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
@@ -133,14 +154,26 @@ double weakestDirectionEnergy(const cv::Mat& gray, bool redrawn, double nativeSi
             rowXxxy += dxx * dxy4;
             rowYyxy += dyy * dxy4;
         }
-        xxxx += double(rowXxxx);
-        yyyy += double(rowYyyy);
-        xyxy += double(rowXyxy) / 16;
-        xxyy += double(rowXxyy);
-        xxxy += double(rowXxxy) / 4;
-        yyxy += double(rowYyxy) / 4;
+        sums.xxxx += double(rowXxxx);
+        sums.yyyy += double(rowYyyy);
+        sums.xyxy += double(rowXyxy) / 16;
+        sums.xxyy += double(rowXxyy);
+        sums.xxxy += double(rowXxxy) / 4;
+        sums.yyxy += double(rowYyxy) / 4;
     }
-    const double count = double(gray.cols - 2) * double(gray.rows - 2);
+    sums.count = double(gray.cols - 2) * double(gray.rows - 2);
+    return sums;
+}
+
+constexpr int kDirections = 16;  // every 11.25°, over half a turn
+constexpr double kPi = 3.14159265358979323846;
+
+// The focus energy of `gray` (CV_8UC1, at least 16 × 16), given the noise of
+// the image it was redrawn from (itself when not `redrawn`) and how that
+// redrawing carries white noise.
+double weakestDirectionEnergy(const cv::Mat& gray, bool redrawn, double nativeSigma, const AxisNoise& nx,
+                              const AxisNoise& ny) {
+    const SecondDifferenceSums sums = secondDifferenceSums(gray);
     // Two readings of the noise, the larger taken out along each direction:
     // - white noise of deviation σ in the image before it was redrawn adds σ²
     //   times these to the six sums (per pixel);
@@ -157,15 +190,11 @@ double weakestDirectionEnergy(const cv::Mat& gray, bool redrawn, double nativeSi
     const double nXxxx = before * nx[2][2] * ny[0][0], nYyyy = before * nx[0][0] * ny[2][2];
     const double nXyxy = before * nx[1][1] * ny[1][1] / 16, nXxyy = before * nx[2][0] * ny[0][2];
     const double nXxxy = before * nx[2][1] * ny[0][1] / 4, nYyxy = before * nx[0][1] * ny[2][1] / 4;
-    constexpr int kDirections = 16;  // every 11.25°, over half a turn
-    constexpr double kPi = 3.14159265358979323846;
     double weakest = std::numeric_limits<double>::infinity();
     for (int k = 0; k < kDirections; ++k) {
         const double c = std::cos(k * kPi / kDirections), s = std::sin(k * kPi / kDirections);
         const double cc = c * c, ss = s * s, cs = c * s;
-        const double meanSquare = (cc * cc * xxxx + ss * ss * yyyy + 4 * cc * ss * xyxy + 2 * cc * ss * xxyy +
-                                   4 * cc * cs * xxxy + 4 * cs * ss * yyxy) /
-                                  count;
+        const double meanSquare = sums.meanSquare(c, s);
         const double noise = cc * cc * nXxxx + ss * ss * nYyyy + 4 * cc * ss * nXyxy + 2 * cc * ss * nXxyy +
                              4 * cc * cs * nXxxy + 4 * cs * ss * nYyxy;
         weakest = std::min(weakest, meanSquare - std::max(noise, here * (6 - 3 * cc * ss)));
@@ -173,20 +202,46 @@ double weakestDirectionEnergy(const cv::Mat& gray, bool redrawn, double nativeSi
     return kFocusGain * 2 * std::max(0.0, weakest);
 }
 
+// The mean square of the second difference of `gray` (CV_8UC1, at least 3 × 3)
+// over all directions, less what its own sensor noise adds.
+double meanDirectionEnergy(const cv::Mat& gray) {
+    const SecondDifferenceSums sums = secondDifferenceSums(gray);
+    const double noise = kNoiseReading * kNoiseReading * std::pow(imaging::noiseSigma(gray), 2);
+    double total = 0;
+    for (int k = 0; k < kDirections; ++k) {
+        const double c = std::cos(k * kPi / kDirections), s = std::sin(k * kPi / kDirections);
+        total += sums.meanSquare(c, s) - noise * (6 - 3 * c * c * s * s);
+    }
+    return total / kDirections;
+}
+
 // Focus energy of the image redrawn at `scale` (at most 1), its noise read both
 // before and after the redrawing; nothing when it cannot be measured (no
-// bitmap, or under 16 pixels in either direction).
-std::optional<double> measuredFocusEnergy(const cv::Mat& image, double scale) {
+// bitmap, or under 16 pixels in either direction). With `falloff`, the
+// detailFalloff of the redrawn image is left there as well.
+std::optional<double> measuredFocusEnergy(const cv::Mat& image, double scale,
+                                          std::optional<double>* falloff = nullptr) {
     auto bitmap = grayBitmap(image);
     if (!bitmap || bitmap->width < kMinMeasuredSide || bitmap->height < kMinMeasuredSide) return std::nullopt;
     cv::Mat gray(int(bitmap->height), int(bitmap->width), CV_8UC1, bitmap->pixels.data());
-    if (scale >= 0.95) return focusEnergy(gray);
+    if (scale >= 0.95) {
+        if (falloff) *falloff = detailFalloff(gray);
+        return focusEnergy(gray);
+    }
     const auto side = [&](int n) { return std::max(int(kMinMeasuredSide), int(std::lround(n * scale))); };
     cv::Mat measured;
     cv::resize(gray, measured, cv::Size(side(gray.cols), side(gray.rows)), 0, 0, cv::INTER_AREA);
+    if (falloff) *falloff = detailFalloff(measured);
     return weakestDirectionEnergy(measured, true, imaging::noiseSigma(gray),
                                   axisNoise(gray.cols, measured.cols), axisNoise(gray.rows, measured.rows));
 }
+
+// The focus of a face: its sharpness value, and the detail falloff of its
+// padded crop at the measuring scale (nothing when that crop is not measured).
+struct FocusReading {
+    double value = 0;
+    std::optional<double> falloff;
+};
 
 // The face box grown by `padding` of its size on every side, clipped to the
 // image and rounded outward; nothing when the result is under 16 × 16.
@@ -261,13 +316,16 @@ double focusEnergy(const cv::Mat& gray) {
     return weakestDirectionEnergy(gray, false, imaging::noiseSigma(gray), identity, identity);
 }
 
-double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox) {
-    if (!faceBox) return measuredFocusEnergy(image, 1).value_or(0);
+namespace {
+
+FocusReading focusReading(const cv::Mat& image, const std::optional<QRectF>& faceBox) {
+    if (!faceBox) return {measuredFocusEnergy(image, 1).value_or(0), std::nullopt};
     const auto face = PixelRect::normalized(*faceBox);
     std::optional<double> best;
     const auto consider = [&](const std::optional<double>& v) {
         if (v && (!best || *v > *best)) best = v;
     };
+    std::optional<double> falloff;
     double gain = 1;
     if (face) {
         const double width = std::max(kFocusFaceWidth, kLargeFaceShare * face->width());
@@ -282,21 +340,44 @@ double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox
         }
         if (const auto padded = paddedFace(*face, ANALYSIS_SETTING(focus.facePadding), image)) {
             if (const auto crop = PixelRect::crop(image, *padded))
-                consider(measuredFocusEnergy(*crop, scale));
+                consider(measuredFocusEnergy(*crop, scale, &falloff));
         }
     }
     // A face whose crops cannot be measured is judged on the whole image.
-    return best ? gain * *best : measuredFocusEnergy(image, 1).value_or(0);
+    if (!best) return {measuredFocusEnergy(image, 1).value_or(0), std::nullopt};
+    return {gain * *best, falloff};
+}
+
+}  // namespace
+
+std::optional<double> detailFalloff(const cv::Mat& gray) {
+    if (gray.type() != CV_8UC1 || gray.cols < kMinMeasuredSide || gray.rows < kMinMeasuredSide)
+        return std::nullopt;
+    const double fine = meanDirectionEnergy(gray);
+    if (!(fine > 0)) return std::nullopt;
+    cv::Mat half;
+    cv::resize(gray, half,
+               cv::Size(std::max(int(kMinMeasuredSide), gray.cols / 2),
+                        std::max(int(kMinMeasuredSide), gray.rows / 2)),
+               0, 0, cv::INTER_AREA);
+    return meanDirectionEnergy(half) / fine;
+}
+
+double sharpnessValue(const cv::Mat& image, const std::optional<QRectF>& faceBox) {
+    return focusReading(image, faceBox).value;
 }
 
 SharpnessMeasurement sharpness(const cv::Mat& image, const std::vector<FaceMeasurement>& faces,
                                std::optional<float> captureQuality) {
     const auto face = largestFaceBounds(faces);
-    const double v = sharpnessValue(image, face);
+    const FocusReading reading = focusReading(image, face);
+    const double v = reading.value;
+    const double blurScore = ANALYSIS_SETTING(focus.blurScore);
     SharpnessMeasurement m;
     m.laplacianVariance = v;
     m.captureQuality = captureQuality;
-    m.isBlurry = v < ANALYSIS_SETTING(focus.blurScore);
+    m.isBlurry = v < blurScore ||
+                 (reading.falloff && *reading.falloff >= kSmearedFalloff && v < kSmearedCeiling * blurScore);
     m.landmarksReliable = !m.isBlurry && v >= ANALYSIS_SETTING(focus.landmarksReliableScore);
     m.measuredOnFace = face.has_value();
     return m;
