@@ -35,7 +35,7 @@ struct EyeLesson {
 struct FocusSettings {
     double blurScore = 70;
     double landmarksReliableScore = 110;
-    double scoreCap = 400;
+    double scoreCap = 250;  // on the scale of the focus measure (400 on the plain gradient energy)
     double facePadding = 0.08;
 
     bool operator==(const FocusSettings&) const = default;

@@ -139,6 +139,15 @@ bool migrateDuplicateThresholds(AnalysisSettings& settings) {
     return changed;
 }
 
+// Files written before the focus measure changed scale hold the sharpness cap
+// of the old scale; carry it to the same place on the current one. Returns
+// whether anything changed.
+bool migrateFocusScoreCap(AnalysisSettings& settings) {
+    if (std::fabs(settings.focus.scoreCap - 400) >= 0.0001) return false;
+    settings.focus.scoreCap = AnalysisSettings::defaults().focus.scoreCap;
+    return true;
+}
+
 }  // namespace
 
 QString AnalysisStore::configPath() {
@@ -192,7 +201,8 @@ void AnalysisStore::reload() {
         apply(AnalysisSettings::defaults(), failure, QFileInfo::exists(path));
         return;
     }
-    if (migrateDuplicateThresholds(settings)) {
+    const bool migratedDuplicates = migrateDuplicateThresholds(settings);
+    if (migrateFocusScoreCap(settings) || migratedDuplicates) {
         // A failed rewrite keeps the migrated values in effect (they are what the
         // file means) and reports the write failure; the file is not broken.
         apply(settings, write(settings), false);

@@ -38,10 +38,10 @@ TEST_F(CombinedScoreTest, WeightedMeanOfTheTerms) {
     EXPECT_NEAR(a.combinedScore(), kBaseline, 1e-12);
 
     ImageAnalysis halfSharp = a;
-    halfSharp.sharpness.laplacianVariance = 200;  // half of focus.scoreCap
+    halfSharp.sharpness.laplacianVariance = 125;  // half of focus.scoreCap
     EXPECT_NEAR(halfSharp.combinedScore(), kBaseline - 0.5 * 0.28, 1e-12);
     ImageAnalysis verySharp = a;
-    verySharp.sharpness.laplacianVariance = 800;  // twice the cap: the term stays 1
+    verySharp.sharpness.laplacianVariance = 500;  // twice the cap: the term stays 1
     EXPECT_NEAR(verySharp.combinedScore(), kBaseline, 1e-12);
 
     ImageAnalysis smiling = a;

@@ -21,6 +21,7 @@ TEST(AnalysisSettings, DefaultsHoldTheDocumentedValues) {
     EXPECT_EQ(d.closedEyes.verticalSamples, (std::vector<double>{0.25, 0.5, 0.75}));
     EXPECT_FALSE(d.closedEyes.learnedClosedEAR.has_value());
     EXPECT_EQ(d.duplicate.sceneDistance, 0.22);
+    EXPECT_EQ(d.focus.scoreCap, 250);
     EXPECT_EQ(d.expression.grimaceLift, -0.02);
     EXPECT_EQ(d.processing.previewMaxPixel, 2200);
     EXPECT_EQ(d.export_.mode, ExportMode::copy);

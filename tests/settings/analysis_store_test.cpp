@@ -135,6 +135,36 @@ TEST_F(AnalysisStoreTest, ReloadMigratesOldDuplicateThresholds) {
     }
 }
 
+TEST_F(AnalysisStoreTest, ReloadCarriesTheOldScaleSharpnessCap) {
+    struct Case {
+        const char* file;
+        double expectedCap;
+        double expectedScene;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {R"({"focus": {"scoreCap": 400}})", 250, 0.22, true},
+        {R"({"focus": {"scoreCap": 400.00001, "blurScore": 90}})", 250, 0.22, true},
+        {R"({"focus": {"scoreCap": 400}, "duplicate": {"sceneDistance": 0.55}})", 250, 0.22, true},
+        {R"({"focus": {"scoreCap": 401}})", 401, 0.22, false},
+        {R"({"focus": {"scoreCap": 300}})", 300, 0.22, false},
+        {R"({"focus": {"blurScore": 90}})", 250, 0.22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeAll(path, c.file);
+        AnalysisStore::reload();
+        const AnalysisSettings s = AnalysisStore::currentSettingsCopy();
+        EXPECT_EQ(s.focus.scoreCap, c.expectedCap);
+        EXPECT_EQ(s.duplicate.sceneDistance, c.expectedScene);
+        EXPECT_FALSE(AnalysisStore::configIsBroken());
+        if (c.rewritten)
+            EXPECT_EQ(readAll(path), fileText(s));
+        else
+            EXPECT_EQ(readAll(path), QByteArray(c.file));
+    }
+}
+
 TEST_F(AnalysisStoreTest, FailedRewriteAfterMigrationKeepsTheMigratedValuesAndReportsIt) {
     const QByteArray original = R"({"duplicate": {"sceneDistance": 0.55}, "focus": {"blurScore": 90}})";
     writeAll(path, original);
