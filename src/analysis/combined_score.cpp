@@ -7,6 +7,13 @@
 #include "analysis/photo_flags.h"
 #include "analysis/settings_field.h"
 
+double FaceMetrics::sharpnessTerm(const SharpnessMeasurement& sharpness) {
+    double value = sharpness.laplacianVariance;
+    if (sharpness.isBlurry) value = std::min(value, ANALYSIS_SETTING(focus.blurScore));
+    const double quotient = value / ANALYSIS_SETTING(focus.scoreCap);
+    return std::isnan(quotient) ? 1.0 : std::min(quotient, 1.0);
+}
+
 double FaceMetrics::eyesTerm(bool hasFaces, PhotoEyeState state, bool isBlurry) {
     if (!hasFaces) return ANALYSIS_SETTING(score.openEyesWhenNoFace);
     switch (state) {
@@ -98,8 +105,7 @@ double ImageAnalysis::poseTerm(const std::vector<FaceMeasurement>& faces) {
 }
 
 double ImageAnalysis::combinedScore() const {
-    const double quotient = sharpness.laplacianVariance / ANALYSIS_SETTING(focus.scoreCap);
-    const double s = std::isnan(quotient) ? 1.0 : std::min(quotient, 1.0);
+    const double s = FaceMetrics::sharpnessTerm(sharpness);
     const PhotoEyeState eyes =
         FaceMetrics::photoEyeState(faces, sharpness.landmarksReliable, sharpness.captureQuality, url);
     const double e = FaceMetrics::eyesTerm(!faces.empty(), eyes, sharpness.isBlurry);

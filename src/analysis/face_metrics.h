@@ -123,6 +123,11 @@ bool exposureVerdict(double meanLuma, double darkFraction);
 
 // ---- score terms -------------------------------------------------------------------
 
+// The focus value over `focus.scoreCap`, at most 1; a quotient that is not a
+// number gives 1. A photo judged out of focus earns at most the term of
+// `focus.blurScore`: a smeared face whose contrast holds its energy up scores
+// no better than one at the threshold.
+double sharpnessTerm(const SharpnessMeasurement& sharpness);
 double eyesTerm(bool hasFaces, PhotoEyeState state, bool isBlurry);
 double smileTerm(PhotoExpression expression);
 

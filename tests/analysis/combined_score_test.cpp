@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "analysis/face_metrics.h"
 #include "analysis_test_support.h"
 
@@ -61,6 +63,41 @@ TEST_F(CombinedScoreTest, WeightedMeanOfTheTerms) {
         s.score.captureQualityWeight = s.score.lookingWeight = s.score.poseWeight = 0;
     });
     EXPECT_DOUBLE_EQ(a.combinedScore(), 0);
+}
+
+// The sharpness term follows the focus value up to the cap; a photo judged
+// out of focus (by its energy, or as a smear above it) earns at most the term
+// of the blur threshold.
+TEST_F(CombinedScoreTest, SharpnessTerm) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        bool blurry;
+        double blurScore;
+        double term;
+    };
+    const Case cases[] = {
+        {125, false, 70, 0.5},       {250, false, 70, 1},
+        {500, false, 70, 1},         {0, false, 70, 0},
+        {nan, false, 70, 1},         {50, true, 70, 0.2},
+        {100, true, 70, 70.0 / 250}, {114, true, 70, 0.28},
+        {100, true, 90, 90.0 / 250}, {100, false, 90, 100.0 / 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.value << (c.blurry ? " blurry" : "") << ", threshold " << c.blurScore);
+        // The sharpness term alone: the score is the term.
+        withSettings([&](AnalysisSettings& s) {
+            s.focus.blurScore = c.blurScore;
+            s.score.openEyesWeight = s.score.smileWeight = s.score.captureQualityWeight = 0;
+            s.score.lookingWeight = s.score.poseWeight = 0;
+        });
+        ImageAnalysis a = analysisWith({openFace()});
+        a.sharpness.laplacianVariance = c.value;
+        a.sharpness.isBlurry = c.blurry;
+        EXPECT_NEAR(sharpnessTerm(a.sharpness), c.term, 1e-12);
+        EXPECT_NEAR(a.combinedScore(), c.term, 1e-12);
+    }
 }
 
 TEST_F(CombinedScoreTest, Penalties) {

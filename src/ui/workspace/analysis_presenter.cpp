@@ -146,8 +146,7 @@ std::vector<Badge> badges(const PhotoItem& item) {
 std::vector<Row> measurementRows(const ImageAnalysis& a, const ScoreSettings& score) {
     const SharpnessMeasurement& s = a.sharpness;
     const ExposureMeasurement& e = a.exposure;
-    const double quotient = s.laplacianVariance / ANALYSIS_SETTING(focus.scoreCap);
-    const double sharpnessTerm = std::isnan(quotient) ? 1.0 : std::min(quotient, 1.0);
+    const double sharpnessTerm = FaceMetrics::sharpnessTerm(s);
     const PhotoEyeState eyes =
         FaceMetrics::photoEyeState(a.faces, s.landmarksReliable, s.captureQuality, a.url);
     auto fixed2 = [](double v) { return PointNumber::fixed(v, 2); };
