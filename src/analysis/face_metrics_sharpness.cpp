@@ -46,8 +46,8 @@ constexpr double kFocusGain = 1.65;
 // A face whose padded crop has a detail falloff from this value is smeared:
 // its detail stops short of the finest scale, as in a photo blurred as shot
 // (moved, missed or redrawn from fewer pixels), where a soft but usable face
-// keeps some of it (set on the labelled fixture photos: blurred-as-shot faces
-// read 4.3 to 6.2, soft and sharp faces up to 4.2 but for a few).
+// keeps some of it. Set on the labelled fixture photos: nine of the eleven
+// faces blurred as shot read 4.3 to 6.2, sharp and soft faces mostly under 4.2.
 constexpr double kSmearedFalloff = 4.27;
 
 // A smeared face is out of focus up to this multiple of `focus.blurScore`;

@@ -120,7 +120,13 @@ TEST_F(AnalysisPresenterTest, TableShowsTheTermsWithTheirWeightsAndTheMeasures) 
     EXPECT_EQ(value(later, "Luminosidade"), "98 · 12% escuros · 4% claros");
     EXPECT_EQ(value(later, "EAR confiável"), "Não (não avaliado)");
     EXPECT_EQ(value(later, "Qualidade do rosto"), "0.46");
-    EXPECT_EQ(value(later, "Nitidez (28%)"), "0.25");
+    EXPECT_EQ(value(later, "Nitidez (28%)"), "0.40") << "100 of focus.scoreCap 250";
+    a.sharpness.isBlurry = true;
+    EXPECT_EQ(
+        value(AnalysisPresenter::measurementRows(a, AnalysisSettings::defaults().score), "Nitidez (28%)"),
+        "0.28")
+        << "out of focus: at most the term of focus.blurScore 70";
+    a.sharpness.isBlurry = false;
 
     ScoreSettings heavy = AnalysisSettings::defaults().score;
     heavy.sharpnessWeight = 1;
