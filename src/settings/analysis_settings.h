@@ -34,7 +34,7 @@ struct EyeLesson {
 
 struct FocusSettings {
     double blurScore = 70;
-    double landmarksReliableScore = 110;
+    double landmarksReliableScore = 70;
     double scoreCap = 400;
     double facePadding = 0.08;
 
