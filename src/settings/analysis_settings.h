@@ -57,6 +57,7 @@ struct ClosedEyesSettings {
     double grayZoneWidth = 0.08;
     bool usePupil = true;
     double minConfidenceForEyes = 0.6;
+    double minFaceSideForEyes = 37;  // face side, pixels of the photo, from which eyes are judged
     double qualityOpen = 0.75;
     double qualityClosed = 0.35;
     bool useGlassesDetection = true;
