@@ -87,7 +87,12 @@ std::optional<EyeState> personEyeState(const PersonCluster& person, const PhotoI
 
 // ---- expression ------------------------------------------------------------------
 
-FaceExpression expression(const FaceLandmarks& landmarks);
+// The expression of a face whose head pitches by `pitch` radians (negative
+// looking down; nothing: taken as level); the corner lift is levelled first.
+FaceExpression expression(const FaceLandmarks& landmarks, std::optional<double> pitch = std::nullopt);
+// The corner lift (face-box heights) a level head would show, from the lift
+// measured on a head pitched by `pitch` radians; unchanged without a pitch.
+double levelledLift(double lift, std::optional<double> pitch);
 // Gap between brow and top of eye (the smaller side); nothing without a usable side.
 std::optional<double> browEyeGap(const FaceLandmarks& landmarks);
 PhotoExpression photoExpression(const std::vector<FaceMeasurement>& faces);
