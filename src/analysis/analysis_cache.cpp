@@ -49,7 +49,7 @@ std::optional<qint64> wholeNumber(const QJsonValue& value) {
 // Raised whenever a measure's meaning changes (focus, eyes, expression), so a
 // record made by older measuring code is a miss and the photo is analysed again;
 // the new record replaces the old one under the same file name.
-constexpr int kMeasuresRevision = 4;
+constexpr int kMeasuresRevision = 5;
 
 std::optional<QJsonObject> digestInput(const AnalysisSettings& settings) {
     ClosedEyesSettings closedEyes = settings.closedEyes;
