@@ -52,11 +52,20 @@ cv::Mat resizedImage(const cv::Mat& image, double longSide);
 
 // ---- eye state -----------------------------------------------------------------
 
-// One eye's state by the ordered eye rule (confidence gate included).
+// Whether the eye rule treats a face as wearing glasses: it was found wearing
+// them and at least one of its eyes reads open to the eye-state network (a
+// pupil point was recorded). The glasses signals also fire on a closed lid's
+// lash line, so without an open eye the glasses bar does not apply.
+bool glassesAllowance(const std::vector<EyeMeasurement>& eyes, bool wearingGlasses);
+// One eye's state by the ordered eye rule (confidence gate included); pass
+// `glassesAllowance` of the face as `wearingGlasses`.
 EyeState eyeVerdict(bool pupilVisible, std::optional<float> captureQuality, bool wearingGlasses, double ear,
                     float faceConfidence);
-// The worst state of a face's eyes; `unknown` when landmarks are unreliable or
-// the face is below the confidence gate.
+// The state of a face's eyes: the worst of its eyes' states, except that with
+// `closedEyes.usePupil` on a face reads closed exactly when it shows two or
+// more eyes and the eye-state network reads none of them open (a closed eye
+// of any other face reads uncertain). `unknown` when landmarks are unreliable
+// or the face is below the confidence gate. Photo and person states use it too.
 EyeState faceEyeState(const std::vector<EyeMeasurement>& eyes, bool landmarksReliable,
                       std::optional<float> captureQuality, bool wearingGlasses, float faceConfidence);
 // The user's per-photo label (true = closed) for the URL's exact path text.
@@ -78,7 +87,12 @@ std::optional<EyeState> personEyeState(const PersonCluster& person, const PhotoI
 
 // ---- expression ------------------------------------------------------------------
 
-FaceExpression expression(const FaceLandmarks& landmarks);
+// The expression of a face whose head pitches by `pitch` radians (negative
+// looking down; nothing: taken as level); the corner lift is levelled first.
+FaceExpression expression(const FaceLandmarks& landmarks, std::optional<double> pitch = std::nullopt);
+// The corner lift (face-box heights) a level head would show, from the lift
+// measured on a head pitched by `pitch` radians; unchanged without a pitch.
+double levelledLift(double lift, std::optional<double> pitch);
 // Gap between brow and top of eye (the smaller side); nothing without a usable side.
 std::optional<double> browEyeGap(const FaceLandmarks& landmarks);
 PhotoExpression photoExpression(const std::vector<FaceMeasurement>& faces);

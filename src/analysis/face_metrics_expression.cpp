@@ -30,7 +30,25 @@ std::optional<double> sideGap(const std::optional<LandmarkPoints>& brow,
     return browMean - verticalExtent(*eye).second;
 }
 
+// What the pose network reads, in radians, on a head held level to the camera:
+// the mean reading (−5.2°) of the sixteen labelled fixture faces judged level by
+// eye in photos that show them with their surroundings (readings from −11.8° to
+// 2.8°). Tight face chips are left out: there the network's view, a quarter
+// wider than the face on every side, is cut by the photo's border.
+constexpr double kLevelPitch = -0.0908;
+// Corner lift, in face-box heights, that a head pitched one radian down from
+// level adds: the mouth's corners sit further back than its middle, so a head
+// bowing raises them in the image, smiling or not. The slope of lift on pitch
+// within the labelled smiling (96) and neutral (26) fixture faces, pooled:
+// 0.00146 per degree (0.00142 smiling, 0.00153 neutral).
+constexpr double kLiftPerPitch = 0.084;
+
 }  // namespace
+
+double levelledLift(double lift, std::optional<double> pitch) {
+    if (!pitch || !std::isfinite(*pitch)) return lift;
+    return lift - kLiftPerPitch * (kLevelPitch - *pitch);
+}
 
 std::optional<double> browEyeGap(const FaceLandmarks& landmarks) {
     const auto left = sideGap(landmarks.leftEyebrow, landmarks.leftEye);
@@ -39,7 +57,7 @@ std::optional<double> browEyeGap(const FaceLandmarks& landmarks) {
     return left ? left : right;
 }
 
-FaceExpression expression(const FaceLandmarks& landmarks) {
+FaceExpression expression(const FaceLandmarks& landmarks, std::optional<double> pitch) {
     if (!landmarks.outerLips || landmarks.outerLips->size() < 4) return FaceExpression::unknown;
     const LandmarkPoints& lips = *landmarks.outerLips;
 
@@ -74,7 +92,7 @@ FaceExpression expression(const FaceLandmarks& landmarks) {
         const double inner = (innerHigh - innerLow) / width;
         if (inner >= openness) openness = inner;
     }
-    const double lift = (cornerL.y() + cornerR.y()) / 2 - middle;
+    const double lift = levelledLift((cornerL.y() + cornerR.y()) / 2 - middle, pitch);
 
     const auto gap = browEyeGap(landmarks);
     const bool browsPressed = gap && ANALYSIS_SETTING(expression.grimaceBrowGap) > *gap;

@@ -46,17 +46,37 @@ EyeState worstOf(const std::vector<EyeState>& states) {
     return EyeState::unknown;
 }
 
+// The eye-state network's reading of an eye: a pupil point is recorded only
+// for an eye it reads open.
+bool networkReadsOpen(const EyeMeasurement& eye) {
+    return eye.pupilVisible || eye.pupilOffsetX.has_value();
+}
+
 EyeState eyesOfFace(const std::vector<EyeMeasurement>& eyes, std::optional<float> captureQuality,
                     bool wearingGlasses, float faceConfidence) {
+    if (belowConfidenceGate(faceConfidence)) return EyeState::unknown;
+    const bool allowance = glassesAllowance(eyes, wearingGlasses);
     std::vector<EyeState> states;
     states.reserve(eyes.size());
     for (const EyeMeasurement& eye : eyes)
-        states.push_back(
-            eyeVerdict(eye.pupilVisible, captureQuality, wearingGlasses, eye.ear, faceConfidence));
-    return worstOf(states);
+        states.push_back(eyeVerdict(eye.pupilVisible, captureQuality, allowance, eye.ear, faceConfidence));
+    const EyeState state = worstOf(states);
+    if (!ANALYSIS_SETTING(closedEyes.usePupil)) return state;
+    // A blink closes both eyes. A face's eyes are closed (or lowered) when it
+    // shows two eyes and the network reads neither open, whatever the lids'
+    // outline says (the landmark fit draws a lowered lid open). A closed
+    // reading of one eye is not trusted when the network reads another eye of
+    // the face open, nor when the face shows only that eye.
+    const bool anyOpenToNetwork = std::any_of(eyes.begin(), eyes.end(), networkReadsOpen);
+    if (eyes.size() >= 2 && !anyOpenToNetwork) return EyeState::closed;
+    return state == EyeState::closed ? EyeState::uncertain : state;
 }
 
 }  // namespace
+
+bool glassesAllowance(const std::vector<EyeMeasurement>& eyes, bool wearingGlasses) {
+    return wearingGlasses && std::any_of(eyes.begin(), eyes.end(), networkReadsOpen);
+}
 
 EyeState eyeVerdict(bool p, std::optional<float> q, bool wearingGlasses, double e, float faceConfidence) {
     if (belowConfidenceGate(faceConfidence)) return EyeState::unknown;

@@ -182,6 +182,7 @@ FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upsca
     options.upscale = upscale;
     options.wantPose = wantPose;
     options.knownYaw = knownYaw;
+    options.minEyeJudgedSide = ANALYSIS_SETTING(closedEyes.minFaceSideForEyes);
     // The faces of a photo are measured side by side on idle helper threads.
     options.forEach = [](std::size_t count, const std::function<void(std::size_t)>& work) {
         std::vector<std::size_t> indices(count);
@@ -200,7 +201,8 @@ FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upsca
     return result;
 }
 
-FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& image, bool usedCloseUp) {
+FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& image, bool usedCloseUp,
+                            std::optional<double> knownPitch) {
     FaceMeasurement face;
     face.pixelBounds = pixelBounds(observation.boundingBox, image.cols, image.rows);
     QRectF glassesBounds = face.pixelBounds;
@@ -210,7 +212,7 @@ FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& i
         if (marks.leftEye) face.eyes.push_back(measureEye(EyeSide::left, *marks.leftEye, marks.leftPupil));
         if (marks.rightEye)
             face.eyes.push_back(measureEye(EyeSide::right, *marks.rightEye, marks.rightPupil));
-        face.expression = FaceMetrics::expression(marks);
+        face.expression = FaceMetrics::expression(marks, observation.pitch ? observation.pitch : knownPitch);
     } else {
         face.expression = FaceExpression::unknown;
     }
@@ -305,7 +307,7 @@ FaceMeasurement closeUpPass(const FaceMeasurement& face, const cv::Mat& image, s
     }
     if (!picked) return face;
 
-    const FaceMeasurement close = measureFace(*picked, redrawn, true);
+    const FaceMeasurement close = measureFace(*picked, redrawn, true, face.pitch);
     FaceMeasurement merged;
     merged.id = face.id;
     merged.eyes = close.eyes;

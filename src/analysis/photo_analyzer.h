@@ -93,8 +93,11 @@ std::vector<FaceMeasurement> facePass(const cv::Mat& image, std::int64_t lane,
 FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upscale = 1.0,
                            bool wantPose = true, std::optional<double> knownYaw = std::nullopt);
 
-// A FaceMeasurement from one observation found in `image`.
-FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& image, bool usedCloseUp);
+// A FaceMeasurement from one observation found in `image`. The expression is
+// read for the observation's head pitch, or `knownPitch` when it has none (a
+// close-up looked at without the pose estimate).
+FaceMeasurement measureFace(const FaceObservation& observation, const cv::Mat& image, bool usedCloseUp,
+                            std::optional<double> knownPitch = std::nullopt);
 
 // Faces without a capture quality take the quality of the quality observation
 // that overlaps them most (intersection over union at least 0.3).

@@ -140,12 +140,20 @@ bool migrateDuplicateThresholds(AnalysisSettings& settings) {
 }
 
 // Files written before the focus measure changed scale hold the sharpness cap
-// of the old scale; carry it to the same place on the current one. Returns
-// whether anything changed.
-bool migrateFocusScoreCap(AnalysisSettings& settings) {
-    if (std::fabs(settings.focus.scoreCap - 400) >= 0.0001) return false;
-    settings.focus.scoreCap = AnalysisSettings::defaults().focus.scoreCap;
-    return true;
+// and the landmark-trust floor of the old scale; carry each still at its old
+// default to the same place on the current one. Returns whether anything changed.
+bool migrateFocusScale(AnalysisSettings& settings) {
+    const FocusSettings current = AnalysisSettings::defaults().focus;
+    bool changed = false;
+    if (std::fabs(settings.focus.scoreCap - 400) < 0.0001) {
+        settings.focus.scoreCap = current.scoreCap;
+        changed = true;
+    }
+    if (std::fabs(settings.focus.landmarksReliableScore - 110) < 0.0001) {
+        settings.focus.landmarksReliableScore = current.landmarksReliableScore;
+        changed = true;
+    }
+    return changed;
 }
 
 }  // namespace
@@ -202,7 +210,7 @@ void AnalysisStore::reload() {
         return;
     }
     const bool migratedDuplicates = migrateDuplicateThresholds(settings);
-    if (migrateFocusScoreCap(settings) || migratedDuplicates) {
+    if (migrateFocusScale(settings) || migratedDuplicates) {
         // A failed rewrite keeps the migrated values in effect (they are what the
         // file means) and reports the write failure; the file is not broken.
         apply(settings, write(settings), false);

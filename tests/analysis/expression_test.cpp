@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "analysis/face_metrics.h"
 #include "analysis_test_support.h"
 
@@ -129,4 +131,33 @@ TEST(PhotoExpressionRule, CombinesTheFaces) {
         for (F e : c.faces) faces.push_back(withExpression(e));
         EXPECT_EQ(photoExpression(faces), c.expected) << rawValue(c.expected).toStdString();
     }
+}
+
+TEST_F(ExpressionTest, HeadPitchIsTakenOutOfTheCornerLift) {
+    // A bowed head raises the mouth's corners in the image, smiling or not.
+    struct Case {
+        const char* what;
+        double height, cornerY;
+        std::optional<double> pitch;  // radians, negative looking down
+        FaceExpression expected;
+    };
+    const std::vector<Case> cases = {
+        {"lift 0.04, no pose", 0.15, 0.28, std::nullopt, FaceExpression::smiling},
+        {"lift 0.04, about level", 0.15, 0.28, -0.09, FaceExpression::smiling},
+        {"lift 0.04 on a head bowed 31°: a neutral mouth", 0.15, 0.28, -0.55, FaceExpression::neutral},
+        {"lift 0.08 on a head bowed 31°: still a smile", 0.15, 0.32, -0.55, FaceExpression::smiling},
+        {"open mouth, lift 0.04 bowed: speech, not a smile", 0.30, 0.28, -0.55, FaceExpression::talking},
+        {"corners down, bowed: still a grimace", 0.15, 0.20, -0.55, FaceExpression::grimace},
+        {"lift −0.03 on a head tipped back 17°: a neutral mouth", 0.15, 0.21, 0.3, FaceExpression::neutral},
+        {"lift −0.03 without pose", 0.15, 0.21, std::nullopt, FaceExpression::grimace},
+        {"a pitch that is not a number is ignored", 0.15, 0.28, std::nan(""), FaceExpression::smiling},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expression(mouth(c.cornerY, 0.24, c.height), c.pitch), c.expected) << c.what;
+
+    // The same correction for every mouth, growing with the pitch.
+    const double bowed = levelledLift(0.04, -0.55);
+    EXPECT_LT(bowed, levelledLift(0.04, -0.2));
+    EXPECT_NEAR(0.04 - bowed, 0.01 - levelledLift(0.01, -0.55), 1e-12);
+    EXPECT_DOUBLE_EQ(levelledLift(0.04, std::nullopt), 0.04);
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 
 #include "analysis/face_metrics.h"
 #include "analysis/photo_item.h"
@@ -83,14 +84,91 @@ TEST_F(EyeStateTest, ThresholdsFollowTheSettings) {
     EXPECT_EQ(eyeVerdict(false, std::nullopt, true, 0.071, 0.9f), EyeState::uncertain);
 }
 
-TEST_F(EyeStateTest, FaceStateIsTheWorstEye) {
+namespace {
+// An eye the eye-state network read open (its pupil point was recorded) but
+// whose pupil does not sit well inside the outline.
+EyeMeasurement openToNetwork(double ear, EyeSide side = EyeSide::left) {
+    EyeMeasurement e = eye(ear, false, side);
+    e.pupilOffsetX = 0.4;
+    e.pupilOffsetY = 0.0;
+    return e;
+}
+}  // namespace
+
+TEST_F(EyeStateTest, FaceStateIsTheWorstEyeWithoutThePupilRule) {
+    withSettings([](AnalysisSettings& s) { s.closedEyes.usePupil = false; });
     EXPECT_EQ(faceEyeState({eye(0.32), eye(0.05, false)}, true, std::nullopt, false, 0.9f), EyeState::closed);
-    EXPECT_EQ(faceEyeState({eye(0.32), eye(0.29, false)}, true, std::nullopt, false, 0.9f),
+    EXPECT_EQ(faceEyeState({eye(0.32), eye(0.25, false)}, true, std::nullopt, false, 0.9f),
               EyeState::uncertain);
-    EXPECT_EQ(faceEyeState({eye(0.32)}, true, std::nullopt, false, 0.9f), EyeState::open);
-    EXPECT_EQ(faceEyeState({}, true, std::nullopt, false, 0.9f), EyeState::unknown);
-    EXPECT_EQ(faceEyeState({eye(0.05, false)}, false, std::nullopt, false, 0.9f), EyeState::unknown);
-    EXPECT_EQ(faceEyeState({eye(0.05, false)}, true, std::nullopt, false, 0.5f), EyeState::unknown);
+    EXPECT_EQ(faceEyeState({eye(0.05, false)}, true, std::nullopt, false, 0.9f), EyeState::closed);
+    // Both eyes closed to the network but wide open by their outline.
+    EXPECT_EQ(faceEyeState({eye(0.32, false), eye(0.32, false)}, true, std::nullopt, false, 0.9f),
+              EyeState::open);
+}
+
+TEST_F(EyeStateTest, FaceReadsClosedWhenTheNetworkReadsBothEyesClosed) {
+    struct Case {
+        const char* what;
+        std::vector<EyeMeasurement> eyes;
+        EyeState expected;
+    };
+    const std::vector<Case> cases = {
+        {"both closed to the network, lids drawn open (a lowered gaze)",
+         {eye(0.32, false), eye(0.30, false, EyeSide::right)},
+         EyeState::closed},
+        {"both closed to the network and by the outline",
+         {eye(0.08, false), eye(0.08, false, EyeSide::right)},
+         EyeState::closed},
+        {"one eye open to the network: the other's closed reading is not trusted",
+         {eye(0.32), eye(0.05, false, EyeSide::right)},
+         EyeState::uncertain},
+        {"open to the network without a visible pupil, both outlines closed",
+         {openToNetwork(0.08), eye(0.08, false, EyeSide::right)},
+         EyeState::uncertain},
+        {"a single eye closed to the network and by its outline", {eye(0.05, false)}, EyeState::uncertain},
+        {"one eye open, the other uncertain",
+         {eye(0.32), eye(0.29, false, EyeSide::right)},
+         EyeState::uncertain},
+        {"both open", {eye(0.32), eye(0.30, true, EyeSide::right)}, EyeState::open},
+        {"a single open eye", {eye(0.32)}, EyeState::open},
+        {"no eyes", {}, EyeState::unknown},
+    };
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/p/a.jpg"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(faceEyeState(c.eyes, true, std::nullopt, false, 0.9f), c.expected) << c.what;
+        // The photo and the person read the face the same way.
+        const PhotoEyeState photo = photoEyeState({face(c.eyes)}, true, std::nullopt, url);
+        const std::map<EyeState, PhotoEyeState> asPhoto = {{EyeState::closed, PhotoEyeState::closed},
+                                                           {EyeState::uncertain, PhotoEyeState::uncertain},
+                                                           {EyeState::open, PhotoEyeState::open},
+                                                           {EyeState::unknown, PhotoEyeState::unknown}};
+        EXPECT_EQ(photo, asPhoto.at(c.expected)) << c.what;
+    }
+    // The gates still come first.
+    const std::vector<EyeMeasurement> shut = {eye(0.08, false), eye(0.08, false, EyeSide::right)};
+    EXPECT_EQ(faceEyeState(shut, false, std::nullopt, false, 0.9f), EyeState::unknown);
+    EXPECT_EQ(faceEyeState(shut, true, std::nullopt, false, 0.5f), EyeState::unknown);
+}
+
+TEST_F(EyeStateTest, GlassesAllowanceNeedsAnEyeTheNetworkReadsOpen) {
+    const EyeMeasurement shutLeft = eye(0.15, false);
+    const EyeMeasurement shutRight = eye(0.15, false, EyeSide::right);
+    EXPECT_FALSE(glassesAllowance({shutLeft, shutRight}, true));
+    EXPECT_FALSE(glassesAllowance({}, true));
+    EXPECT_TRUE(glassesAllowance({shutLeft, openToNetwork(0.15, EyeSide::right)}, true));
+    EXPECT_TRUE(glassesAllowance({eye(0.15)}, true));
+    EXPECT_FALSE(glassesAllowance({eye(0.15)}, false));
+
+    // The rule alone (pupil rule off): a 0.15 lid line under glasses is
+    // closed when no eye reads open; with an eye open to the network the
+    // glasses bar (0.124) makes it uncertain.
+    withSettings([](AnalysisSettings& s) { s.closedEyes.usePupil = false; });
+    EXPECT_EQ(faceEyeState({shutLeft, shutRight}, true, std::nullopt, true, 0.9f), EyeState::closed);
+    EXPECT_EQ(photoEyeState({face({shutLeft, shutRight}, 0.9f, true)}, true, std::nullopt,
+                            QUrl::fromLocalFile(QStringLiteral("/p/g.jpg"))),
+              PhotoEyeState::closed);
+    EXPECT_EQ(faceEyeState({shutLeft, openToNetwork(0.15, EyeSide::right)}, true, std::nullopt, true, 0.9f),
+              EyeState::uncertain);
 }
 
 TEST_F(EyeStateTest, PhotoStateAggregatesFaces) {

@@ -16,12 +16,12 @@
 
 namespace {
 
-// Measured with face-accuracy: smiles 0.90 / 0.69 (69 of 100 found, 8 false),
-// photos with a closed or downcast eye 0.56 / 0.63 (5 of 8 found, 4 false).
-constexpr double kSmilePrecisionFloor = 0.85;
-constexpr double kSmileRecallFloor = 0.65;
-constexpr double kClosedPrecisionFloor = 0.50;
-constexpr double kClosedRecallFloor = 0.60;
+// Measured with face-accuracy: smiles 0.92 / 0.71 (71 of 100 found, 6 false),
+// photos with a closed or downcast eye 1.00 / 0.88 (7 of 8 found, none false).
+constexpr double kSmilePrecisionFloor = 0.88;
+constexpr double kSmileRecallFloor = 0.67;
+constexpr double kClosedPrecisionFloor = 0.85;
+constexpr double kClosedRecallFloor = 0.85;
 
 bool faceModelsPresent() {
     for (const char* name :

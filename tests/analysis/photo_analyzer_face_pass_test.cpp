@@ -394,6 +394,40 @@ TEST_F(FacePassTest, CloseUpMergesThePickedObservation) {
     EXPECT_FALSE(merged.roll.has_value());
 }
 
+TEST_F(FacePassTest, ExpressionIsReadForTheHeadPitch) {
+    // Corners 0.045 above the middle: a smile on a level head, the lift a
+    // bowed head alone gives a neutral mouth.
+    const auto withLift = [](FaceObservation o) {
+        o.landmarks->outerLips = region({{0.3, 0.295}, {0.5, 0.26}, {0.7, 0.295}, {0.5, 0.24}});
+        return o;
+    };
+    FaceObservation level = withLift(observation({0.3, 0.5, 0.06, 0.1}, 0.9f));
+    level.pitch = -0.09;
+    EXPECT_EQ(PhotoAnalyzer::measureFace(level, image, false).expression, FaceExpression::smiling);
+    FaceObservation bowed = level;
+    bowed.pitch = -0.6;
+    bowed.yaw = 0.0;
+    bowed.roll = 0.0;
+    EXPECT_EQ(PhotoAnalyzer::measureFace(bowed, image, false).expression, FaceExpression::neutral);
+
+    // A close-up looked at without the pose estimate reads the first look's pitch.
+    FaceMeasurement first = PhotoAnalyzer::measureFace(bowed, image, false);
+    fake->respond = [&](const cv::Mat&, int) {
+        return std::vector<FaceObservation>{withLift(observation({0.3, 0.3, 0.4, 0.4}, 0.95f))};
+    };
+    const FaceMeasurement merged = PhotoAnalyzer::closeUpPass(first, image, 1);
+    ASSERT_TRUE(merged.usedCloseUp);
+    EXPECT_FALSE(fake->calls().back().options.wantPose);
+    EXPECT_EQ(merged.expression, FaceExpression::neutral);
+}
+
+TEST_F(FacePassTest, EyesAreJudgedFromTheSetFaceSize) {
+    withSettings([](AnalysisSettings& s) { s.closedEyes.minFaceSideForEyes = 52; });
+    (void)PhotoAnalyzer::detectFaces(image, 1);
+    ASSERT_FALSE(fake->calls().empty());
+    EXPECT_EQ(fake->calls().back().options.minEyeJudgedSide, std::optional<double>(52));
+}
+
 TEST_F(FacePassTest, FailedOrEmptyCloseUpKeepsTheFirstMeasurement) {
     const FaceMeasurement first =
         PhotoAnalyzer::measureFace(observation({0.3, 0.5, 0.06, 0.1}, 0.7f), image, false);

@@ -135,20 +135,25 @@ TEST_F(AnalysisStoreTest, ReloadMigratesOldDuplicateThresholds) {
     }
 }
 
-TEST_F(AnalysisStoreTest, ReloadCarriesTheOldScaleSharpnessCap) {
+TEST_F(AnalysisStoreTest, ReloadCarriesTheOldScaleFocusValues) {
     struct Case {
         const char* file;
         double expectedCap;
+        double expectedGate;
         double expectedScene;
         bool rewritten;
     };
     const Case cases[] = {
-        {R"({"focus": {"scoreCap": 400}})", 250, 0.22, true},
-        {R"({"focus": {"scoreCap": 400.00001, "blurScore": 90}})", 250, 0.22, true},
-        {R"({"focus": {"scoreCap": 400}, "duplicate": {"sceneDistance": 0.55}})", 250, 0.22, true},
-        {R"({"focus": {"scoreCap": 401}})", 401, 0.22, false},
-        {R"({"focus": {"scoreCap": 300}})", 300, 0.22, false},
-        {R"({"focus": {"blurScore": 90}})", 250, 0.22, false},
+        {R"({"focus": {"scoreCap": 400}})", 250, 70, 0.22, true},
+        {R"({"focus": {"scoreCap": 400.00001, "blurScore": 90}})", 250, 70, 0.22, true},
+        {R"({"focus": {"scoreCap": 400}, "duplicate": {"sceneDistance": 0.55}})", 250, 70, 0.22, true},
+        {R"({"focus": {"landmarksReliableScore": 110}})", 250, 70, 0.22, true},
+        {R"({"focus": {"landmarksReliableScore": 110, "scoreCap": 400}})", 250, 70, 0.22, true},
+        {R"({"focus": {"landmarksReliableScore": 120, "scoreCap": 400}})", 250, 120, 0.22, true},
+        {R"({"focus": {"landmarksReliableScore": 90}})", 250, 90, 0.22, false},
+        {R"({"focus": {"scoreCap": 401}})", 401, 70, 0.22, false},
+        {R"({"focus": {"scoreCap": 300}})", 300, 70, 0.22, false},
+        {R"({"focus": {"blurScore": 90}})", 250, 70, 0.22, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,6 +161,7 @@ TEST_F(AnalysisStoreTest, ReloadCarriesTheOldScaleSharpnessCap) {
         AnalysisStore::reload();
         const AnalysisSettings s = AnalysisStore::currentSettingsCopy();
         EXPECT_EQ(s.focus.scoreCap, c.expectedCap);
+        EXPECT_EQ(s.focus.landmarksReliableScore, c.expectedGate);
         EXPECT_EQ(s.duplicate.sceneDistance, c.expectedScene);
         EXPECT_FALSE(AnalysisStore::configIsBroken());
         if (c.rewritten)

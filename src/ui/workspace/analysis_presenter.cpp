@@ -228,8 +228,9 @@ QString eyeLine(const EyeMeasurement& eye, const FaceMeasurement& face,
     const QString head = (eye.side == EyeSide::left ? QStringLiteral("Esq") : QStringLiteral("Dir")) +
                          QStringLiteral(" EAR ") + PointNumber::fixed(eye.ear, 3);
     if (!sharpness.landmarksReliable) return head + QStringLiteral(" (não avaliado)");
-    const EyeState state = FaceMetrics::eyeVerdict(eye.pupilVisible, sharpness.captureQuality,
-                                                   face.wearingGlasses, eye.ear, face.confidence);
+    const EyeState state = FaceMetrics::eyeVerdict(
+        eye.pupilVisible, sharpness.captureQuality,
+        FaceMetrics::glassesAllowance(face.eyes, face.wearingGlasses), eye.ear, face.confidence);
     return head + QStringLiteral(" · ") + eyeStateWord(state) + QStringLiteral(" · ") +
            (eye.pupilVisible ? QStringLiteral("pupila visível") : QStringLiteral("sem pupila"));
 }
