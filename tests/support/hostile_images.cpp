@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <jpeglib.h>
@@ -64,7 +65,8 @@ QByteArray pngWithLyingChunk(const char* type, std::uint32_t claimedLength) {
 QByteArray withJpegFrameSize(QByteArray jpeg, std::uint16_t width, std::uint16_t height) {
     for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
         const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+        const bool frame = (marker >= 0xC0 && marker <= 0xC2) || marker == 0xC9 || marker == 0xCA;
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && frame) {
             jpeg[i + 5] = char(height >> 8);
             jpeg[i + 6] = char(height);
             jpeg[i + 7] = char(width >> 8);
@@ -80,6 +82,34 @@ QByteArray progressiveJpegClaiming(std::uint16_t width, std::uint16_t height) {
     cv::imencode(".jpg", quadrantPattern(16, 16), out, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
     const QByteArray small(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(out.size()));
     return withJpegFrameSize(small, width, height);
+}
+
+QByteArray arithmeticJpeg(const cv::Mat& bgr, bool progressive) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(bgr.cols);
+    cinfo.image_height = static_cast<JDIMENSION>(bgr.rows);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.arith_code = TRUE;
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(bgr.ptr<JSAMPLE>(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return bytes;
 }
 
 QByteArray cmykJpeg(int width, int height) {
