@@ -344,14 +344,18 @@ ImageAnalysis analyze(const PhotoWork& work, StageTimings* timings, cv::Mat* ana
     // Security-scoped access has no meaning on this platform: files are read
     // with the user's own permissions.
     auto start = std::chrono::steady_clock::now();
+    // Close-ups are cut from the file only while it is the file the analysis image came from.
+    const std::optional<FileIdentity> decoded = fileIdentity(work.url.toLocalFile());
     const cv::Mat image = loadAnalysisImage(work.url);
+    const bool unchanged = decoded && fileIdentity(work.url.toLocalFile()) == decoded;
     AnalysisCancel::checkpoint();
     const std::optional<QDateTime> capturedAt = work.capturedAt ? work.capturedAt : captureDate(work.url);
     local.decode = msSince(start);
 
     const std::int64_t lane = nextLane();
     start = std::chrono::steady_clock::now();
-    std::vector<FaceMeasurement> faces = facePass(image, lane, sourceRegionReader(work.url));
+    std::vector<FaceMeasurement> faces =
+        facePass(image, lane, unchanged ? sourceRegionReader(work.url, *decoded) : SourceRegionReader());
     local.faces = msSince(start);
 
     std::optional<float> photoQuality;

@@ -1,8 +1,13 @@
 #include "analysis/photo_analyzer_decoding.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -105,20 +110,62 @@ cv::Mat scaleToAnalysisSize(const cv::Mat& image) {
     return scaled;
 }
 
-SourceRegionReader sourceRegionReader(const QUrl& url) {
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::int64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// The whole file at `path` when it is the file `expected` names and at most `maxBytes` long;
+// empty otherwise. Identity and bytes come from one descriptor.
+QByteArray readSameFile(const QString& path, const FileIdentity& expected, qint64 maxBytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && identityOf(st) == expected && st.st_size > 0 &&
+        st.st_size <= maxBytes) {
+        bytes.resize(static_cast<qsizetype>(st.st_size));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        // A file cut short or grown while it was read is not the file that was decoded.
+        struct stat after {};
+        if (done != bytes.size() || ::fstat(fd, &after) != 0 || !(identityOf(after) == expected))
+            bytes.clear();
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return identityOf(st);
+}
+
+SourceRegionReader sourceRegionReader(const QUrl& url, const FileIdentity& decoded) {
     struct File {
         QString path;
+        FileIdentity identity;
         std::once_flag once;
         QByteArray bytes;  // written once under `once`, read-only afterwards
     };
     auto file = std::make_shared<File>();
     file->path = url.toLocalFile();
+    file->identity = decoded;
     return [file](const QRectF& region, int minLongSide) {
         std::call_once(file->once, [&file] {
             constexpr qint64 kMaxBytes = qint64{256} * 1024 * 1024;
-            QFile f(file->path);
-            if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.size() <= kMaxBytes)
-                file->bytes = f.readAll();
+            file->bytes = readSameFile(file->path, file->identity, kMaxBytes);
         });
         if (file->bytes.isEmpty()) return cv::Mat();
         imaging::ImageResult result = imaging::decodeImageRegion(file->bytes, region, minLongSide);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -50,10 +51,25 @@ cv::Mat scaleToAnalysisSize(const cv::Mat& image);
 // can; see imaging::decodeImageRegion). Callable from several threads at once.
 using SourceRegionReader = std::function<cv::Mat(const QRectF& region, int minLongSide)>;
 
-// A reader over the file of `url`. The file is read into memory once, on the first call that
-// needs it, and kept for the reader's life; a file that cannot be read, or is larger than
-// 256 MB, gives empty Mats.
-SourceRegionReader sourceRegionReader(const QUrl& url);
+// What tells one file from another at a path: device, inode, size and modification time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;  // since the epoch
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path` now (links followed); none when it cannot be read.
+std::optional<FileIdentity> fileIdentity(const QString& path);
+
+// A reader over the file of `url` as it was when `decoded` was taken (the file the analysis image
+// was decoded from). The file is opened and read into memory once, on the first call that needs
+// it, and kept for the reader's life; when the opened file is no longer that file (replaced,
+// rewritten or truncated since), cannot be read, or is larger than 256 MB, every call gives an
+// empty Mat, so that a close-up is never cut from another photo at this photo's face boxes.
+SourceRegionReader sourceRegionReader(const QUrl& url, const FileIdentity& decoded);
 
 // The capture date of a photo as a local wall-clock time: EXIF DateTimeOriginal, else the TIFF
 // DateTime, each only in the layout "yyyy:MM:dd HH:mm:ss"; else the file's creation (birth) time,

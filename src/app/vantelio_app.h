@@ -50,11 +50,12 @@ class VantelioApp : public QObject {
     // stop taking work as the quit begins. Idempotent; the application object
     // must still exist.
     void shutdown();
-    // After shutdown(): every thread of the application has been joined. When
-    // not, the owner ends the process with endProcess() rather than returning
-    // from main (static destructors must not run under computing threads); the
-    // destructor leaves in place what those threads use.
-    bool isJoined() const { return m_libraryJoined && m_loadersJoined; }
+    // After shutdown(): every thread of the application has been joined (a
+    // file job that outlived its bound included). When not, the owner ends the
+    // process with endProcess() rather than returning from main (static
+    // destructors must not run under working threads); the destructor leaves
+    // in place what those threads use.
+    bool isJoined() const { return m_libraryJoined && m_loadersJoined && m_commandsJoined; }
     // Ends the process at once with `status`, after writing out what standard
     // output and error still buffer; no destructor runs. For after shutdown(),
     // when isJoined() is false.

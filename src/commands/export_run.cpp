@@ -143,6 +143,7 @@ ExportResult runExport(const ExportRequest& request, const std::atomic<bool>* ca
     QString folderError;
     const std::shared_ptr<TargetFolder> target =
         TargetFolder::open(QFile::encodeName(request.folder), &folderError);
+    if (target) FileTransfer::removeStalePartials(*target);
     QSet<QString> taken = target ? target->names() : QSet<QString>();
     Handled handled;
     const bool moving = request.mode == ExportMode::move;

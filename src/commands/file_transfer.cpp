@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
@@ -151,17 +152,43 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
     return 0;
 }
 
-// A new hidden file in the folder for the copy of `name`.
+// A new hidden file in the folder for the copy of `name`, locked (flock) for
+// as long as it stays open: removeStalePartials() leaves a locked one alone.
+// Locking comes after creating, so the file is kept only when it still has
+// its name once the lock is held (a cleaner that locked it first removed it).
 int createPartial(const TargetFolder& folder, const QByteArray& name, mode_t mode, QByteArray& partial) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         partial = '.' + name.left(100) + ".vantelio-" +
                   QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
-        const int fd =
-            ::openat(folder.fd(), partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        Fd fd(::openat(folder.fd(), partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.get() < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        int locked = 0;
+        do {
+            locked = ::flock(fd.get(), LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        // Without locks on this file system no cleaner can lock it either.
+        if (locked != 0) return fd.release();
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && st.st_nlink == 0) continue;
+        return fd.release();
     }
     errno = EEXIST;
     return -1;
+}
+
+// Whether `name` has the form of a partial file of createPartial().
+bool isPartialName(const char* name) {
+    const QByteArray n(name);
+    const qsizetype marker = n.lastIndexOf(".vantelio-");
+    if (!n.startsWith('.') || marker < 1 || !n.endsWith(".part")) return false;
+    const qsizetype from = marker + qsizetype(sizeof ".vantelio-" - 1), to = n.size() - 5;
+    if (to <= from) return false;
+    for (qsizetype i = from; i < to; ++i)
+        if (!((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'a' && n[i] <= 'z'))) return false;
+    return true;
 }
 
 // The copy half of place(): copies through a hidden partial file; for a move,
@@ -177,6 +204,8 @@ Placement copyInto(const QByteArray& source, const struct stat& linkStat, const 
     QByteArray partial;
     Fd out(createPartial(folder, name, before.st_mode & 0777, partial));
     if (out.get() < 0) return failed(errno == ENOENT ? ENOTDIR : errno);
+    // Holds the partial file's lock after `out` is closed, until it has its name or is gone.
+    const Fd locked(::dup(out.get()));
     const auto discard = [&] { ::unlinkat(folder.fd(), partial.constData(), 0); };
     int error = copyContent(in.get(), out.get());
     if (error == 0) {
@@ -286,6 +315,36 @@ bool renameWithin(const TargetFolder& folder, const QByteArray& from, const QByt
     return renameNoReplace(folder.fd(), from.constData(), folder.fd(), to.constData()) == 0;
 }
 
+int removeStalePartials(const TargetFolder& folder) {
+    const int listing = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return 0;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return 0;
+    }
+    std::vector<QByteArray> candidates;
+    while (const dirent* d = ::readdir(dir))
+        if (isPartialName(d->d_name)) candidates.emplace_back(d->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray& name : candidates) {
+        Fd fd(::openat(folder.fd(), name.constData(),
+                       O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        // Held by a copy that is being written, in this process or another.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        // The name must still be the file locked; the lock is held until it is gone.
+        struct stat named {};
+        if (::fstatat(folder.fd(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(opened, named))
+            continue;
+        if (::unlinkat(folder.fd(), name.constData(), 0) == 0) ++removed;
+    }
+    return removed;
+}
+
 QByteArray nativePath(const QUrl& url) {
     if (!url.isLocalFile()) return QFile::encodeName(url.path());
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
@@ -322,6 +381,7 @@ Transfer<QString> exportToFolder(const QString& file, const QString& folder, Exp
     if (!target) return TransferError{error};
     if (target->holds(source))
         return TransferError{QStringLiteral("Escolha outra pasta, não a pasta original da foto.")};
+    removeStalePartials(*target);
     const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
     QSet<QString> taken = target->names();
     for (int attempt = 0; attempt < 10; ++attempt) {

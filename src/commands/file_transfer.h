@@ -8,7 +8,8 @@
 // another name. A copy is written under a hidden temporary name in the target
 // folder and renamed into place, without replacing, only once it is complete
 // and flushed to disk, so a copy cut short (a full disk, a killed process)
-// never leaves a file under the photo's own name. A move renames within one
+// never leaves a file under the photo's own name; the next export into the
+// folder removes such a partial file (removeStalePartials). A move renames within one
 // file system; otherwise it copies, and then deletes the original only when the
 // path still names the very file that was read, unchanged since (same device,
 // inode, size and modification time); a file replaced or changed meanwhile
@@ -72,6 +73,13 @@ struct Placement {
 // Copies or moves `source` into `folder` under `name`.
 Placement place(const QByteArray& source, const TargetFolder& folder, const QByteArray& name,
                 ExportMode mode);
+
+// Removes the hidden partial files of copies that were cut short (a killed
+// process) from the folder: only names of the form this layer gives them
+// (".<name>.vantelio-<random>.part"), only regular files, and only those no
+// copy is writing (each is locked while written, by any process). Returns how
+// many went.
+int removeStalePartials(const TargetFolder& folder);
 
 // Renames a file of the folder to another name there, without replacing.
 bool renameWithin(const TargetFolder& folder, const QByteArray& from, const QByteArray& to);

@@ -44,6 +44,8 @@ class LibraryCommands final : public QObject {
     bool shutdown();
 
   private:
+    friend struct LibraryCommandsTestAccess;
+
     FileWorker m_worker;
     ApplicationLauncher m_launcher;
     CommandServices m_services;

@@ -93,8 +93,9 @@ void LightroomCommands::sendToLightroom(const std::optional<std::vector<QUuid>>&
         photos.push_back(Photo{FileUrl::path(p.url), p.rating, p.isPicked, p.isRejected, p.colorLabel});
     model.setIsExporting(true);
     struct Prepared {
-        QStringList files;    // the files the inbox names, for the import fallback
-        QStringList leftOut;  // paths Lightroom could not tell apart or name
+        QStringList files;              // the files the inbox names, for the import fallback
+        QStringList leftOut;            // paths Lightroom could not tell apart or name
+        bool inboxUnreachable = false;  // Windows cannot name the data folder: no inbox
         Transfer<QString> request = TransferError{};
     };
     m_s.worker.run(
@@ -106,10 +107,22 @@ void LightroomCommands::sendToLightroom(const std::optional<std::vector<QUuid>>&
             prepared.leftOut = selection.leftOut;
             // A failed install keeps whatever copy exists.
             if (LightroomHandoff::hasModulesHome()) (void)LightroomHandoff::installPlugin();
+            prepared.inboxUnreachable = !LightroomHandoff::inboxReachable();
             prepared.request = LightroomHandoff::writeInbox(selection.kept);
             return prepared;
         },
         [this, sentRatings = settings.sendRatingsToLightroom](std::optional<Prepared> prepared) {
+            if (prepared && prepared->inboxUnreachable && !prepared->files.isEmpty()) {
+                // The plugin cannot get the list: Lightroom's import takes the files instead.
+                openPhotosInLightroom(prepared->files, [this,
+                                                        leftOut = prepared->leftOut](const QString& text) {
+                    finishSend(
+                        withLeftOut(LightroomHandoff::dataFolderUnreachableText() + QLatin1Char(' ') + text,
+                                    leftOut),
+                        false);
+                });
+                return;
+            }
             if (!prepared || !prepared->request.ok()) {
                 m_s.model.setIsExporting(false);
                 m_s.model.setExportStatus(prepared ? withLeftOut(prepared->request.error(), prepared->leftOut)

@@ -8,7 +8,9 @@
 // commands' worker thread, then opens Lightroom and waits on a monotonic clock
 // for the plugin's acknowledgement, looking every half second (10 s when
 // Lightroom was running, 90 s when it had to be opened). Without an answer it
-// falls back to opening the photos in Lightroom's import. `isExporting` is set
+// falls back to opening the photos in Lightroom's import, as it does at once
+// when Lightroom cannot reach the inbox (LightroomHandoff::inboxReachable).
+// `isExporting` is set
 // for the whole hand-off; every step reports through `exportStatus`.
 //
 // Main thread; nothing blocks it: launches are asynchronous and the wait is a

@@ -30,22 +30,6 @@ bool isWritablePath(const QString& path) {
     return !path.isEmpty();
 }
 
-// Whether every name of `path` can be written on Windows as it is: no
-// character Windows reserves, no trailing dot or space (Windows drops them),
-// no device name.
-bool hasWindowsName(const QString& path) {
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QString reserved = QStringLiteral("\\:*?\"<>|");
-    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        for (const QChar c : name)
-            if (reserved.contains(c)) return false;
-        if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) return false;
-        if (device.match(name).hasMatch()) return false;
-    }
-    return true;
-}
-
 // The path as Windows compares it: letter case does not count.
 QString windowsKey(const QString& path) {
     QString key;
@@ -75,6 +59,30 @@ QString trimSpacesAndTabs(const QString& text) {
 
 }  // namespace
 
+bool hasWindowsName(const QString& path) {
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QString reserved = QStringLiteral("\\:*?\"<>|");
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        for (const QChar c : name)
+            if (reserved.contains(c)) return false;
+        if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) return false;
+        if (device.match(name).hasMatch()) return false;
+    }
+    return true;
+}
+
+bool inboxReachable() {
+    return hasWindowsName(dataFolder());
+}
+
+QString dataFolderUnreachableText() {
+    return QStringLiteral("O Lightroom, no Windows, não alcança a pasta de dados do Vantelio (") +
+           visiblePath(dataFolder()) +
+           QStringLiteral(
+               "): o caminho tem um nome que o Windows não aceita, e o plugin não recebe a lista.");
+}
+
 QString inboxPath() {
     return dataFolder() + QStringLiteral("/lightroom-inbox.txt");
 }
@@ -88,27 +96,33 @@ QString ackPath() {
 }
 
 InboxSelection selectEntries(const std::vector<InboxEntry>& entries) {
-    std::vector<InboxEntry> distinct;
+    // Each distinct path once, in entry order; one the inbox cannot carry is marked.
+    struct Distinct {
+        InboxEntry entry;
+        bool writable = true;
+    };
+    std::vector<Distinct> distinct;
     QSet<QString> seen;
     for (const InboxEntry& entry : entries) {
-        if (!isWritablePath(entry.path)) continue;
-        const QString path = QDir::cleanPath(entry.path);
+        if (entry.path.isEmpty()) continue;
+        const bool writable = isWritablePath(entry.path);
+        const QString path = writable ? QDir::cleanPath(entry.path) : entry.path;
         if (seen.contains(path)) continue;
         seen.insert(path);
         InboxEntry clean = entry;
         clean.path = path;
-        distinct.push_back(std::move(clean));
+        distinct.push_back({std::move(clean), writable});
     }
     // How many distinct paths share each Windows path.
     QHash<QString, int> sharing;
-    for (const InboxEntry& entry : distinct)
-        if (hasWindowsName(entry.path)) ++sharing[windowsKey(entry.path)];
+    for (const Distinct& d : distinct)
+        if (d.writable && hasWindowsName(d.entry.path)) ++sharing[windowsKey(d.entry.path)];
     InboxSelection selection;
-    for (InboxEntry& entry : distinct) {
-        if (!hasWindowsName(entry.path) || sharing.value(windowsKey(entry.path)) > 1)
-            selection.leftOut.append(entry.path);
+    for (Distinct& d : distinct) {
+        if (!d.writable || !hasWindowsName(d.entry.path) || sharing.value(windowsKey(d.entry.path)) > 1)
+            selection.leftOut.append(d.entry.path);
         else
-            selection.kept.push_back(std::move(entry));
+            selection.kept.push_back(std::move(d.entry));
     }
     return selection;
 }
@@ -117,14 +131,32 @@ std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries) {
     return selectEntries(entries).kept;
 }
 
+QString visiblePath(const QString& path) {
+    QString shown;
+    shown.reserve(path.size());
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20)
+            shown += QChar(char16_t(0x2400 + c.unicode()));  // ␀ … ␟: ␊ for a line feed
+        else if (c.unicode() == 0x7F)
+            shown += QChar(char16_t(0x2421));
+        else if (c.category() == QChar::Other_Control)
+            shown += QChar::ReplacementCharacter;
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString leftOutText(const QStringList& leftOut) {
     if (leftOut.isEmpty()) return {};
     constexpr qsizetype shown = 3;
+    QStringList named;
+    for (const QString& path : leftOut.mid(0, shown)) named.append(visiblePath(path));
     QString text = QStringLiteral("Ficaram fora do envio ") + QString::number(leftOut.size()) +
                    QStringLiteral(
                        " arquivo(s) cujo caminho o Lightroom, no Windows, confunde com outro ou "
                        "não aceita: ") +
-                   leftOut.mid(0, shown).join(QStringLiteral(", "));
+                   named.join(QStringLiteral(", "));
     if (leftOut.size() > shown) text += QStringLiteral(" e mais ") + QString::number(leftOut.size() - shown);
     return text + QLatin1Char('.');
 }
@@ -142,6 +174,7 @@ QByteArray inboxText(const QString& requestID, const std::vector<InboxEntry>& en
 Transfer<QString> writeInbox(const std::vector<InboxEntry>& entries) {
     const std::vector<InboxEntry> kept = keptEntries(entries);
     if (kept.empty()) return TransferError{QStringLiteral("Nenhuma foto para enviar.")};
+    if (!inboxReachable()) return TransferError{dataFolderUnreachableText()};
     if (!QDir().mkpath(dataFolder()))
         return TransferError{QStringLiteral("Não foi possível criar a pasta ") + dataFolder() +
                              QLatin1Char('.')};

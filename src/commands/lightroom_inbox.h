@@ -37,16 +37,29 @@ QString inboxPath();
 QString temporaryInboxPath();  // the inbox path + ".tmp"
 QString ackPath();
 
+// Whether every name of `path` can be written on Windows as it is: no
+// character Windows reserves (\ : * ? " < > |), no trailing dot or space
+// (Windows drops them), no device name (CON, NUL, COM1…).
+bool hasWindowsName(const QString& path);
+// Whether Lightroom, under Wine, can reach the inbox and the acknowledgement
+// through drive Z:: the data folder's path has a Windows name. When not, no
+// inbox is written and the plugin is given no paths (it would read and write
+// files elsewhere).
+bool inboxReachable();
+// The sentence that tells the data folder cannot be reached from Windows.
+QString dataFolderUnreachableText();
+// `path` with control characters shown as visible symbols (␊ for a line feed).
+QString visiblePath(const QString& path);
+
 // The inbox text for the entries as given (already filtered).
 QByteArray inboxText(const QString& requestID, const std::vector<InboxEntry>& entries);
 
 // The entries of a hand-off as Lightroom can take them. Paths are made
-// standard; a path holding a control character (TAB and LF among them) or a
-// character that could not be decoded is dropped, and so is a path met before
-// (the first one wins). Lightroom runs on Windows (under Wine): a path it
-// would see as another file's path, or could not name, is left out and listed
-// in `leftOut` (in entry order): a name holding one of \ : * ? " < > |, a
-// name ending in a dot or a space, a device name (CON, NUL, COM1…), and every
+// standard; a path met before is dropped (the first one wins). A path the
+// inbox cannot carry, holding a control character (TAB and LF among them) or
+// a character that could not be decoded, is left out and listed in `leftOut`
+// (in entry order), and so is a path Lightroom, on Windows (under Wine), would
+// see as another file's path or could not name: see hasWindowsName, and every
 // path of a group that differs only in letter case.
 struct InboxSelection {
     std::vector<InboxEntry> kept;
@@ -56,12 +69,13 @@ InboxSelection selectEntries(const std::vector<InboxEntry>& entries);
 std::vector<InboxEntry> keptEntries(const std::vector<InboxEntry>& entries);  // selectEntries().kept
 
 // The sentence that names the paths left out of a hand-off (the first three,
-// then how many more); empty when none was.
+// shown with visiblePath, then how many more); empty when none was.
 QString leftOutText(const QStringList& leftOut);
 
 // Writes the inbox whole (a temporary file renamed over it) after deleting an
 // old acknowledgement; returns the new request id. "Nenhuma foto para enviar."
-// when no entry is kept, and then no file is touched.
+// when no entry is kept, dataFolderUnreachableText() when the inbox is not
+// reachable, and then no file is touched.
 Transfer<QString> writeInbox(const std::vector<InboxEntry>& entries);
 
 // The status text of the acknowledgement of `requestID`, which is then

@@ -68,6 +68,9 @@ std::optional<QString> copyResourceTree(const QString& from, const QString& to) 
 }
 
 QByteArray pathsFile() {
+    // Paths Windows would read as other paths are not given at all.
+    if (!inboxReachable())
+        return QByteArray("-- Written by Vantelio when it installs this plugin.\nreturn {}\n");
     return QByteArray("-- Written by Vantelio when it installs this plugin.\nreturn {\n    inbox = ") +
            luaString(windowsPath(inboxPath())) + QByteArray(",\n    ack = ") +
            luaString(windowsPath(ackPath())) + QByteArray(",\n}\n");

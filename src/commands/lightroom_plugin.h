@@ -10,7 +10,8 @@
 //
 // An install copies the plugin into a hidden sibling folder, adds the file
 // "VantelioPaths.lua" that tells the plugin where the inbox and the
-// acknowledgement are (as Wine drive paths), then swaps the new copy in: a
+// acknowledgement are (as Wine drive paths; none when Windows cannot reach
+// them, see inboxReachable), then swaps the new copy in: a
 // failed copy leaves the previous plugin as it was. The previous copy is then
 // removed; a plugin folder that is a symbolic link is unlinked, never followed.
 // Main thread.

@@ -201,10 +201,68 @@ std::optional<QString> write(const Session& session, const QString& path) {
     return writeFileAtomically(path, session.encode());
 }
 
+namespace {
+
+enum class FileState { missing, unreadable, refused, read };
+
+struct FileBytes {
+    FileState state = FileState::missing;
+    QByteArray bytes;  // FileState::read only
+};
+
+// The bytes of the session file at `path`: refused when its entry is not a
+// regular file or holds more than kMaxFileBytes (also when it grows past
+// that while being read); unreadable for any other failure.
+FileBytes readBounded(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: a named pipe opens at once instead of waiting for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0)
+            return {error == ENOENT ? FileState::missing : FileState::unreadable, {}};
+        return {S_ISREG(st.st_mode) ? FileState::unreadable : FileState::refused, {}};
+    }
+    FileBytes result{FileState::unreadable, {}};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        return {FileState::refused, {}};
+    }
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) {
+            result = {FileState::read, std::move(bytes)};
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (bytes.size() + n > kMaxFileBytes) {
+            result.state = FileState::refused;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace
+
 std::optional<Session> read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Session::decode(file.readAll());
+    const FileBytes file = readBounded(path);
+    if (file.state != FileState::read) return std::nullopt;
+    return Session::decode(file.bytes);
 }
 
 std::optional<QString> relativeKey(const QString& path, const QUrl& folder) {
@@ -369,10 +427,11 @@ LoadResult loadReporting(const QUrl& folder, const std::vector<QUrl>& urls) {
     LoadResult result;
     const QString path = fileURL(folder);
     std::optional<Session> own;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        file.close();
+    const FileBytes file = readBounded(path);
+    if (file.state == FileState::refused) {
+        result.damage = Damage{0, renameAside(path).value_or(QString())};
+    } else if (file.state == FileState::read) {
+        const QByteArray& bytes = file.bytes;
         int unreadable = 0;
         own = Session::decode(bytes, &unreadable);
         if (!own) {

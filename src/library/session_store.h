@@ -23,6 +23,11 @@
 
 namespace SessionStore {
 
+// Larger than the session of any folder needs (about 150 bytes a photo). A
+// session file is read only when it is a regular file (never through a
+// symbolic link, never blocking on a named pipe) of at most this size.
+inline constexpr qint64 kMaxFileBytes = qint64(256) * 1024 * 1024;
+
 struct Entry {
     PhotoMarks marks;
     std::optional<std::int64_t> size;
@@ -72,7 +77,9 @@ std::optional<QString> save(const QUrl& folder, const QHash<QString, PhotoMarks>
 // when nothing is found. Never fails.
 //
 // A file of the folder that cannot be read whole is kept first: one that is
-// not a JSON object is renamed aside (then the moved-folder search runs); one
+// not a JSON object, or not a regular file of at most kMaxFileBytes (a named
+// pipe, a device, a link, a folder), is renamed aside (then the moved-folder
+// search runs); one
 // with values of the wrong type gives the marks of its readable entries, is
 // copied aside and rewritten with them. The copy's name is the file's name
 // followed by ".danificado-" and the UTC time (yyyyMMdd-HHmmss), "-2", "-3"…
@@ -85,6 +92,8 @@ QString fileURL(const QUrl& folder);  // the session file's path
 
 // Writes atomically, creating the directory. Returns the error text on failure.
 std::optional<QString> write(const Session& session, const QString& path);
+// Nothing when the file is missing, unreadable, not a session, or not a
+// regular file of at most kMaxFileBytes.
 std::optional<Session> read(const QString& path);
 
 std::optional<Session> findMovedSession(const QUrl& folder, const std::vector<QUrl>& urls);

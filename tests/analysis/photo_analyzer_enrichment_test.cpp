@@ -218,3 +218,24 @@ TEST_F(Enrichment, TheImageTheFirstStageDecodedGivesWhatTheFileGives) {
     EXPECT_EQ(PhotoAnalyzer::enrich(first, cv::Mat()).horizonDegrees, first.horizonDegrees);
     EXPECT_EQ(FeaturePrintStore::shared().scenePrint(first.id), nullptr);
 }
+
+// A photo one pixel wide or high (the longest side a JPEG can have) holds no
+// face: both stages end with no faces, not with a failed detection.
+TEST_F(Enrichment, ASliverOfAPhotoHasNoFaces) {
+    if (!printModelsInstalled() || !faceModelsInstalled()) GTEST_SKIP() << "vision models not installed";
+    for (const cv::Size size : {cv::Size(1, 65500), cv::Size(65500, 1), cv::Size(7, 20000)}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        cv::Mat pixels(size, CV_8UC3, cv::Scalar(60, 120, 180));
+        cv::randu(pixels, cv::Scalar::all(0), cv::Scalar::all(255));
+        const QString path = dir.filePath(QStringLiteral("sliver.jpg"));
+        ASSERT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), pixels));
+        cv::Mat image;
+        const ImageAnalysis first = PhotoAnalyzer::analyze(
+            {QUuid::createUuid(), QUrl::fromLocalFile(path), std::nullopt}, nullptr, &image);
+        EXPECT_TRUE(first.faces.empty());
+        EXPECT_EQ(std::max(first.imageSize.width(), first.imageSize.height()), 1600);
+        const ImageAnalysis enriched = PhotoAnalyzer::enrich(first, image);
+        EXPECT_TRUE(enriched.faces.empty());
+        FeaturePrintStore::shared().removeAll();
+    }
+}

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -357,9 +359,50 @@ TEST_F(FacePassTest, CloseUpIsCutFromTheFileWhenItHasMoreDetailAndMeasuresOnlyTh
         EXPECT_TRUE(merged.usedCloseUp);
         EXPECT_FLOAT_EQ(merged.confidence, 0.9f);
     }
-    EXPECT_TRUE(PhotoAnalyzer::sourceRegionReader(QUrl::fromLocalFile(QStringLiteral("/no/such/photo.jpg")))(
-                    QRectF(0, 0, 1, 1), 100)
-                    .empty());
+}
+
+// A close-up is cut from the photo's file only while it is the file the
+// analysis image was decoded from: a photo replaced or rewritten in between
+// gives nothing (the close-up then comes from the analysis image), never the
+// other photo's pixels at this photo's face boxes.
+TEST(SourceRegionReaderTest, OnlyTheFileThatWasDecodedIsCut) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [](const QString& path, int width) {
+        return test_support::writeBytes(
+            path, test_support::encodeImage(test_support::quadrantPattern(width, 600), "jpg"));
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> change;  // between the decode and the close-up
+        bool cut;
+    };
+    const Case cases[] = {
+        {"unchanged", [](const QString&) { return true; }, true},
+        {"replaced by another photo",
+         [&](const QString& p) {
+             return write(p + ".new", 900) && ::rename(qPrintable(p + ".new"), qPrintable(p)) == 0;
+         },
+         false},
+        {"rewritten in place", [&](const QString& p) { return write(p, 700); }, false},
+        {"truncated", [](const QString& p) { return QFile(p).resize(1000); }, false},
+        {"removed", [](const QString& p) { return QFile::remove(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".jpg");
+        ASSERT_TRUE(write(path, 800));
+        const std::optional<PhotoAnalyzer::FileIdentity> decoded = PhotoAnalyzer::fileIdentity(path);
+        ASSERT_TRUE(decoded.has_value());
+        ASSERT_TRUE(c.change(path));
+        const cv::Mat cut = PhotoAnalyzer::sourceRegionReader(QUrl::fromLocalFile(path), *decoded)(
+            QRectF(0, 0, 0.5, 0.5), 400);
+        EXPECT_EQ(!cut.empty(), c.cut);
+        if (c.cut) {
+            EXPECT_EQ(cut.size(), cv::Size(400, 300));
+        }
+    }
+    EXPECT_FALSE(PhotoAnalyzer::fileIdentity(QStringLiteral("/no/such/photo.jpg")).has_value());
 }
 
 TEST_F(FacePassTest, CloseUpMergesThePickedObservation) {

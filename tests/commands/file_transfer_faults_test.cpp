@@ -127,11 +127,89 @@ TEST_F(FileTransferFaultsTest, ACopyKilledMidFileLeavesNothingUnderThePhotosName
     FileTransfer::setFaults({});
     EXPECT_FALSE(QFileInfo::exists(dst.filePath("IMG_1.JPG")));
 
-    // The next export writes the photo under its own name, not "-2" beside a torn copy.
+    ASSERT_EQ(fileNames(dst.path()).size(), 1);  // the torn copy's hidden partial file
+
+    // The next export writes the photo under its own name, not "-2" beside a
+    // torn copy, and takes the torn copy's partial file away.
     const Transfer<QString> again = FileTransfer::exportToFolder(file, dst.path(), ExportMode::copy);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), dst.filePath("IMG_1.JPG"));
     EXPECT_EQ(readFile(again.value()), QByteArray(1 << 20, 'p'));
+    EXPECT_EQ(fileNames(dst.path()), QStringList{"IMG_1.JPG"});
+}
+
+// An export removes the partial files that copies cut short left in its
+// folder: only names of the copies' own form, only regular files, and never
+// one that a copy is still writing (here a second process, held after the
+// content is written and before the file takes its name).
+TEST_F(FileTransferFaultsTest, AnExportRemovesOnlyStalePartialFilesOfItsOwnForm) {
+    QTemporaryDir src, dst, elsewhere;
+    const QString slow = writeFile(src.filePath("SLOW.JPG"), QByteArray(4096, 's'));
+    const QString photo = writeFile(src.filePath("IMG_2.JPG"), "photo");
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case files[] = {
+        {".IMG_1.JPG.vantelio-3kq9z1.part", true},  // a killed copy's
+        {".a b.jpg.vantelio-0.part", true},
+        {".IMG_1.JPG.vantelio-3kq9z1", false},  // a sidecar being written
+        {".IMG_1.JPG.vantelio-.part", false},
+        {".IMG_1.JPG.vantelio-3KQ.part", false},
+        {"IMG_1.JPG.vantelio-3kq9z1.part", false},  // not hidden
+        {".notes.part", false},
+        {".IMG_1.JPG.part", false},
+    };
+    // Another process's copy, stopped while its partial file is written.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    FileTransfer::Faults faults;
+    faults.copied = [&](const QByteArray&, const QByteArray&) {
+        char go = 0;
+        (void)!::write(toParent[1], "w", 1);
+        (void)!::read(toChild[0], &go, 1);
+    };
+    FileTransfer::setFaults(faults);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ok = FileTransfer::exportToFolder(slow, dst.path(), ExportMode::copy).ok();
+        ::_exit(ok ? 0 : 1);
+    }
+    FileTransfer::setFaults({});
+    char ready = 0;
+    ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+    QStringList writing = fileNames(dst.path()).filter(".SLOW.JPG.vantelio-");
+    ASSERT_EQ(writing.size(), 1);
+
+    for (const Case& c : files) writeFile(dst.filePath(c.name), "torn");
+    const QString target = writeFile(elsewhere.filePath("kept.txt"), "keep");
+    ASSERT_TRUE(QFile::link(target, dst.filePath(".link.jpg.vantelio-abc.part")));
+    ASSERT_TRUE(QDir().mkpath(dst.filePath(".folder.jpg.vantelio-abc.part")));
+
+    ExportRequest request;
+    request.photos = {ExportPhoto{QUuid::createUuid(), QFile::encodeName(photo)}};
+    request.folder = dst.path();
+    const ExportResult result = runExport(request);
+    EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join("; ").toStdString();
+    const QStringList names = fileNames(dst.path());
+    for (const Case& c : files) EXPECT_EQ(names.contains(c.name), !c.removed) << c.name;
+    EXPECT_TRUE(names.contains(writing[0]));
+    EXPECT_TRUE(isSymlink(dst.filePath(".link.jpg.vantelio-abc.part")));
+    EXPECT_EQ(readFile(target), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(dst.filePath(".folder.jpg.vantelio-abc.part")).isDir());
+    EXPECT_TRUE(names.contains("IMG_2.JPG"));
+
+    // The other copy then ends as it would have.
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(dst.filePath("SLOW.JPG")), QByteArray(4096, 's'));
+    EXPECT_FALSE(fileNames(dst.path()).contains(writing[0]));
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }
 
 TEST_F(FileTransferFaultsTest, AnOccupiedNameOfAnyKindIsSkipped) {

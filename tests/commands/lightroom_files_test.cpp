@@ -89,6 +89,9 @@ TEST(LightroomInboxTest, PathsWindowsCannotTellApartOrNameAreLeftOutAndListed) {
         {"/f/CONSOLE.jpg", true},
         {"/f/LPT10.jpg", true},
         {"/f/Açaí — noiva.jpg", true},
+        {"/f/line\nbreak.jpg", false},  // the inbox cannot carry these
+        {"/f/tab\there.jpg", false},
+        {"/f/undecodable\xEF\xBF\xBD.jpg", false},
     };
     std::vector<InboxEntry> entries;
     QStringList kept, leftOut;
@@ -108,6 +111,11 @@ TEST(LightroomInboxTest, PathsWindowsCannotTellApartOrNameAreLeftOutAndListed) {
         LightroomHandoff::leftOutText({"/f/a\\b.jpg", "/f/A.jpg", "/f/a.jpg", "/f/x:y.jpg"}),
         QStringLiteral("Ficaram fora do envio 4 arquivo(s) cujo caminho o Lightroom, no Windows, confunde "
                        "com outro ou não aceita: /f/a\\b.jpg, /f/A.jpg, /f/a.jpg e mais 1."));
+    // A name holding a line feed is named on one line, the feed shown as a symbol.
+    EXPECT_EQ(
+        LightroomHandoff::leftOutText({"/f/line\nbreak.jpg", "/f/tab\tand\x7f.jpg"}),
+        QStringLiteral("Ficaram fora do envio 2 arquivo(s) cujo caminho o Lightroom, no Windows, confunde "
+                       "com outro ou não aceita: /f/line\u240Abreak.jpg, /f/tab\u2409and\u2421.jpg."));
 }
 
 TEST(LightroomInboxTest, ReadsAcknowledgements) {

@@ -1,5 +1,7 @@
 // The folder scan, RAW+JPEG pairing, the photo order, lanes and the report text.
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QDir>
@@ -7,7 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <clocale>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "library/analysis_run.h"
 #include "library/file_url.h"
@@ -136,6 +140,48 @@ TEST(MachineCapacityTest, LanesFollowProcessorsAndMemory) {
     const int probed = MachineCapacity::probe();
     EXPECT_GE(probed, 2);
     EXPECT_LE(probed, 12);
+}
+
+TEST(MachineCapacityTest, AControlGroupQuotaLimitsTheProcessors) {
+    struct Case {
+        const char* cpuMax;
+        std::optional<int> processors;
+    };
+    for (const Case& c :
+         {Case{"max 100000", std::nullopt}, Case{"400000 100000", 4}, Case{"400000 100000\n", 4},
+          Case{"150000 100000", 2}, Case{"50000 100000", 1}, Case{"0 100000", std::nullopt},
+          Case{"-1 100000", std::nullopt}, Case{"400000", std::nullopt}, Case{"", std::nullopt},
+          Case{"4x 100000", std::nullopt}, Case{"400000 0", std::nullopt}}) {
+        EXPECT_EQ(MachineCapacity::quotaProcessors(c.cpuMax), c.processors) << c.cpuMax;
+    }
+}
+
+// Lanes come from the processors the process may run on, not from every
+// processor of the machine: under an affinity mask of 1, 4 or all of them.
+TEST(MachineCapacityTest, LanesFollowTheAffinityMask) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    ASSERT_FALSE(allowed.empty());
+    const std::uint64_t memory = MachineCapacity::physicalMemory();
+    for (const int count : {1, 4, int(allowed.size())}) {
+        if (count > int(allowed.size())) continue;
+        SCOPED_TRACE(count);
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int i = 0; i < count; ++i) CPU_SET(allowed[std::size_t(i)], &some);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        const int usable = MachineCapacity::usableProcessors();
+        const int probed = MachineCapacity::probe();
+        ASSERT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
+        EXPECT_GE(usable, 1);
+        EXPECT_LE(usable, count);  // a control group's quota may allow fewer
+        EXPECT_LE(probed, MachineCapacity::lanes(count, memory));
+        EXPECT_EQ(probed, MachineCapacity::lanes(usable, memory));
+    }
 }
 
 TEST(AnalysisReportTest, FormatsDurationRateAndStageOne) {

@@ -10,8 +10,11 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "library/file_url.h"
 #include "library/json_reader.h"
@@ -227,6 +230,59 @@ TEST_F(SessionStoreTest, AFileThatIsNotASessionIsSetAsideAndNeverOverwritten) {
         EXPECT_EQ(SessionStore::load(folder, {}).value(a), picked());
     }
     EXPECT_EQ(readFile(kept[0]), QByteArray("{\"version\":2,\"files\":{\"a.jpg\":{\"mar"));
+}
+
+// What sits under the session file's name is read only when it is a regular
+// file of a session's size: a named pipe (which would block the opening of
+// the folder), a link to an endless device (read until memory runs out), a
+// folder and an oversized file are set aside without being read, and the
+// folder opens without their marks. Among the other folders' sessions, such
+// entries never keep a moved folder's session from being found.
+TEST_F(SessionStoreTest, OnlyARegularFileOfBoundedSizeIsReadAsASession) {
+    const QString a = photo(QStringLiteral("a.jpg"));
+    const QString file = SessionStore::fileURL(folder);
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"named pipe",
+         [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"folder", [](const QString& p) { return QDir().mkpath(p); }},
+        {"oversized file",
+         [](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.write("{\"version\":2") > 0 &&
+                    f.resize(SessionStore::kMaxFileBytes + 1);  // sparse: no disk space taken
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSessions();
+        QDir().mkpath(SessionStore::directory());
+        ASSERT_TRUE(c.make(file));
+        const SessionStore::LoadResult loaded = SessionStore::loadReporting(folder, {QUrl::fromLocalFile(a)});
+        EXPECT_TRUE(loaded.marks.isEmpty());
+        ASSERT_TRUE(loaded.damage.has_value());
+        EXPECT_EQ(loaded.damage->unreadableValues, 0);
+        EXPECT_FALSE(loaded.damage->keptAs.isEmpty());
+        EXPECT_FALSE(QFileInfo(file).exists() || QFileInfo(file).isSymLink());
+        EXPECT_EQ(SessionStore::read(loaded.damage->keptAs), std::nullopt);
+        ASSERT_EQ(SessionStore::save(folder, {{a, picked()}}), std::nullopt);
+        EXPECT_EQ(SessionStore::load(folder, {}).value(a), picked());
+
+        // The same entry beside a moved folder's session.
+        clearSessions();
+        const QUrl old = QUrl::fromLocalFile(root.path() + QStringLiteral("/Antes"));
+        writeFile(root.path() + QStringLiteral("/Antes/a.jpg"), "1234");  // the same size as a.jpg
+        ASSERT_EQ(SessionStore::save(old, {{root.path() + QStringLiteral("/Antes/a.jpg"), picked()}}),
+                  std::nullopt);
+        ASSERT_TRUE(c.make(SessionStore::directory() + QStringLiteral("/0000.json")));
+        EXPECT_EQ(SessionStore::read(SessionStore::directory() + QStringLiteral("/0000.json")), std::nullopt);
+        EXPECT_EQ(SessionStore::load(folder, {QUrl::fromLocalFile(a)}).value(a), picked());
+    }
+    clearSessions();
 }
 
 TEST_F(SessionStoreTest, ADamagedFileThatCouldNotBeKeptAsideIsNeverReplaced) {

@@ -5,8 +5,10 @@
 #include "support/hostile_images.h"
 #include "support/image_fixtures.h"
 
+#include <QRectF>
 #include <QTemporaryDir>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,13 @@ TEST_F(HostileImageTest, LyingHeadersAreRefusedAtEveryBound) {
         {"baseline.jpg",
          test_support::withJpegFrameSize(
              test_support::encodeImage(test_support::quadrantPattern(16, 16), "jpg"), 14000, 14000)},
+        // A few hundred bytes declaring 900 million pixels: decoded, they would be grey.
+        {"arithmetic.jpg",
+         test_support::withJpegFrameSize(test_support::arithmeticJpeg(test_support::quadrantPattern(16, 16)),
+                                         30000, 30000)},
+        {"arithmetic-progressive.jpg",
+         test_support::withJpegFrameSize(
+             test_support::arithmeticJpeg(test_support::quadrantPattern(16, 16), true), 20000, 20000)},
         {"drawing.jpg", test_support::svgDocument()},
         {"bitmap.png", test_support::encodeImage(test_support::quadrantPattern(32, 32), "bmp")},
     };
@@ -64,8 +73,26 @@ TEST_F(HostileImageTest, LyingHeadersAreRefusedAtEveryBound) {
             const imaging::ImageResult r = imaging::decodeImage(path(c.name), bound);
             EXPECT_FALSE(r.ok());
             EXPECT_EQ(r.error, ImagingError::cannotDecodeImage);
+            EXPECT_FALSE(imaging::decodeImageData(c.bytes, bound).ok());
         }
+        // Nor is a close-up cut from it.
+        EXPECT_FALSE(imaging::decodeImageRegion(c.bytes, QRectF(0.45, 0.45, 0.1, 0.1), 256).ok());
     }
+}
+
+// An arithmetic-coded file spends far less than a bit on a block of plain colour: a plain grey
+// frame of 24 million pixels is about 200 bytes, and still decodes.
+TEST_F(HostileImageTest, APlainArithmeticCodedFrameStillDecodes) {
+    const QByteArray plain = test_support::arithmeticJpeg(cv::Mat(4000, 6000, CV_8UC3, cv::Scalar::all(128)));
+    ASSERT_LT(plain.size(), 1024);
+    ASSERT_TRUE(test_support::writeBytes(path("plain.jpg"), plain));
+    const imaging::ImageResult r = imaging::decodeImage(path("plain.jpg"), 1600);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.image.size(), cv::Size(1600, 1066));
+    EXPECT_NEAR(cv::mean(r.image)[0], 128, 2);
+    const imaging::ImageResult region = imaging::decodeImageRegion(plain, QRectF(0.45, 0.45, 0.1, 0.1), 256);
+    ASSERT_TRUE(region.ok());
+    EXPECT_NEAR(cv::mean(region.image)[1], 128, 2);
 }
 
 TEST_F(HostileImageTest, HonestNeighboursOfTheLiesStillDecode) {
@@ -86,6 +113,8 @@ TEST_F(HostileImageTest, HonestNeighboursOfTheLiesStillDecode) {
                     static_cast<qsizetype>(progressive.size())),
          {900, 600}},
         {"cmyk.jpg", test_support::cmykJpeg(900, 600), {900, 600}},
+        {"arithmetic.jpg", test_support::arithmeticJpeg(pattern), {900, 600}},
+        {"arithmetic-progressive.jpg", test_support::arithmeticJpeg(pattern, true), {900, 600}},
         {"text.png", pngWithChunkAfterHeader(text), {64, 48}},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -64,7 +66,8 @@ QByteArray pngWithLyingChunk(const char* type, std::uint32_t claimedLength) {
 QByteArray withJpegFrameSize(QByteArray jpeg, std::uint16_t width, std::uint16_t height) {
     for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
         const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+        const bool frame = (marker >= 0xC0 && marker <= 0xC2) || marker == 0xC9 || marker == 0xCA;
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && frame) {
             jpeg[i + 5] = char(height >> 8);
             jpeg[i + 6] = char(height);
             jpeg[i + 7] = char(width >> 8);
@@ -82,8 +85,12 @@ QByteArray progressiveJpegClaiming(std::uint16_t width, std::uint16_t height) {
     return withJpegFrameSize(small, width, height);
 }
 
-QByteArray cmykJpeg(int width, int height) {
-    const cv::Mat bgr = quadrantPattern(width, height);
+namespace {
+
+// `pixels` (one byte a sample, rows in `space`'s layout) compressed by libjpeg: its defaults for
+// `space`, then whatever `configure` sets.
+QByteArray compressJpeg(const cv::Mat& pixels, J_COLOR_SPACE space,
+                        const std::function<void(jpeg_compress_struct&)>& configure) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -91,33 +98,47 @@ QByteArray cmykJpeg(int width, int height) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);  // writes an Adobe marker and inverted (Adobe-style) CMYK
-    jpeg_set_quality(&cinfo, 95, TRUE);
+    cinfo.image_width = static_cast<JDIMENSION>(pixels.cols);
+    cinfo.image_height = static_cast<JDIMENSION>(pixels.rows);
+    cinfo.input_components = pixels.channels();
+    cinfo.in_color_space = space;
+    jpeg_set_defaults(&cinfo);
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const auto* src = bgr.ptr<cv::Vec3b>(static_cast<int>(cinfo.next_scanline));
-        for (int x = 0; x < width; ++x) {
-            // Adobe CMYK as stored by Photoshop: inverted, k fixed at "no black".
-            const cv::Vec3b p = src[x];
-            JSAMPLE* d = row.data() + static_cast<std::size_t>(x) * 4;
-            d[0] = p[2];  // 255 - c
-            d[1] = p[1];  // 255 - m
-            d[2] = p[0];  // 255 - y
-            d[3] = 255;   // 255 - k
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
+        JSAMPROW row = const_cast<JSAMPLE*>(pixels.ptr<JSAMPLE>(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
     return bytes;
+}
+
+}  // namespace
+
+QByteArray arithmeticJpeg(const cv::Mat& bgr, bool progressive) {
+    return compressJpeg(bgr, JCS_EXT_BGR, [progressive](jpeg_compress_struct& cinfo) {
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        cinfo.arith_code = TRUE;
+        if (progressive) jpeg_simple_progression(&cinfo);
+    });
+}
+
+QByteArray cmykJpeg(int width, int height) {
+    const cv::Mat bgr = quadrantPattern(width, height);
+    // Adobe CMYK as stored by Photoshop: inverted, k fixed at "no black".
+    cv::Mat cmyk(height, width, CV_8UC4);
+    for (int y = 0; y < height; ++y) {
+        const auto* src = bgr.ptr<cv::Vec3b>(y);
+        auto* dst = cmyk.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < width; ++x)
+            dst[x] = cv::Vec4b(src[x][2], src[x][1], src[x][0], 255);  // 255 - c, m, y, k
+    }
+    // The defaults write an Adobe marker and inverted (Adobe-style) CMYK.
+    return compressJpeg(cmyk, JCS_CMYK,
+                        [](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, 95, TRUE); });
 }
 
 QByteArray svgDocument() {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include <opencv2/core/mat.hpp>
+
 namespace test_support {
 
 // A PNG signature, an IHDR chunk (valid CRC) for a width × height 8-bit RGB image, a one-row
@@ -19,11 +21,15 @@ QByteArray pngHeader(std::uint32_t width, std::uint32_t height);
 // only a few.
 QByteArray pngWithLyingChunk(const char* type, std::uint32_t claimedLength);
 
-// `jpeg` with the frame size in its SOF marker (baseline, extended or progressive) rewritten.
+// `jpeg` with the frame size in its SOF marker (baseline, extended or progressive, Huffman or
+// arithmetic) rewritten.
 QByteArray withJpegFrameSize(QByteArray jpeg, std::uint16_t width, std::uint16_t height);
 
 // A progressive JPEG of a small image whose frame claims width × height.
 QByteArray progressiveJpegClaiming(std::uint16_t width, std::uint16_t height);
+
+// `bgr` (8-bit, 3 channels) as an arithmetic-coded JPEG, sequential or progressive.
+QByteArray arithmeticJpeg(const cv::Mat& bgr, bool progressive = false);
 
 // An Adobe CMYK JPEG of width × height, its four quadrants the colours of quadrantPattern.
 QByteArray cmykJpeg(int width, int height);

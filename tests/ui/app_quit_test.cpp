@@ -149,38 +149,49 @@ TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
     }
 }
 
-// A lane held inside a step that never ends (and ignores the cancel) does not
-// keep the application from ending: once the marks are written and every pool
-// that writes is joined, the lanes get a short bound and the process ends with
-// status 0 without them.
-TEST(AppQuitTest, ALaneHeldInsideAStepDoesNotKeepTheProcessFromEnding) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString folder = root.path() + QStringLiteral("/Formatura");
-    QDir().mkpath(folder);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
-                                             test_support::shapesScene(i)));
+// Work held inside a step that never ends (and ignores the cancel) does not
+// keep the application from ending: an analysis lane, or a file job of the
+// commands. Once the marks are written and every pool that writes is joined
+// (the file worker within its bound), the process ends with status 0 without
+// them, and at once: it does not return from main under a running thread (no
+// exit handler runs).
+TEST(AppQuitTest, WorkHeldInsideAStepDoesNotKeepTheProcessFromEnding) {
+    struct Case {
+        const char* mode;
+        const char* held;  // what the probe prints once the work is held
+    };
+    for (const Case& c : {Case{"stuck", "stuck"}, Case{"stuckfile", "file job"}}) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString folder = root.path() + QStringLiteral("/Formatura");
+        QDir().mkpath(folder);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
+                                                 test_support::shapesScene(i)));
 
-    const QString home = root.path() + QStringLiteral("/stuck");
-    QProcess probe;
-    probe.setProcessEnvironment(probeEnvironment(home));
-    probe.setChildProcessModifier([] { ::signal(SIGTERM, SIG_DFL); });
-    probe.start(QStringLiteral(VANTELIO_QUIT_PROBE),
-                {folder, QStringLiteral("signal"), QStringLiteral("stuck")});
-    QString out;
-    ASSERT_TRUE(readUntil(probe, out, QStringLiteral("marked ")))
-        << probe.readAllStandardError().toStdString();
-    ASSERT_TRUE(readUntil(probe, out, QStringLiteral("stuck"))) << out.toStdString();
-    ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
-    ASSERT_TRUE(probe.waitForFinished(kProbeStepMs)) << out.toStdString();
-    out += QString::fromUtf8(probe.readAllStandardOutput());
-    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe.exitCode(), 0);
-    EXPECT_TRUE(out.contains(QStringLiteral("quit "))) << out.toStdString();
+        const QString home = root.path() + QStringLiteral("/stuck");
+        QProcess probe;
+        probe.setProcessEnvironment(probeEnvironment(home));
+        probe.setChildProcessModifier([] { ::signal(SIGTERM, SIG_DFL); });
+        probe.start(QStringLiteral(VANTELIO_QUIT_PROBE),
+                    {folder, QStringLiteral("signal"), QString::fromLatin1(c.mode)});
+        QString out;
+        ASSERT_TRUE(readUntil(probe, out, QStringLiteral("marked ")))
+            << probe.readAllStandardError().toStdString();
+        ASSERT_TRUE(readUntil(probe, out, QString::fromLatin1(c.held))) << out.toStdString();
+        ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
+        ASSERT_TRUE(probe.waitForFinished(kProbeStepMs)) << out.toStdString();
+        out += QString::fromUtf8(probe.readAllStandardOutput());
+        ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_TRUE(out.contains(QStringLiteral("quit "))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("exit handlers"))) << out.toStdString();
 
-    const QString path = out.mid(out.indexOf(QStringLiteral("marked ")) + 7).section(QLatin1Char('\n'), 0, 0);
-    const auto marks = savedMarks(home + QStringLiteral("/data"), folder);
-    ASSERT_TRUE(marks.contains(path)) << out.toStdString();
-    EXPECT_TRUE(marks.value(path).isPicked);
+        const QString path =
+            out.mid(out.indexOf(QStringLiteral("marked ")) + 7).section(QLatin1Char('\n'), 0, 0);
+        const auto marks = savedMarks(home + QStringLiteral("/data"), folder);
+        ASSERT_TRUE(marks.contains(path)) << out.toStdString();
+        EXPECT_TRUE(marks.value(path).isPicked);
+    }
 }

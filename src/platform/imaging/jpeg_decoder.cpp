@@ -37,6 +37,10 @@ constexpr std::int64_t kMaxJpegCoefficientBytes = 400'000'000;
 // shorter than that cannot be a photo, however cut short; decoding it would only allocate and fill
 // a grey image.
 constexpr std::int64_t kMaxMissingFactor = 8;
+// An arithmetic-coded stream may spend far less than a bit on a block (a plain grey frame of 24
+// million pixels takes about 200 bytes, one bit per 340 blocks): it is refused below one bit per
+// this many blocks.
+constexpr std::int64_t kMaxArithmeticBlocksPerBit = 512;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -152,18 +156,39 @@ int scaleNumerator(unsigned longSide, int maxLongSide) {
     return 8;
 }
 
-// Returns false on any libjpeg error. Only trivially destructible locals live in this frame.
-// The stream is `data` when it is not null, else st->file.fd; `size` is its length in bytes.
-bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int maxLongSide) {
-    jpeg_decompress_struct* cinfo = &st->cinfo;
-    cinfo->err = jpeg_std_error(&st->err.pub);
+// Runs `step` (a decode step returning bool) with libjpeg's errors ending it: the error manager
+// is set up and the decompressor created (st->created), then `step` runs; an error inside it
+// returns false here. The frames of `step` may hold only trivially destructible locals, since an
+// error leaves them without unwinding.
+template <class Step>
+bool runGuarded(DecodeState* st, const Step& step) {
+    st->cinfo.err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = onError;
     st->err.pub.output_message = onOutputMessage;
     if (setjmp(st->err.jump)) return false;
-
-    jpeg_create_decompress(cinfo);
+    jpeg_create_decompress(&st->cinfo);
     st->created = true;
-    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes);
+    st->cinfo.mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes);
+    return step();
+}
+
+// After the header: whether the stream may be decoded. Refused are a size beyond the bounds, a
+// stream far too short for the blocks its frame declares (`size` bytes, either coding), and a
+// multi-scan file whose coefficients exceed the working memory.
+bool acceptableHeader(jpeg_decompress_struct& cinfo, std::size_t size) {
+    const std::int64_t srcPixels = std::int64_t{cinfo.image_width} * cinfo.image_height;
+    if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
+    const std::int64_t blocks = totalBlocks(cinfo);
+    const std::int64_t bits = static_cast<std::int64_t>(size) * 8;
+    if (cinfo.arith_code ? bits * kMaxArithmeticBlocksPerBit < blocks : bits * kMaxMissingFactor < blocks)
+        return false;
+    return !(jpeg_has_multiple_scans(&cinfo) && blocks * 128 > kMaxJpegCoefficientBytes);
+}
+
+// Under runGuarded. The stream is `data` when it is not null, else st->file.fd; `size` is its
+// length in bytes.
+bool decodeWhole(DecodeState* st, const std::uint8_t* data, std::size_t size, int maxLongSide) {
+    jpeg_decompress_struct* cinfo = &st->cinfo;
     if (data != nullptr) {
         jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     } else {
@@ -185,11 +210,7 @@ bool runDecode(DecodeState* st, const std::uint8_t* data, std::size_t size, int 
         }
     }
 
-    const std::int64_t srcPixels = std::int64_t{cinfo->image_width} * cinfo->image_height;
-    if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
-    const std::int64_t blocks = totalBlocks(*cinfo);
-    if (!cinfo->arith_code && static_cast<std::int64_t>(size) * 8 * kMaxMissingFactor < blocks) return false;
-    if (jpeg_has_multiple_scans(cinfo) && blocks * 128 > kMaxJpegCoefficientBytes) return false;
+    if (!acceptableHeader(*cinfo, size)) return false;
     st->sourceWidth = static_cast<int>(cinfo->image_width);
     st->sourceHeight = static_cast<int>(cinfo->image_height);
 
@@ -255,25 +276,12 @@ struct RegionRequest {
     int minLongSide = 0;
 };
 
-// Returns false on any libjpeg error. Only trivially destructible locals live in this frame.
-bool runRegionDecode(DecodeState* st, const std::uint8_t* data, std::size_t size,
-                     const RegionRequest& request) {
+// Under runGuarded.
+bool decodeRegion(DecodeState* st, const std::uint8_t* data, std::size_t size, const RegionRequest& request) {
     jpeg_decompress_struct* cinfo = &st->cinfo;
-    cinfo->err = jpeg_std_error(&st->err.pub);
-    st->err.pub.error_exit = onError;
-    st->err.pub.output_message = onOutputMessage;
-    if (setjmp(st->err.jump)) return false;
-
-    jpeg_create_decompress(cinfo);
-    st->created = true;
-    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxJpegCoefficientBytes);
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    const std::int64_t srcPixels = std::int64_t{cinfo->image_width} * cinfo->image_height;
-    if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
-    const std::int64_t blocks = totalBlocks(*cinfo);
-    if (!cinfo->arith_code && static_cast<std::int64_t>(size) * 8 * kMaxMissingFactor < blocks) return false;
-    if (jpeg_has_multiple_scans(cinfo) && blocks * 128 > kMaxJpegCoefficientBytes) return false;
+    if (!acceptableHeader(*cinfo, size)) return false;
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK) return false;
 
     const double regionLong =
@@ -331,7 +339,7 @@ ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDec
     if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return ImageResult::failure(ImagingError::cannotDecodeImage);
     DecodeState st;
-    const bool ok = runDecode(&st, data, size, options.maxLongSide);
+    const bool ok = runGuarded(&st, [&] { return decodeWhole(&st, data, size, options.maxLongSide); });
     return finish(st, ok);
 }
 
@@ -358,7 +366,8 @@ ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options
     st.file.fd = fd;
     st.file.buffer.resize(kFileChunk);
     st.wantExif = true;
-    const bool ok = runDecode(&st, nullptr, static_cast<std::size_t>(info.st_size), options.maxLongSide);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const bool ok = runGuarded(&st, [&] { return decodeWhole(&st, nullptr, size, options.maxLongSide); });
     ::close(fd);
     const bool readFailed = st.file.readFailed;
     const std::vector<std::uint8_t> exif = std::move(st.exifBlock);
@@ -376,8 +385,8 @@ ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double 
         !std::isfinite(height))
         return ImageResult::failure(ImagingError::cannotDecodeImage);
     DecodeState st;
-    const bool ok =
-        runRegionDecode(&st, data, size, RegionRequest{x, y, width, height, std::max(0, minLongSide)});
+    const RegionRequest request{x, y, width, height, std::max(0, minLongSide)};
+    const bool ok = runGuarded(&st, [&] { return decodeRegion(&st, data, size, request); });
     if (st.created) jpeg_destroy_decompress(&st.cinfo);
     if (!ok || st.pixels.empty()) return ImageResult::failure(ImagingError::cannotDecodeImage);
     return ImageResult::success(std::move(st.pixels));

@@ -35,6 +35,7 @@ constexpr int kTilesPerSide = 3;          // a 3 × 3 grid of overlapping tiles
 constexpr double kTileFraction = 0.42;    // each tile spans 42 % of a side
 constexpr double kConfirmOverlap = 0.3;   // IoU a confirmation must reach
 constexpr float kConfirmScore = 0.9f;     // raw score a tile-only face needs on its second look
+constexpr int kMinSearchSide = 8;         // a region narrower than this holds no face
 
 // Landmark work crop: the landmark square is drawn kCropFaceSide pixels wide in
 // the middle of a kCropSide square.
@@ -81,14 +82,13 @@ Networks& poseNetworks() {
 
 // The landmark model, shared read-only by every thread.
 std::shared_ptr<const LandmarkCascade> landmarkCascade() {
-    static SharedModel<LandmarkCascade> shared(QString::fromLatin1(kLandmarkModel),
-                                               [](const QByteArray& bytes) {
-                                                   auto cascade = LandmarkCascade::load(std::string_view(
-                                                       bytes.constData(), std::size_t(bytes.size())));
-                                                   if (cascade->parts() != 68)
-                                                       throw std::runtime_error("parts");
-                                                   return cascade;
-                                               });
+    static SharedModel<LandmarkCascade> shared(
+        QString::fromLatin1(kLandmarkModel), [](const QByteArray& bytes) {
+            auto cascade =
+                LandmarkCascade::load(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            if (cascade->parts() != 68) throw std::runtime_error("parts");
+            return cascade;
+        });
     return shared.get();
 }
 
@@ -192,9 +192,9 @@ std::vector<Candidate> detectCandidates(const cv::Mat& image, const FaceDetectio
     };
 
     std::vector<cv::Rect> passes{cv::Rect(0, 0, image.cols, image.rows)};
-    if (std::max(image.cols, image.rows) >= kTileMinLongSide) {
-        const int tw = int(std::lround(image.cols * kTileFraction));
-        const int th = int(std::lround(image.rows * kTileFraction));
+    const int tw = int(std::lround(image.cols * kTileFraction));
+    const int th = int(std::lround(image.rows * kTileFraction));
+    if (std::max(image.cols, image.rows) >= kTileMinLongSide && std::min(tw, th) >= kMinSearchSide) {
         for (int row = 0; row < kTilesPerSide; ++row)
             for (int col = 0; col < kTilesPerSide; ++col)
                 passes.emplace_back((image.cols - tw) * col / (kTilesPerSide - 1),
@@ -533,6 +533,8 @@ std::vector<FaceObservation> StandardFaceDetection::detectFaces(const cv::Mat& i
         if (!ModelLocator::stamp(QString::fromLatin1(name)))
             throw VisionError(ModelLocator::missingText(QString::fromLatin1(name)));
     std::vector<FaceObservation> faces;
+    // A sliver of a picture (a 1 × 65500 photo) has no room for a face.
+    if (std::min(image.cols, image.rows) < kMinSearchSide) return faces;
     try {
         const std::vector<Candidate> candidates = detectCandidates(image, options);
         std::vector<std::optional<FaceObservation>> observed(candidates.size());
