@@ -101,7 +101,7 @@ void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::opti
         const QString text = QStringLiteral("Não consegui gravar as marcas da pasta ") +
                              FileUrl::lastPathComponent(QUrl::fromLocalFile(folderPath)) +
                              QStringLiteral(": ") + *error;
-        setLastError(text);
+        setLastError(text, ErrorKind::sessionSave);
         setSessionNotice(text +
                          QStringLiteral(". As marcas estão só na memória; tento gravar de novo na próxima "
                                         "marcação."));
@@ -111,8 +111,7 @@ void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::opti
     if (m_sessionNoticeTellsFailedSave) {
         m_sessionNoticeTellsFailedSave = false;
         setSessionNotice(std::nullopt);
-        if (m_lastError && m_lastError->startsWith(QStringLiteral("Não consegui gravar as marcas da pasta ")))
-            setLastError(std::nullopt);
+        if (m_lastErrorKind == ErrorKind::sessionSave) setLastError(std::nullopt);
     }
     Q_EMIT sessionWritten(folderPath);
 }
@@ -270,6 +269,10 @@ void LibraryModel::setTotalCount(qint64 v) {
     assign(m_totalCount, v, &LibraryModel::totalCountChanged);
 }
 void LibraryModel::setLastError(std::optional<QString> v) {
+    setLastError(std::move(v), ErrorKind::other);
+}
+void LibraryModel::setLastError(std::optional<QString> v, ErrorKind kind) {
+    m_lastErrorKind = v ? kind : ErrorKind::other;
     assign(m_lastError, std::move(v), &LibraryModel::lastErrorChanged);
 }
 void LibraryModel::setExportStatus(std::optional<QString> v) {

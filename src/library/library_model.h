@@ -426,6 +426,10 @@ class LibraryModel final : public QObject {
     void setUndoStack(std::vector<UndoEntry> stack);  // notifies on every write
     void setCompareIDs(std::vector<QUuid> ids);
     void cancelPendingSave();
+    // What set lastError: a failed session save is cleared by the next save
+    // that lands; any other notice stays until its owner replaces it.
+    enum class ErrorKind { other, sessionSave };
+    void setLastError(std::optional<QString> text, ErrorKind kind);
     // The delivery of a run with this token still belongs to the open folder.
     bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
     void onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error);
@@ -474,6 +478,7 @@ class LibraryModel final : public QObject {
     qint64 m_processedCount = 0;
     qint64 m_totalCount = 0;
     std::optional<QString> m_lastError;
+    ErrorKind m_lastErrorKind = ErrorKind::other;
     std::optional<QString> m_exportStatus;
     std::optional<QString> m_sessionNotice;
     bool m_sessionNoticeTellsFailedSave = false;
