@@ -70,7 +70,7 @@ class VantelioApp : public QObject {
     MainWindow& window();
     MenuBar& menuBar();
     PreviewCache& previews();
-    ThumbnailCache& thumbnails();
+    ThumbnailCache& thumbnailCache();
     ThumbnailSource& thumbnailSource();
     PersonAvatars& personAvatars();
 
