@@ -26,9 +26,7 @@ LibraryModel::LibraryModel(QObject* parent)
       m_tasks(std::make_unique<TaskPool>(1)),
       m_organizer(std::make_unique<TaskPool>(1)),
       m_settingsWriter(std::make_unique<TaskPool>(1)),
-      m_run(new AnalysisRun(AnalysisRun::Host{[this](const QUuid& token) { return isCurrent(token); },
-                                              [this](AnalysisBatch batch) { applyBatch(std::move(batch)); }},
-                            this)) {
+      m_run(makeRun()) {
     PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();

@@ -19,12 +19,12 @@
 //
 // Thread: every member is used on the main thread only. Background work
 // (scan, session reads and writes, organizing) runs on thread pools the model
-// owns, with values copied in; the analysis (capture dates, lanes, the
-// buffered results and their flush) runs in the model's AnalysisRun
-// (analysis_run.h), which hands the model batches tagged with the import
-// token. Results come back through queued calls that first compare the run's
-// import token (and, for organizing, the organizing generation) with the
-// current one; stale results are dropped. No lock guards the model.
+// owns, with values copied in; an analysis run (capture dates and saved
+// marks, rows, stages, organizing hand-off, report) is the model's
+// AnalysisRun (analysis_run.h), which tells the model what to apply, batches
+// tagged with the import token among them. Results come back through queued calls that first compare the
+// run's import token (and, for organizing, the organizing generation) with the current one; stale results are
+// dropped. No lock guards the model.
 //
 // Lifetime: the model has one owner (the application, a tool or a test), who
 // calls shutdown() before the application object goes; the destructor calls
@@ -32,8 +32,8 @@
 //
 // The implementation is split by concern: library_model.cpp (state, setters,
 // the row table and the visible list), library_model_open.cpp (opening),
-// library_model_pipeline.cpp (the stages of a run), library_model_results.cpp
-// (applying the run's batches and the report), library_model_organize.cpp (organizing and
+// library_model_pipeline.cpp (applying what a run delivers),
+// library_model_results.cpp (applying the run's batches), library_model_organize.cpp (organizing and
 // re-scoring), library_model_selection.cpp (selection moves, session saves),
 // library_model_navigation.cpp (current photo, groups, jumps), and the
 // browsing and marking files (marking, counts, compare, pre-selection,
@@ -72,8 +72,8 @@ class TaskPool;
 class WorkspaceState;
 struct AIPreselectOptions;
 struct AnalysisBatch;
+struct AnalysisStart;
 struct AnalysisSettings;
-struct PhotoWork;
 
 class LibraryModel final : public QObject {
     Q_OBJECT
@@ -379,8 +379,6 @@ class LibraryModel final : public QObject {
 
   private:
     friend struct LibraryModelTestAccess;
-    struct Run;
-
     template <class T, class Signal>
     void assign(T& field, T value, Signal signal) {
         if (field == value) return;
@@ -442,20 +440,20 @@ class LibraryModel final : public QObject {
     // without string work, cheap on the main thread at any folder size.
     std::vector<std::pair<QUrl, PhotoMarks>> sessionRows() const;
 
-    // ---- opening and the stages of a run (library_model_open.cpp, library_model_pipeline.cpp) ----
+    // ---- opening (library_model_open.cpp) ----
     void resetForNewFolder();
-    void startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount);
-    void beginRun(std::shared_ptr<Run> run, std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated,
-                  const QHash<QString, PhotoMarks>& saved);
-    void afterFacePass(std::shared_ptr<Run> run, std::vector<ImageAnalysis> toEnrich);
-    void finishRun(std::shared_ptr<Run> run);
 
-    // ---- results (library_model_results.cpp) ----
+    // ---- what a run delivers (library_model_pipeline.cpp, library_model_results.cpp) ----
+    // The model's run, its host calls bound to this model.
+    AnalysisRun* makeRun();
+    // The run's rows are built: they replace the table, stage 1 starts.
+    void beginAnalysis(AnalysisStart start);
     // Applies one batch of the run to the rows: one change of rows, the
     // counters, and the notice of the last failure. Dropped when stale.
     void applyBatch(AnalysisBatch batch);
-    void reportAnalysisDone(std::int64_t photoCount, double elapsedSeconds,
-                            std::optional<qint64> stage1EndMs);
+    // The run has ended: the stage goes back to idle, the report (when there
+    // is one) goes to the status line and to standard error.
+    void finishAnalysis(std::optional<QString> report);
 
     // ---- marking ----
     QDateTime markNow() const;
