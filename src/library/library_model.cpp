@@ -36,7 +36,6 @@ LibraryModel::LibraryModel(QObject* parent)
     m_saveTimer->setInterval(400);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
         const QUrl folder = m_pendingSaveFolder;
-        Q_EMIT saveTaskChanged();
         // A folder that is no longer this model's session had its marks written
         // when it was left; nothing of the current rows belongs to it.
         if (!m_isSessionRestored || !m_sessionFolder || *m_sessionFolder != folder) return;
@@ -119,9 +118,7 @@ bool LibraryModel::hasPendingSave() const {
 }
 
 void LibraryModel::cancelPendingSave() {
-    if (!m_saveTimer->isActive()) return;
     m_saveTimer->stop();
-    Q_EMIT saveTaskChanged();
 }
 
 // ---- rows and the visible list ----
@@ -212,11 +209,10 @@ void LibraryModel::setBrowse(const BrowseState& next) {
     refreshVisibleRows();
 }
 
-// ---- setters: notify only on change (the undo stack on every write) ----
+// ---- setters: notify only on change ----
 
 void LibraryModel::setUndoStack(std::vector<UndoEntry> stack) {
     m_undoStack = std::move(stack);
-    Q_EMIT undoStackChanged();
 }
 void LibraryModel::setGroups(std::vector<PhotoGroup> groups) {
     m_groups = std::move(groups);

@@ -132,7 +132,6 @@ class LibraryModel final : public QObject {
     int rowCount() const { return m_table.size(); }
     const PhotoItem& at(int row) const { return m_table.at(row); }
     std::optional<int> row(const QUuid& id) const { return m_table.row(id); }
-    std::optional<int> indexOf(const QUuid& id) const { return m_table.row(id); }
     // Every row in library order.
     const std::vector<PhotoItem>& items() const { return m_table.rows(); }
     // The visible list as table rows (see visible_list.h); cached.
@@ -140,7 +139,6 @@ class LibraryModel final : public QObject {
     // The position of the photo in visibleRows(), or nothing when it is hidden
     // or unknown; constant time.
     std::optional<int> visiblePosition(const QUuid& id) const;
-    const BrowseState& browseState() const { return m_browse; }
 
     // ---- folder state ----
     const std::vector<PhotoGroup>& groups() const { return m_groups; }
@@ -148,7 +146,6 @@ class LibraryModel final : public QObject {
     PhotoFilter filter() const { return m_browse.filter; }
     void setFilter(PhotoFilter filter);
     std::optional<QUuid> selectedPersonID() const { return m_browse.selectedPersonID; }
-    void setSelectedPersonID(std::optional<QUuid> id);
     std::optional<QUuid> selection() const { return m_selection; }
     void setSelection(std::optional<QUuid> id);
     std::optional<QString> folderName() const { return m_folderName; }
@@ -174,7 +171,6 @@ class LibraryModel final : public QObject {
     const QList<QUrl>& recentFolders() const { return m_recentFolders; }
     void setRecentFolders(QList<QUrl> folders);
     double activeSeconds() const { return m_activeSeconds; }
-    std::optional<QDateTime> lastMarkAt() const { return m_lastMarkAt; }  // not observed
     bool autoAdvance() const { return m_autoAdvance; }
     void setAutoAdvance(bool value);  // also stores the preference "autoAdvance"
     bool canUndo() const { return m_canUndo; }
@@ -195,18 +191,15 @@ class LibraryModel final : public QObject {
     AnalysisStage analysisStage() const { return m_analysisStage; }
     qint64 enrichedCount() const { return m_enrichedCount; }
     qint64 enrichTotal() const { return m_enrichTotal; }
-    const QStringList& accessedURLs() const { return m_scope.held(); }  // not observed
     QUuid importToken() const { return m_importToken; }
-    const std::vector<UndoEntry>& undoStack() const { return m_undoStack; }
-    bool hasPendingSave() const;  // a debounced save waits
-    std::uint64_t organizationGeneration() const { return m_organizationGeneration; }  // not observed
+    // The generation of the latest organizing run (person avatars of an older one are dropped).
+    std::uint64_t organizationGeneration() const { return m_organizationGeneration; }
 
     // ---- opening (library_model_open.cpp) ----
     // Asynchronous: return at once; the scan and the run continue in the event
     // loop. Failures are reported through lastError.
     void openFolder(const QUrl& folder);
     void openFiles(const std::vector<QUrl>& urls);
-    void stopAccessingFolders();
 
     // ---- organizing (library_model_organize.cpp) ----
     // Asynchronous; `done` runs on the main thread once the result was applied
@@ -217,7 +210,6 @@ class LibraryModel final : public QObject {
     void rescoreAll();
 
     // ---- selection and sessions (library_model_selection.cpp) ----
-    void scheduleSessionSave();
     QSet<QUuid> selectedIDs() const;
     std::optional<QUuid> nextAfterMark(bool force) const;
     void moveSelection(int step);
@@ -229,13 +221,10 @@ class LibraryModel final : public QObject {
     // Copies of the photos a command takes, in library order.
     std::vector<PhotoItem> transferItems(const std::optional<std::vector<QUuid>>& ids) const;
     void removeItems(const std::vector<QUuid>& ids);
-    static QUrl uniqueDestination(const QString& fileName, const QUrl& folder);
 
     // ---- browsing ----
     // The rows the filter lets through, in library order.
     std::vector<int> filteredRows() const;
-    // Copies of those rows (for commands that take the photos away).
-    std::vector<PhotoItem> filteredItems() const;
 
     // ---- commands (library_model_commands.cpp) ----
     // Writes the open folder's marks now, on the session writer's thread (after
@@ -250,7 +239,6 @@ class LibraryModel final : public QObject {
     // photos are re-scored and organized when it is.
     void recordEyeLesson(const PhotoItem& photo, bool isClosed);
     static QList<QUrl> loadRecentFolders();
-    static void saveRecentFolders(const QUrl& folder);
 
   Q_SIGNALS:
     // A change of rows: the sorted table rows whose content changed and what
@@ -297,8 +285,6 @@ class LibraryModel final : public QObject {
     void enrichedCountChanged();
     void enrichTotalChanged();
     void importTokenChanged();
-    void undoStackChanged();
-    void saveTaskChanged();
     // A session file was written (after the write landed); main thread.
     void sessionWritten(const QString& folderPath);
 
@@ -311,34 +297,22 @@ class LibraryModel final : public QObject {
     using PreviewPrefetcher = std::function<void(const std::vector<QUrl>&)>;
 
     // -- marking (library_model_marking.cpp) --
-    // The one mark-change routine: applies `change` to every photo of `ids`; when
-    // some photo's marks really change, records one undo step (at most 200 kept),
-    // adds the time since the previous effective mark (0…90 s) to activeSeconds,
-    // writes the rows once and asks for the debounced session save.
-    void applyMarks(const QSet<QUuid>& ids, const MarkChange& change);
     void eraseMarks(const QSet<QUuid>& ids);
-    void setFlag(const QSet<QUuid>& ids, bool picked);
     void pick(const QSet<QUuid>& ids);
     void unflag(const QSet<QUuid>& ids);
     void reject(const QSet<QUuid>& ids);
     void toggleFlag(const QSet<QUuid>& ids);
-    void applyRating(const QSet<QUuid>& ids, std::int64_t rating);  // not limited here
     void adjustRating(const QSet<QUuid>& ids, std::int64_t delta);
     void clearMarks(const QSet<QUuid>& ids);
-    void setPicked(const QSet<QUuid>& ids, bool value);
-    void applyAIPicks(const QSet<QUuid>& ids, const QSet<QUuid>& picks, const AIPreselectOptions& options);
     void togglePick(const QSet<QUuid>& ids);
     void toggleAIPick(const QSet<QUuid>& ids);
     void toggleReject(const QSet<QUuid>& ids);
     void toggleRating(const QSet<QUuid>& ids, std::int64_t rating);
     void toggleColorLabel(const QSet<QUuid>& ids, std::optional<ColorLabel> label);
-    void toggleChosen(const QSet<QUuid>& ids);
     void setRating(std::int64_t rating, bool advance);
     void toggleCurrent(bool reject);
     void pickAllInFilter();
     void clearPreselection();
-    // The wall clock of the culling time (tests inject their own); null restores the real one.
-    void setMarkClock(MarkClock clock);
 
     // -- filters and counts (library_model_counts.cpp) --
     FilterCounts filterCounts() const;  // over all rows; kept up to date by the mark routine
@@ -366,8 +340,6 @@ class LibraryModel final : public QObject {
     void startCompare();
     // The rows of compareIDs, in that order (ids no longer in the table skipped).
     std::vector<int> compareRows() const;
-    QString compareTitle() const;
-    std::optional<QString> compareCaption() const;
     std::optional<QUuid> bestInCompare() const;
     bool compareHasChoice() const;
     void toggleCompareChoice(int at);
@@ -421,7 +393,7 @@ class LibraryModel final : public QObject {
     void setPeople(std::vector<PersonCluster> people);
     void setActiveSeconds(double value);
     void setCanUndo(bool value);
-    void setUndoStack(std::vector<UndoEntry> stack);  // notifies on every write
+    void setUndoStack(std::vector<UndoEntry> stack);
     void setCompareIDs(std::vector<QUuid> ids);
     void cancelPendingSave();
     // What set lastError: a failed session save is cleared by the next save
@@ -455,7 +427,28 @@ class LibraryModel final : public QObject {
     // is one) goes to the status line and to standard error.
     void finishAnalysis(std::optional<QString> report);
 
-    // ---- marking ----
+    // ---- opening, organizing, sessions and browsing: the model's own steps ----
+    void stopAccessingFolders();
+    static void saveRecentFolders(const QUrl& folder);
+    void scheduleSessionSave();
+    bool hasPendingSave() const;  // a debounced save waits
+    void setSelectedPersonID(std::optional<QUuid> id);
+    // Copies of the filtered rows (for commands that take the photos away).
+    std::vector<PhotoItem> filteredItems() const;
+
+    // ---- marking (library_model_marking.cpp) ----
+    // The one mark-change routine: applies `change` to every photo of `ids`; when
+    // some photo's marks really change, records one undo step (at most 200 kept),
+    // adds the time since the previous effective mark (0…90 s) to activeSeconds,
+    // writes the rows once and asks for the debounced session save.
+    void applyMarks(const QSet<QUuid>& ids, const MarkChange& change);
+    void setFlag(const QSet<QUuid>& ids, bool picked);
+    void applyRating(const QSet<QUuid>& ids, std::int64_t rating);  // not limited here
+    void setPicked(const QSet<QUuid>& ids, bool value);
+    void applyAIPicks(const QSet<QUuid>& ids, const QSet<QUuid>& picks, const AIPreselectOptions& options);
+    void toggleChosen(const QSet<QUuid>& ids);
+    // The wall clock of the culling time (tests inject their own); null restores the real one.
+    void setMarkClock(MarkClock clock);
     QDateTime markNow() const;
     // Writes the marks into the rows (no limit on the rating), keeping the
     // counts and the visible list in step; tells rowsChanged once.
