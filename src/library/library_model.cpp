@@ -297,7 +297,7 @@ void LibraryModel::setCanUndo(bool v) {
     assign(m_canUndo, v, &LibraryModel::canUndoChanged);
 }
 void LibraryModel::setSessionFolder(std::optional<QUrl> v) {
-    assign(m_sessionFolder, std::move(v), &LibraryModel::sessionFolderChanged);
+    m_sessionFolder = std::move(v);
 }
 void LibraryModel::setIsSessionRestored(bool v) {
     assign(m_isSessionRestored, v, &LibraryModel::isSessionRestoredChanged);

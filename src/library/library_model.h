@@ -8,9 +8,9 @@
 // computed from the browse state (filter, person, view mode, grid switches),
 // cached and recomputed only when something it depends on changed.
 //
-// Notification: each property has a change signal emitted only when a setter
-// receives a different value. Changes of rows are told by row:
-// rowsChanged(rows, what) names the table rows whose content changed;
+// Notification: each property the windows observe has a change signal
+// emitted only when a setter receives a different value. Changes of rows are
+// told by row: rowsChanged(rows, what) names the table rows whose content changed;
 // rowsReset() means the whole table was replaced (another folder, a new run);
 // rowOrderChanged() means rows were removed or moved, so table rows changed
 // while each photo's content did not. itemsChanged() follows every one of
@@ -122,7 +122,6 @@ class LibraryModel final : public QObject {
     // ends (the owner ends the process without destroying it). Idempotent
     // (a later call gives the first one's answer); main thread.
     bool shutdown(std::optional<std::chrono::milliseconds> laneBound = std::nullopt);
-    bool isShutDown() const { return m_isShutDown; }
 
     // The window state that does not follow the folder.
     WorkspaceState& workspace() { return *m_workspace; }
@@ -273,7 +272,6 @@ class LibraryModel final : public QObject {
     void activeSecondsChanged();
     void autoAdvanceChanged();
     void canUndoChanged();
-    void sessionFolderChanged();
     void isSessionRestoredChanged();
     void restoredSessionCountChanged();
     void compareIDsChanged();
@@ -317,7 +315,6 @@ class LibraryModel final : public QObject {
     // -- filters and counts (library_model_counts.cpp) --
     FilterCounts filterCounts() const;  // over all rows; kept up to date by the mark routine
     qint64 pickedCount() const;
-    qint64 aiPickedCount() const;
     void selectPerson(const QUuid& personID);
     std::vector<PersonCluster> people(const PhotoItem& in) const;
     std::optional<PersonCluster> person(const QUuid& forFace) const;

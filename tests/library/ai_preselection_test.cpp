@@ -219,12 +219,12 @@ TEST(AIPreselectRunTest, RunMarksThePicksShowsThemAndStoresTheOptions) {
     AIPreselectOptions replace;
     replace.minScore = 0.7;
     model.runAIPreselect(replace);
-    EXPECT_EQ(model.aiPickedCount(), 0);
+    EXPECT_EQ(model.filterCounts().aiPicked, 0);
     EXPECT_EQ(model.pickedCount(), 0);
     EXPECT_EQ(model.selection(), good.id);  // nothing to show: the selection stays
     EXPECT_EQ(model.preselectStatus(), QStringLiteral("A IA não marcou nenhuma foto com esses critérios."));
     model.undoLastMark();
-    EXPECT_EQ(model.aiPickedCount(), 2);
+    EXPECT_EQ(model.filterCounts().aiPicked, 2);
     QSettings().remove(kKey);
 }
 

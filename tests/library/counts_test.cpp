@@ -118,7 +118,7 @@ TEST(FiltersAndCountsTest, CountsDoNotDependOnTheFilterAndStartAtZero) {
     model.setFilter(PhotoFilter::tooDark);
     EXPECT_EQ(model.filterCounts().picked, 1);
     EXPECT_EQ(model.pickedCount(), 1);  // rejected ones included
-    EXPECT_EQ(model.aiPickedCount(), 1);
+    EXPECT_EQ(model.filterCounts().aiPicked, 1);
     EXPECT_EQ(model.filterCounts().unmarked, 1);
     LibraryModelTestAccess::setItems(model, {});  // replacing the rows renews the counts
     EXPECT_EQ(model.filterCounts(), FilterCounts{});
