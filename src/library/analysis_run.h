@@ -131,7 +131,7 @@ class AnalysisRun final : public QObject {
     // The whole run over `urls` (scan order) under `token` (see The sequence);
     // returns at once. `pairCount` is told back in the start.
     void start(std::vector<QUrl> urls, const QUuid& token, std::int64_t pairCount);
-    // The stages start() runs, also run alone (tools, tests):
+    // The stages start() runs, each also run alone by the tests:
     // Reads the capture dates of `urls` off the main thread, at normal
     // priority, then calls `done` with them; not called when the reading was
     // cancelled or failed.
