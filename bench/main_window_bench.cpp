@@ -33,7 +33,6 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
-#include "ui/main_window/detail_host.h"
 #include "ui/main_window/detail_workspace.h"
 #include "ui/main_window/main_window.h"
 
@@ -115,7 +114,7 @@ void markWithTheWindow(benchmark::State& state, bool withWorkspace) {
             Preferences::shared().setVerdictShowsDetails(true);
             const WorkspaceServices services{model,      commands,        desktop, previews,
                                              thumbnails, thumbnailSource, avatars};
-            window.content()->detailHost()->setWorkspace(new DetailWorkspace(services));
+            window.content()->setWorkspace(new DetailWorkspace(services));
             model.setSelection(id);
         }
         MenuBar menus(*window.menuBar(), model, commands, desktop, updater, {});

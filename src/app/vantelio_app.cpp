@@ -22,13 +22,11 @@
 #include "settings/analysis_store.h"
 #include "ui/culling/culling_key_monitor.h"
 #include "ui/culling/lights_out_view.h"
-#include "ui/culling/shortcuts_help_view.h"
 #include "ui/kit/person_avatars.h"
 #include "ui/kit/preview_cache.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
 #include "ui/main_window/content_view.h"
-#include "ui/main_window/detail_host.h"
 #include "ui/main_window/detail_workspace.h"
 #include "ui/main_window/main_window.h"
 
@@ -85,7 +83,7 @@ MenuBar& VantelioApp::menuBar() {
 PreviewCache& VantelioApp::previews() {
     return *m_previews;
 }
-ThumbnailCache& VantelioApp::thumbnails() {
+ThumbnailCache& VantelioApp::thumbnailCache() {
     return *m_thumbnails;
 }
 ThumbnailSource& VantelioApp::thumbnailSource() {
@@ -178,12 +176,10 @@ void VantelioApp::start() {
     ContentView& content = *m_window->content();
     const WorkspaceServices services{*m_library,    *m_commands,        *m_desktop,      *m_previews,
                                      *m_thumbnails, *m_thumbnailSource, *m_personAvatars};
-    content.detailHost()->setWorkspace(new DetailWorkspace(services));
-    // The culling layer over the window: the keys, lights-out and the keyboard help.
+    content.setWorkspace(new DetailWorkspace(services));
+    // The culling layer over the window: the keys and lights-out.
     content.setKeyMonitor(new CullingKeyMonitor(*m_library, m_commands->folders()));
     content.setLightsOutView(new LightsOutView(cullingServices(services)));
-    content.setShortcutsSheetFactory(
-        [](QWidget* parent) { return new ShortcutsHelpView(cullingShortcutRows(), parent); });
     m_menuBar = new MenuBar(*m_window->menuBar(), *m_library, *m_commands, *m_desktop, updater,
                             {&SettingsScene::open, [] { QCoreApplication::quit(); }}, m_window->menuBar());
     const QSize configured(windowMeasure(width, defaults.windowWidth),

@@ -71,7 +71,7 @@ class VantelioApp : public QObject {
     MainWindow& window();
     MenuBar& menuBar();
     PreviewCache& previews();
-    ThumbnailCache& thumbnails();
+    ThumbnailCache& thumbnailCache();
     ThumbnailSource& thumbnailSource();
     PersonAvatars& personAvatars();
 

@@ -1,6 +1,7 @@
 #include "library/analysis_run.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include "analysis/background_priority.h"
 #include "analysis/concurrent_map.h"
 #include "analysis/photo_analyzer.h"
+#include "library/file_url.h"
 #include "library/machine_capacity.h"
+#include "library/photo_order.h"
 #include "library/pipeline_steps.h"
 #include "settings/pt_br_number.h"
 
@@ -48,6 +51,18 @@ void saveCached(const PipelineSteps& steps, const ImageAnalysis& enriched) {
 }
 
 }  // namespace
+
+// What one run keeps from its start to its report.
+struct AnalysisRun::Sequence {
+    QUuid token;
+    QElapsedTimer clock;  // started when the run begins
+    std::int64_t pairCount = 0;
+    std::vector<QUuid> order;  // the photos in library order, as the rows were built
+    std::optional<double> stage1Seconds;
+    // What the two reads of the start deliver.
+    std::optional<DatedUrls> dated;
+    std::optional<SessionStore::LoadResult> loaded;
+};
 
 struct AnalysisRun::WriteGate {
     std::shared_mutex mutex;
@@ -148,6 +163,98 @@ void AnalysisRun::readCaptureDates(std::vector<QUrl> urls, std::function<void(Da
             if (!dated || cancelled->load() || (wanted && dated->empty())) return;
             done(std::move(*dated));
         });
+}
+
+// ---- the sequence ----
+
+void AnalysisRun::start(std::vector<QUrl> urls, const QUuid& token, std::int64_t pairCount) {
+    if (m_isShutDown) return;
+    auto run = std::make_shared<Sequence>();
+    run->token = token;
+    run->clock.start();
+    run->pairCount = pairCount;
+    // The capture dates and the saved marks are read at the same time, off
+    // the main thread; the rows are built when both have arrived.
+    auto arrived = [this, run] {
+        if (m_isShutDown || !m_host.isCurrent(run->token) || !run->dated || !run->loaded) return;
+        begin(run);
+    };
+    m_host.loadMarks(urls, [run, arrived](SessionStore::LoadResult loaded) {
+        run->loaded = std::move(loaded);
+        arrived();
+    });
+    readCaptureDates(std::move(urls), [run, arrived](DatedUrls dated) {
+        run->dated = std::move(dated);
+        arrived();
+    });
+}
+
+void AnalysisRun::begin(const std::shared_ptr<Sequence>& run) {
+    const QHash<QString, PhotoMarks>& saved = run->loaded->marks;
+    AnalysisStart start{run->token, {}, 0, run->loaded->damage, run->pairCount};
+    start.rows.reserve(run->dated->size());
+    for (auto& [url, date] : *run->dated) {
+        PhotoItem item;
+        item.id = QUuid::createUuid();
+        item.url = url;
+        item.capturedAt = date;
+        item.isAnalyzing = true;
+        if (!saved.isEmpty()) {
+            const auto it =
+                saved.constFind(FileUrl::standardizedPath(url).normalized(QString::NormalizationForm_C));
+            if (it != saved.cend()) {
+                it.value().applyTo(item);
+                ++start.restoredCount;
+            }
+        }
+        start.rows.push_back(std::move(item));
+    }
+    run->dated.reset();
+    run->loaded.reset();
+    std::stable_sort(start.rows.begin(), start.rows.end(), byCaptureDateThenName);
+    std::vector<PhotoWork> work;
+    work.reserve(start.rows.size());
+    for (const PhotoItem& row : start.rows) {
+        work.push_back(PhotoWork{row.id, row.url, row.capturedAt});
+        run->order.push_back(row.id);
+    }
+    m_host.begin(std::move(start));
+    runFacePass(run->token, std::move(work), [this, run](std::vector<ImageAnalysis> toEnrich) {
+        afterFacePass(run, std::move(toEnrich));
+    });
+}
+
+void AnalysisRun::afterFacePass(const std::shared_ptr<Sequence>& run, std::vector<ImageAnalysis> list) {
+    // Every stage-1 result is in the rows (the stage flushed, its token current).
+    run->stage1Seconds = static_cast<double>(run->clock.elapsed()) / 1000.0;
+    if (list.empty()) {
+        // Nothing to enrich: organizing while the stage still reads stage 1.
+        m_host.organize([this, run] { finish(run); });
+        return;
+    }
+    // In library order: the rows' order has not changed since they were built
+    // (only organizing reorders them, and it comes after this stage).
+    QHash<QUuid, std::size_t> position;
+    position.reserve(static_cast<qsizetype>(run->order.size()));
+    for (std::size_t i = 0; i < run->order.size(); ++i) position.insert(run->order[i], i);
+    std::stable_sort(list.begin(), list.end(), [&position](const ImageAnalysis& a, const ImageAnalysis& b) {
+        return position.value(a.id) < position.value(b.id);
+    });
+    m_host.enrich(static_cast<qint64>(list.size()));
+    runEnrichment(run->token, std::move(list), [this, run] {
+        // Every enrichment result is in the rows.
+        m_host.organize([this, run] { finish(run); });
+    });
+}
+
+void AnalysisRun::finish(const std::shared_ptr<Sequence>& run) {
+    if (m_isShutDown || !m_host.isCurrent(run->token)) return;
+    const auto photoCount = static_cast<std::int64_t>(run->order.size());
+    const double elapsed = static_cast<double>(run->clock.nsecsElapsed()) / 1e9;
+    std::optional<QString> report;
+    if (photoCount >= 1 && elapsed > 0.5)
+        report = reportText(photoCount, elapsed, run->stage1Seconds, MachineCapacity::probe());
+    m_host.finish(std::move(report));
 }
 
 // ---- the stages ----

@@ -1,13 +1,22 @@
 #pragma once
 
-// AnalysisRun: the background half of an analysis run of the library model.
+// AnalysisRun: an analysis run of the library model, from the photo list of
+// an opening to the report.
+//
+// The sequence (start()): the capture dates and the folder's saved marks are
+// read side by side; the rows are built from them (saved marks applied,
+// library order) and handed to the host; stage 1 (each photo's cache record
+// or its analysis); the enrichment stage over the photos analysed afresh;
+// the host's organizing; the report. Each step after a wait first asks the
+// host whether the run's token is still current: a run of a folder that was
+// replaced ends there, silently, and writes nothing more.
 //
 // It owns the lanes (a pool fed one photo at a time, at most the machine's
 // lane count per stage), the capture-date reading, the per-photo steps, the
 // buffers that collect the lanes' deliveries and the flush that hands them to
-// the model, 0.2 s after the first delivery, as one AnalysisBatch tagged with
-// the import token of the run that made it. The model drives the stages and
-// applies the batches; the run never touches the rows.
+// the host, 0.2 s after the first delivery, as one AnalysisBatch tagged with
+// the import token of the run that made it. The host (the model) only applies
+// what the run delivers; the run never touches the rows.
 //
 // Thread: every member is used on the main thread. The lanes run on the run's
 // pool with values copied in; each photo's result comes back through a queued
@@ -56,6 +65,8 @@
 #include <vector>
 
 #include "analysis/analysis_records.h"
+#include "analysis/photo_item.h"
+#include "library/session_store.h"
 #include "platform/tasks/task_pool.h"
 
 struct PhotoWork;
@@ -74,24 +85,53 @@ struct AnalysisBatch {
     bool empty() const { return size() == 0; }
 };
 
+// The start of a run: its rows, handed to the host once the capture dates and
+// the saved marks are read.
+struct AnalysisStart {
+    QUuid token;
+    std::vector<PhotoItem> rows;                 // library order, analysing, with their saved marks
+    qint64 restoredCount = 0;                    // rows that received saved marks
+    std::optional<SessionStore::Damage> damage;  // of the folder's session file
+    std::int64_t pairCount = 0;                  // RAW files left out beside their JPEG
+};
+
 class AnalysisRun final : public QObject {
     Q_OBJECT
   public:
     // Capture dates in the order of the URLs they were read for.
     using DatedUrls = std::vector<std::pair<QUrl, std::optional<QDateTime>>>;
 
-    // What the run asks of its model; both are called on the main thread.
+    // What the run asks of its model and tells it; every call on the main
+    // thread, each (after isCurrent) only for a token the host calls current.
     struct Host {
         // The token still names the open folder (deliveries of other tokens are dropped).
         std::function<bool(const QUuid& token)> isCurrent;
         // Applies one non-empty batch to the rows.
         std::function<void(AnalysisBatch batch)> apply;
+        // Reads the saved marks of the photos (empty when the folder keeps
+        // none) and calls `done` with them on the main thread.
+        std::function<void(std::vector<QUrl> urls, std::function<void(SessionStore::LoadResult)> done)>
+            loadMarks;
+        // The rows are built: stage 1 starts over them.
+        std::function<void(AnalysisStart start)> begin;
+        // Stage 1 has ended and its results are applied; the enrichment stage
+        // starts over `total` photos (not called when none needs it).
+        std::function<void(qint64 total)> enrich;
+        // Groups and clusters the analysed rows; `done` once applied or dropped.
+        std::function<void(std::function<void()> done)> organize;
+        // The run has ended; `report` is its line, none for a run without
+        // photos or one of 0.5 s or less.
+        std::function<void(std::optional<QString> report)> finish;
     };
 
     explicit AnalysisRun(Host host, QObject* parent = nullptr);
     ~AnalysisRun() override;
 
     // ---- work (main thread; each does nothing after shutdown()) ----
+    // The whole run over `urls` (scan order) under `token` (see The sequence);
+    // returns at once. `pairCount` is told back in the start.
+    void start(std::vector<QUrl> urls, const QUuid& token, std::int64_t pairCount);
+    // The stages start() runs, each also run alone by the tests:
     // Reads the capture dates of `urls` off the main thread, at normal
     // priority, then calls `done` with them; not called when the reading was
     // cancelled or failed.
@@ -154,6 +194,12 @@ class AnalysisRun final : public QObject {
     void isFlushScheduledChanged();
 
   private:
+    struct Sequence;
+    // The marks and the dates are in: the rows, then stage 1.
+    void begin(const std::shared_ptr<Sequence>& run);
+    void afterFacePass(const std::shared_ptr<Sequence>& run, std::vector<ImageAnalysis> toEnrich);
+    void finish(const std::shared_ptr<Sequence>& run);
+
     // The cache writes of the lanes: each holds it shared while it writes a
     // record; shutdown() closes it, after which no record is written.
     struct WriteGate;

@@ -26,9 +26,7 @@ LibraryModel::LibraryModel(QObject* parent)
       m_tasks(std::make_unique<TaskPool>(1)),
       m_organizer(std::make_unique<TaskPool>(1)),
       m_settingsWriter(std::make_unique<TaskPool>(1)),
-      m_run(new AnalysisRun(AnalysisRun::Host{[this](const QUuid& token) { return isCurrent(token); },
-                                              [this](AnalysisBatch batch) { applyBatch(std::move(batch)); }},
-                            this)) {
+      m_run(makeRun()) {
     PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
@@ -38,7 +36,6 @@ LibraryModel::LibraryModel(QObject* parent)
     m_saveTimer->setInterval(400);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
         const QUrl folder = m_pendingSaveFolder;
-        Q_EMIT saveTaskChanged();
         // A folder that is no longer this model's session had its marks written
         // when it was left; nothing of the current rows belongs to it.
         if (!m_isSessionRestored || !m_sessionFolder || *m_sessionFolder != folder) return;
@@ -101,7 +98,7 @@ void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::opti
         const QString text = QStringLiteral("Não consegui gravar as marcas da pasta ") +
                              FileUrl::lastPathComponent(QUrl::fromLocalFile(folderPath)) +
                              QStringLiteral(": ") + *error;
-        setLastError(text);
+        setLastError(text, ErrorKind::sessionSave);
         setSessionNotice(text +
                          QStringLiteral(". As marcas estão só na memória; tento gravar de novo na próxima "
                                         "marcação."));
@@ -111,8 +108,7 @@ void LibraryModel::onSessionWriteDone(const QString& folderPath, const std::opti
     if (m_sessionNoticeTellsFailedSave) {
         m_sessionNoticeTellsFailedSave = false;
         setSessionNotice(std::nullopt);
-        if (m_lastError && m_lastError->startsWith(QStringLiteral("Não consegui gravar as marcas da pasta ")))
-            setLastError(std::nullopt);
+        if (m_lastErrorKind == ErrorKind::sessionSave) setLastError(std::nullopt);
     }
     Q_EMIT sessionWritten(folderPath);
 }
@@ -122,9 +118,7 @@ bool LibraryModel::hasPendingSave() const {
 }
 
 void LibraryModel::cancelPendingSave() {
-    if (!m_saveTimer->isActive()) return;
     m_saveTimer->stop();
-    Q_EMIT saveTaskChanged();
 }
 
 // ---- rows and the visible list ----
@@ -215,11 +209,10 @@ void LibraryModel::setBrowse(const BrowseState& next) {
     refreshVisibleRows();
 }
 
-// ---- setters: notify only on change (the undo stack on every write) ----
+// ---- setters: notify only on change ----
 
 void LibraryModel::setUndoStack(std::vector<UndoEntry> stack) {
     m_undoStack = std::move(stack);
-    Q_EMIT undoStackChanged();
 }
 void LibraryModel::setGroups(std::vector<PhotoGroup> groups) {
     m_groups = std::move(groups);
@@ -270,6 +263,10 @@ void LibraryModel::setTotalCount(qint64 v) {
     assign(m_totalCount, v, &LibraryModel::totalCountChanged);
 }
 void LibraryModel::setLastError(std::optional<QString> v) {
+    setLastError(std::move(v), ErrorKind::other);
+}
+void LibraryModel::setLastError(std::optional<QString> v, ErrorKind kind) {
+    m_lastErrorKind = v ? kind : ErrorKind::other;
     assign(m_lastError, std::move(v), &LibraryModel::lastErrorChanged);
 }
 void LibraryModel::setExportStatus(std::optional<QString> v) {
@@ -300,7 +297,7 @@ void LibraryModel::setCanUndo(bool v) {
     assign(m_canUndo, v, &LibraryModel::canUndoChanged);
 }
 void LibraryModel::setSessionFolder(std::optional<QUrl> v) {
-    assign(m_sessionFolder, std::move(v), &LibraryModel::sessionFolderChanged);
+    m_sessionFolder = std::move(v);
 }
 void LibraryModel::setIsSessionRestored(bool v) {
     assign(m_isSessionRestored, v, &LibraryModel::isSessionRestoredChanged);

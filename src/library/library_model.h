@@ -8,9 +8,9 @@
 // computed from the browse state (filter, person, view mode, grid switches),
 // cached and recomputed only when something it depends on changed.
 //
-// Notification: each property has a change signal emitted only when a setter
-// receives a different value. Changes of rows are told by row:
-// rowsChanged(rows, what) names the table rows whose content changed;
+// Notification: each property the windows observe has a change signal
+// emitted only when a setter receives a different value. Changes of rows are
+// told by row: rowsChanged(rows, what) names the table rows whose content changed;
 // rowsReset() means the whole table was replaced (another folder, a new run);
 // rowOrderChanged() means rows were removed or moved, so table rows changed
 // while each photo's content did not. itemsChanged() follows every one of
@@ -19,12 +19,12 @@
 //
 // Thread: every member is used on the main thread only. Background work
 // (scan, session reads and writes, organizing) runs on thread pools the model
-// owns, with values copied in; the analysis (capture dates, lanes, the
-// buffered results and their flush) runs in the model's AnalysisRun
-// (analysis_run.h), which hands the model batches tagged with the import
-// token. Results come back through queued calls that first compare the run's
-// import token (and, for organizing, the organizing generation) with the
-// current one; stale results are dropped. No lock guards the model.
+// owns, with values copied in; an analysis run (capture dates and saved
+// marks, rows, stages, organizing hand-off, report) is the model's
+// AnalysisRun (analysis_run.h), which tells the model what to apply, batches
+// tagged with the import token among them. Results come back through queued calls that first compare the
+// run's import token (and, for organizing, the organizing generation) with the current one; stale results are
+// dropped. No lock guards the model.
 //
 // Lifetime: the model has one owner (the application, a tool or a test), who
 // calls shutdown() before the application object goes; the destructor calls
@@ -32,8 +32,8 @@
 //
 // The implementation is split by concern: library_model.cpp (state, setters,
 // the row table and the visible list), library_model_open.cpp (opening),
-// library_model_pipeline.cpp (the stages of a run), library_model_results.cpp
-// (applying the run's batches and the report), library_model_organize.cpp (organizing and
+// library_model_pipeline.cpp (applying what a run delivers),
+// library_model_results.cpp (applying the run's batches), library_model_organize.cpp (organizing and
 // re-scoring), library_model_selection.cpp (selection moves, session saves),
 // library_model_navigation.cpp (current photo, groups, jumps), and the
 // browsing and marking files (marking, counts, compare, pre-selection,
@@ -72,8 +72,8 @@ class TaskPool;
 class WorkspaceState;
 struct AIPreselectOptions;
 struct AnalysisBatch;
+struct AnalysisStart;
 struct AnalysisSettings;
-struct PhotoWork;
 
 class LibraryModel final : public QObject {
     Q_OBJECT
@@ -122,7 +122,6 @@ class LibraryModel final : public QObject {
     // ends (the owner ends the process without destroying it). Idempotent
     // (a later call gives the first one's answer); main thread.
     bool shutdown(std::optional<std::chrono::milliseconds> laneBound = std::nullopt);
-    bool isShutDown() const { return m_isShutDown; }
 
     // The window state that does not follow the folder.
     WorkspaceState& workspace() { return *m_workspace; }
@@ -132,7 +131,6 @@ class LibraryModel final : public QObject {
     int rowCount() const { return m_table.size(); }
     const PhotoItem& at(int row) const { return m_table.at(row); }
     std::optional<int> row(const QUuid& id) const { return m_table.row(id); }
-    std::optional<int> indexOf(const QUuid& id) const { return m_table.row(id); }
     // Every row in library order.
     const std::vector<PhotoItem>& items() const { return m_table.rows(); }
     // The visible list as table rows (see visible_list.h); cached.
@@ -140,7 +138,6 @@ class LibraryModel final : public QObject {
     // The position of the photo in visibleRows(), or nothing when it is hidden
     // or unknown; constant time.
     std::optional<int> visiblePosition(const QUuid& id) const;
-    const BrowseState& browseState() const { return m_browse; }
 
     // ---- folder state ----
     const std::vector<PhotoGroup>& groups() const { return m_groups; }
@@ -148,7 +145,6 @@ class LibraryModel final : public QObject {
     PhotoFilter filter() const { return m_browse.filter; }
     void setFilter(PhotoFilter filter);
     std::optional<QUuid> selectedPersonID() const { return m_browse.selectedPersonID; }
-    void setSelectedPersonID(std::optional<QUuid> id);
     std::optional<QUuid> selection() const { return m_selection; }
     void setSelection(std::optional<QUuid> id);
     std::optional<QString> folderName() const { return m_folderName; }
@@ -174,7 +170,6 @@ class LibraryModel final : public QObject {
     const QList<QUrl>& recentFolders() const { return m_recentFolders; }
     void setRecentFolders(QList<QUrl> folders);
     double activeSeconds() const { return m_activeSeconds; }
-    std::optional<QDateTime> lastMarkAt() const { return m_lastMarkAt; }  // not observed
     bool autoAdvance() const { return m_autoAdvance; }
     void setAutoAdvance(bool value);  // also stores the preference "autoAdvance"
     bool canUndo() const { return m_canUndo; }
@@ -195,18 +190,15 @@ class LibraryModel final : public QObject {
     AnalysisStage analysisStage() const { return m_analysisStage; }
     qint64 enrichedCount() const { return m_enrichedCount; }
     qint64 enrichTotal() const { return m_enrichTotal; }
-    const QStringList& accessedURLs() const { return m_scope.held(); }  // not observed
     QUuid importToken() const { return m_importToken; }
-    const std::vector<UndoEntry>& undoStack() const { return m_undoStack; }
-    bool hasPendingSave() const;  // a debounced save waits
-    std::uint64_t organizationGeneration() const { return m_organizationGeneration; }  // not observed
+    // The generation of the latest organizing run (person avatars of an older one are dropped).
+    std::uint64_t organizationGeneration() const { return m_organizationGeneration; }
 
     // ---- opening (library_model_open.cpp) ----
     // Asynchronous: return at once; the scan and the run continue in the event
     // loop. Failures are reported through lastError.
     void openFolder(const QUrl& folder);
     void openFiles(const std::vector<QUrl>& urls);
-    void stopAccessingFolders();
 
     // ---- organizing (library_model_organize.cpp) ----
     // Asynchronous; `done` runs on the main thread once the result was applied
@@ -217,7 +209,6 @@ class LibraryModel final : public QObject {
     void rescoreAll();
 
     // ---- selection and sessions (library_model_selection.cpp) ----
-    void scheduleSessionSave();
     QSet<QUuid> selectedIDs() const;
     std::optional<QUuid> nextAfterMark(bool force) const;
     void moveSelection(int step);
@@ -229,13 +220,10 @@ class LibraryModel final : public QObject {
     // Copies of the photos a command takes, in library order.
     std::vector<PhotoItem> transferItems(const std::optional<std::vector<QUuid>>& ids) const;
     void removeItems(const std::vector<QUuid>& ids);
-    static QUrl uniqueDestination(const QString& fileName, const QUrl& folder);
 
     // ---- browsing ----
     // The rows the filter lets through, in library order.
     std::vector<int> filteredRows() const;
-    // Copies of those rows (for commands that take the photos away).
-    std::vector<PhotoItem> filteredItems() const;
 
     // ---- commands (library_model_commands.cpp) ----
     // Writes the open folder's marks now, on the session writer's thread (after
@@ -250,7 +238,6 @@ class LibraryModel final : public QObject {
     // photos are re-scored and organized when it is.
     void recordEyeLesson(const PhotoItem& photo, bool isClosed);
     static QList<QUrl> loadRecentFolders();
-    static void saveRecentFolders(const QUrl& folder);
 
   Q_SIGNALS:
     // A change of rows: the sorted table rows whose content changed and what
@@ -285,7 +272,6 @@ class LibraryModel final : public QObject {
     void activeSecondsChanged();
     void autoAdvanceChanged();
     void canUndoChanged();
-    void sessionFolderChanged();
     void isSessionRestoredChanged();
     void restoredSessionCountChanged();
     void compareIDsChanged();
@@ -297,8 +283,6 @@ class LibraryModel final : public QObject {
     void enrichedCountChanged();
     void enrichTotalChanged();
     void importTokenChanged();
-    void undoStackChanged();
-    void saveTaskChanged();
     // A session file was written (after the write landed); main thread.
     void sessionWritten(const QString& folderPath);
 
@@ -311,39 +295,26 @@ class LibraryModel final : public QObject {
     using PreviewPrefetcher = std::function<void(const std::vector<QUrl>&)>;
 
     // -- marking (library_model_marking.cpp) --
-    // The one mark-change routine: applies `change` to every photo of `ids`; when
-    // some photo's marks really change, records one undo step (at most 200 kept),
-    // adds the time since the previous effective mark (0…90 s) to activeSeconds,
-    // writes the rows once and asks for the debounced session save.
-    void applyMarks(const QSet<QUuid>& ids, const MarkChange& change);
     void eraseMarks(const QSet<QUuid>& ids);
-    void setFlag(const QSet<QUuid>& ids, bool picked);
     void pick(const QSet<QUuid>& ids);
     void unflag(const QSet<QUuid>& ids);
     void reject(const QSet<QUuid>& ids);
     void toggleFlag(const QSet<QUuid>& ids);
-    void applyRating(const QSet<QUuid>& ids, std::int64_t rating);  // not limited here
     void adjustRating(const QSet<QUuid>& ids, std::int64_t delta);
     void clearMarks(const QSet<QUuid>& ids);
-    void setPicked(const QSet<QUuid>& ids, bool value);
-    void applyAIPicks(const QSet<QUuid>& ids, const QSet<QUuid>& picks, const AIPreselectOptions& options);
     void togglePick(const QSet<QUuid>& ids);
     void toggleAIPick(const QSet<QUuid>& ids);
     void toggleReject(const QSet<QUuid>& ids);
     void toggleRating(const QSet<QUuid>& ids, std::int64_t rating);
     void toggleColorLabel(const QSet<QUuid>& ids, std::optional<ColorLabel> label);
-    void toggleChosen(const QSet<QUuid>& ids);
     void setRating(std::int64_t rating, bool advance);
     void toggleCurrent(bool reject);
     void pickAllInFilter();
     void clearPreselection();
-    // The wall clock of the culling time (tests inject their own); null restores the real one.
-    void setMarkClock(MarkClock clock);
 
     // -- filters and counts (library_model_counts.cpp) --
     FilterCounts filterCounts() const;  // over all rows; kept up to date by the mark routine
     qint64 pickedCount() const;
-    qint64 aiPickedCount() const;
     void selectPerson(const QUuid& personID);
     std::vector<PersonCluster> people(const PhotoItem& in) const;
     std::optional<PersonCluster> person(const QUuid& forFace) const;
@@ -366,8 +337,6 @@ class LibraryModel final : public QObject {
     void startCompare();
     // The rows of compareIDs, in that order (ids no longer in the table skipped).
     std::vector<int> compareRows() const;
-    QString compareTitle() const;
-    std::optional<QString> compareCaption() const;
     std::optional<QUuid> bestInCompare() const;
     bool compareHasChoice() const;
     void toggleCompareChoice(int at);
@@ -379,8 +348,6 @@ class LibraryModel final : public QObject {
 
   private:
     friend struct LibraryModelTestAccess;
-    struct Run;
-
     template <class T, class Signal>
     void assign(T& field, T value, Signal signal) {
         if (field == value) return;
@@ -423,9 +390,13 @@ class LibraryModel final : public QObject {
     void setPeople(std::vector<PersonCluster> people);
     void setActiveSeconds(double value);
     void setCanUndo(bool value);
-    void setUndoStack(std::vector<UndoEntry> stack);  // notifies on every write
+    void setUndoStack(std::vector<UndoEntry> stack);
     void setCompareIDs(std::vector<QUuid> ids);
     void cancelPendingSave();
+    // What set lastError: a failed session save is cleared by the next save
+    // that lands; any other notice stays until its owner replaces it.
+    enum class ErrorKind { other, sessionSave };
+    void setLastError(std::optional<QString> text, ErrorKind kind);
     // The delivery of a run with this token still belongs to the open folder.
     bool isCurrent(const QUuid& token) const { return !m_isShutDown && token == m_importToken; }
     void onSessionWriteDone(const QString& folderPath, const std::optional<QString>& error);
@@ -438,22 +409,43 @@ class LibraryModel final : public QObject {
     // without string work, cheap on the main thread at any folder size.
     std::vector<std::pair<QUrl, PhotoMarks>> sessionRows() const;
 
-    // ---- opening and the stages of a run (library_model_open.cpp, library_model_pipeline.cpp) ----
+    // ---- opening (library_model_open.cpp) ----
     void resetForNewFolder();
-    void startAnalysis(std::vector<QUrl> urls, QUuid runToken, std::int64_t pairCount);
-    void beginRun(std::shared_ptr<Run> run, std::vector<std::pair<QUrl, std::optional<QDateTime>>> dated,
-                  const QHash<QString, PhotoMarks>& saved);
-    void afterFacePass(std::shared_ptr<Run> run, std::vector<ImageAnalysis> toEnrich);
-    void finishRun(std::shared_ptr<Run> run);
 
-    // ---- results (library_model_results.cpp) ----
+    // ---- what a run delivers (library_model_pipeline.cpp, library_model_results.cpp) ----
+    // The model's run, its host calls bound to this model.
+    AnalysisRun* makeRun();
+    // The run's rows are built: they replace the table, stage 1 starts.
+    void beginAnalysis(AnalysisStart start);
     // Applies one batch of the run to the rows: one change of rows, the
     // counters, and the notice of the last failure. Dropped when stale.
     void applyBatch(AnalysisBatch batch);
-    void reportAnalysisDone(std::int64_t photoCount, double elapsedSeconds,
-                            std::optional<qint64> stage1EndMs);
+    // The run has ended: the stage goes back to idle, the report (when there
+    // is one) goes to the status line and to standard error.
+    void finishAnalysis(std::optional<QString> report);
 
-    // ---- marking ----
+    // ---- opening, organizing, sessions and browsing: the model's own steps ----
+    void stopAccessingFolders();
+    static void saveRecentFolders(const QUrl& folder);
+    void scheduleSessionSave();
+    bool hasPendingSave() const;  // a debounced save waits
+    void setSelectedPersonID(std::optional<QUuid> id);
+    // Copies of the filtered rows (for commands that take the photos away).
+    std::vector<PhotoItem> filteredItems() const;
+
+    // ---- marking (library_model_marking.cpp) ----
+    // The one mark-change routine: applies `change` to every photo of `ids`; when
+    // some photo's marks really change, records one undo step (at most 200 kept),
+    // adds the time since the previous effective mark (0…90 s) to activeSeconds,
+    // writes the rows once and asks for the debounced session save.
+    void applyMarks(const QSet<QUuid>& ids, const MarkChange& change);
+    void setFlag(const QSet<QUuid>& ids, bool picked);
+    void applyRating(const QSet<QUuid>& ids, std::int64_t rating);  // not limited here
+    void setPicked(const QSet<QUuid>& ids, bool value);
+    void applyAIPicks(const QSet<QUuid>& ids, const QSet<QUuid>& picks, const AIPreselectOptions& options);
+    void toggleChosen(const QSet<QUuid>& ids);
+    // The wall clock of the culling time (tests inject their own); null restores the real one.
+    void setMarkClock(MarkClock clock);
     QDateTime markNow() const;
     // Writes the marks into the rows (no limit on the rating), keeping the
     // counts and the visible list in step; tells rowsChanged once.
@@ -474,6 +466,7 @@ class LibraryModel final : public QObject {
     qint64 m_processedCount = 0;
     qint64 m_totalCount = 0;
     std::optional<QString> m_lastError;
+    ErrorKind m_lastErrorKind = ErrorKind::other;
     std::optional<QString> m_exportStatus;
     std::optional<QString> m_sessionNotice;
     bool m_sessionNoticeTellsFailedSave = false;

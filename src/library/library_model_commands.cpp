@@ -19,13 +19,9 @@ void LibraryModel::flushSession() {
 }
 
 void LibraryModel::undoLastMark() {
-    if (m_undoStack.empty()) {
-        Q_EMIT undoStackChanged();
-        return;
-    }
+    if (m_undoStack.empty()) return;
     const UndoEntry entry = m_undoStack.back();
     m_undoStack.pop_back();
-    Q_EMIT undoStackChanged();
     std::vector<std::pair<int, PhotoMarks>> restored;
     for (auto it = entry.cbegin(); it != entry.cend(); ++it) {
         const auto r = m_table.row(it.key());

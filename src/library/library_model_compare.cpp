@@ -45,32 +45,6 @@ std::vector<int> LibraryModel::compareRows() const {
     return list;
 }
 
-QString LibraryModel::compareTitle() const {
-    const PhotoItem* current = currentItem();
-    if (!current) return QStringLiteral("Comparar");
-    const PhotoGroup* currentGroup = group(current->id);
-    if (!current->groupID || !currentGroup) return QStringLiteral("Comparar com a próxima");
-    const QString kind =
-        currentGroup->kind == PhotoGroupKind::burst ? QStringLiteral("Rajada") : QStringLiteral("Duplicata");
-    const auto compared = static_cast<qint64>(m_compareIDs.size());
-    const auto size = static_cast<qint64>(currentGroup->photoIDs.size());
-    if (compared < size)
-        return kind + QStringLiteral(" · ") + QString::number(compared) + QStringLiteral(" melhores de ") +
-               QString::number(size);
-    return kind + QStringLiteral(" · ") + QString::number(size) + QStringLiteral(" fotos");
-}
-
-std::optional<QString> LibraryModel::compareCaption() const {
-    if (!m_selection) return std::nullopt;
-    const PhotoGroup* selectedGroup = group(*m_selection);
-    if (!selectedGroup) return std::nullopt;
-    const auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                                 [&](const PhotoGroup& g) { return g.id == selectedGroup->id; });
-    if (it == m_groups.end()) return std::nullopt;
-    return QStringLiteral("Grupo ") + QString::number(it - m_groups.begin() + 1) + QStringLiteral(" de ") +
-           QString::number(static_cast<qint64>(m_groups.size()));
-}
-
 std::optional<QUuid> LibraryModel::bestInCompare() const {
     const std::vector<int> list = compareRows();
     if (list.empty()) return std::nullopt;

@@ -17,10 +17,6 @@ qint64 LibraryModel::pickedCount() const {
     return filterCounts().picked;
 }
 
-qint64 LibraryModel::aiPickedCount() const {
-    return filterCounts().aiPicked;
-}
-
 void LibraryModel::selectPerson(const QUuid& personID) {
     setFilter(PhotoFilter::people);
     setSelectedPersonID(personID);

@@ -94,7 +94,6 @@ void LibraryModel::applyMarks(const QSet<QUuid>& ids, const MarkChange& change) 
     if (m_undoStack.size() > kUndoLimit)
         m_undoStack.erase(m_undoStack.begin(),
                           m_undoStack.begin() + static_cast<std::ptrdiff_t>(m_undoStack.size() - kUndoLimit));
-    Q_EMIT undoStackChanged();
     setCanUndo(true);
     scheduleSessionSave();
 }

@@ -82,7 +82,7 @@ void LibraryModel::openFolder(const QUrl& folder) {
                              QStringLiteral("."));
                 return;
             }
-            startAnalysis(std::move(result.urls), token, result.pairCount);
+            m_run->start(std::move(result.urls), token, result.pairCount);
         });
 }
 
@@ -127,5 +127,5 @@ void LibraryModel::openFiles(const std::vector<QUrl>& urls) {
         resetRows({});
         return;
     }
-    startAnalysis(std::move(kept), token, pairCount);
+    m_run->start(std::move(kept), token, pairCount);
 }

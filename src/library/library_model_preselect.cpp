@@ -32,6 +32,6 @@ void LibraryModel::promoteAIPicks() {
     setPicked(ids, true);
     setFilter(PhotoFilter::picked);
     setPreselectStatus(
-        QString::number(aiPickedCount()) +
+        QString::number(filterCounts().aiPicked) +
         QStringLiteral(" foto(s) da IA foram para a pré-seleção. Ainda nada foi copiado para pasta."));
 }

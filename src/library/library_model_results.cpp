@@ -1,11 +1,8 @@
-// Applying the run's batches to the rows, and the end-of-run report.
-
-#include <cstdio>
+// Applying the run's batches to the rows.
 
 #include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
-#include "library/machine_capacity.h"
 
 void LibraryModel::applyBatch(AnalysisBatch batch) {
     if (!isCurrent(batch.token) || batch.empty()) return;
@@ -57,19 +54,4 @@ void LibraryModel::applyBatch(AnalysisBatch batch) {
     m_enrichedCount += enrichedCount;
     Q_EMIT enrichedCountChanged();
     if (notice) setLastError(notice);
-}
-
-void LibraryModel::reportAnalysisDone(std::int64_t photoCount, double elapsed,
-                                      std::optional<qint64> stage1EndMs) {
-    if (photoCount < 1 || elapsed <= 0.5) return;
-    std::optional<double> stage1;
-    if (stage1EndMs) stage1 = static_cast<double>(*stage1EndMs) / 1000.0;
-    const QString report = AnalysisRun::reportText(photoCount, elapsed, stage1, MachineCapacity::probe());
-    if (m_exportStatus && !m_exportStatus->isEmpty())
-        setExportStatus(*m_exportStatus + QLatin1Char(' ') + report);
-    else
-        setExportStatus(report);
-    const QByteArray line = report.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-    std::fflush(stderr);
 }

@@ -1,6 +1,5 @@
 // Selection moves, the photos a command takes, and session-save scheduling.
 
-#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 
@@ -20,9 +19,7 @@ void LibraryModel::scheduleSessionSave() {
     // The marks are collected when the timer fires, not on every request: a
     // mark stays cheap in a large folder, and the write carries the latest marks.
     m_pendingSaveFolder = *m_sessionFolder;
-    const bool wasPending = m_saveTimer->isActive();
     m_saveTimer->start();  // restarting replaces the pending save
-    if (!wasPending) Q_EMIT saveTaskChanged();
 }
 
 QSet<QUuid> LibraryModel::selectedIDs() const {
@@ -89,21 +86,4 @@ void LibraryModel::removeItems(const std::vector<QUuid>& ids) {
     setSelection(selection);
     QMetaObject::invokeMethod(
         this, [this] { organize(); }, Qt::QueuedConnection);
-}
-
-QUrl LibraryModel::uniqueDestination(const QString& fileName, const QUrl& folder) {
-    const QString dir = FileUrl::path(folder);
-    auto at = [&](const QString& name) -> QString {
-        if (dir.endsWith(QLatin1Char('/'))) return dir + name;
-        return dir + QLatin1Char('/') + name;
-    };
-    QString candidate = at(fileName);
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const bool hasExt = dot > 0 && dot < fileName.size() - 1;
-    const QString base = hasExt ? fileName.left(dot) : fileName;
-    const QString ext = hasExt ? fileName.mid(dot + 1) : QString();
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = at(hasExt ? QString(base + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + ext)
-                              : QString(base + QLatin1Char('-') + QString::number(n)));
-    return QUrl::fromLocalFile(candidate);
 }

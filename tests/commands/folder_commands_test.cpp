@@ -41,7 +41,7 @@ TEST_F(CommandsFixture, StartingOverErasesEveryMarkInOneUndoStep) {
     EXPECT_EQ(model.exportStatus(), QStringLiteral("Marcas apagadas (3 foto(s)). Ctrl+Z desfaz."));
     EXPECT_EQ(model.filter(), PhotoFilter::all);
     EXPECT_FALSE(model.preselectStatus());
-    EXPECT_EQ(model.undoStack().size(), 1u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 1u);
 
     model.undoLastMark();
     EXPECT_TRUE(model.items()[3].isAIPicked);
@@ -112,7 +112,7 @@ TEST_F(CommandsFixture, OpeningFolders) {
 
     const QString gone = dir.filePath("Cartao");
     QDir().mkpath(gone);
-    LibraryModel::saveRecentFolders(QUrl::fromLocalFile(gone));
+    LibraryModelTestAccess::saveRecentFolder(QUrl::fromLocalFile(gone));
     QDir(gone).removeRecursively();
     model.setRecentFolders({QUrl::fromLocalFile(gone)});
     commands->folders().openRecentFolder(QUrl::fromLocalFile(gone));

@@ -213,18 +213,18 @@ TEST(AIPreselectRunTest, RunMarksThePicksShowsThemAndStoresTheOptions) {
     EXPECT_TRUE(model.items()[0].isPicked);  // kept: not replacing
     EXPECT_FALSE(model.items()[0].isAIPicked);
     EXPECT_EQ(model.pickedCount(), 3);
-    EXPECT_EQ(model.undoStack().size(), 1u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 1u);
 
     // A second run replaces the first one's AI picks; replacing also drops the own pick.
     AIPreselectOptions replace;
     replace.minScore = 0.7;
     model.runAIPreselect(replace);
-    EXPECT_EQ(model.aiPickedCount(), 0);
+    EXPECT_EQ(model.filterCounts().aiPicked, 0);
     EXPECT_EQ(model.pickedCount(), 0);
     EXPECT_EQ(model.selection(), good.id);  // nothing to show: the selection stays
     EXPECT_EQ(model.preselectStatus(), QStringLiteral("A IA não marcou nenhuma foto com esses critérios."));
     model.undoLastMark();
-    EXPECT_EQ(model.aiPickedCount(), 2);
+    EXPECT_EQ(model.filterCounts().aiPicked, 2);
     QSettings().remove(kKey);
 }
 
@@ -234,7 +234,7 @@ TEST(AIPreselectRunTest, PromoteMovesAIPicksIntoThePreselection) {
     PhotoItem b = analysed(QStringLiteral("b.jpg"));
     LibraryModelTestAccess::setItems(model, {a, b});
     model.promoteAIPicks();
-    EXPECT_TRUE(model.undoStack().empty());
+    EXPECT_TRUE(LibraryModelTestAccess::undoStack(model).empty());
     EXPECT_EQ(model.filter(), PhotoFilter::picked);
     EXPECT_EQ(model.preselectStatus(),
               QStringLiteral("0 foto(s) da IA foram para a pré-seleção. Ainda nada foi copiado para pasta."));
@@ -247,8 +247,8 @@ TEST(AIPreselectRunTest, PromoteMovesAIPicksIntoThePreselection) {
     model.promoteAIPicks();
     EXPECT_TRUE(model.items()[0].isPicked);
     EXPECT_TRUE(model.items()[0].isRejected);
-    EXPECT_EQ(model.undoStack().size(), 1u);
-    EXPECT_EQ(model.undoStack().back().size(), 1);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 1u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).back().size(), 1);
     EXPECT_EQ(model.preselectStatus(),
               QStringLiteral("2 foto(s) da IA foram para a pré-seleção. Ainda nada foi copiado para pasta."));
 }

@@ -1,13 +1,13 @@
 // The analysis run on its own, with a host of its own and fake steps: the
-// batches it hands over (one per flush, tagged with the token, stale
-// deliveries dropped), the list the enrichment stage takes and what it takes
-// from the first lanes' work ahead, and cancelling inside a photo: every lane
-// stops at its next checkpoint, delivers nothing, writes no cache record, and
-// shutdown() joins them. Waits follow the run's pools and the event loop,
-// never the clock.
+// sequence of a whole run as the host sees it, the batches it hands over (one per flush, tagged with the
+// token, stale deliveries dropped), the list the enrichment stage takes and what it takes from the first
+// lanes' work ahead, and cancelling inside a photo: every lane stops at its next checkpoint, delivers
+// nothing, writes no cache record, and shutdown() joins them. Waits follow the run's pools and the event
+// loop, never the clock.
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "library/analysis_run.h"
 #include "library/machine_capacity.h"
 #include "library/pipeline_steps.h"
+#include "library/session_store.h"
 #include "support/thread_gate.h"
 #include "support/wait_until.h"
 
@@ -81,10 +82,31 @@ void runUntilCancelled(std::atomic<int>& entered) {
 
 class AnalysisRunTest : public ::testing::Test {
   protected:
-    AnalysisRunTest()
-        : run(AnalysisRun::Host{[this](const QUuid& t) { return t == token; },
-                                [this](AnalysisBatch batch) { batches.push_back(std::move(batch)); }}) {
-        run.setSteps(fakeSteps(counters));
+    AnalysisRunTest() : run(host()) { run.setSteps(fakeSteps(counters)); }
+
+    // Records what the run tells, in order; organizing is done at once.
+    AnalysisRun::Host host() {
+        AnalysisRun::Host h;
+        h.isCurrent = [this](const QUuid& t) { return t == token; };
+        h.apply = [this](AnalysisBatch batch) { batches.push_back(std::move(batch)); };
+        h.loadMarks = [this](std::vector<QUrl>, std::function<void(SessionStore::LoadResult)> done) {
+            told.push_back(QStringLiteral("marks"));
+            done(saved);
+        };
+        h.begin = [this](AnalysisStart s) {
+            told.push_back(QStringLiteral("begin"));
+            started = std::move(s);
+            if (onBegin) onBegin();
+        };
+        h.enrich = [this](qint64 total) { told.push_back(QStringLiteral("enrich %1").arg(total)); };
+        h.organize = [this](std::function<void()> done) {
+            told.push_back(QStringLiteral("organize"));
+            done();
+        };
+        h.finish = [this](std::optional<QString> report) {
+            told.push_back(report ? QStringLiteral("finish with report") : QStringLiteral("finish"));
+        };
+        return h;
     }
 
     std::size_t appliedAnalyses() const {
@@ -106,11 +128,111 @@ class AnalysisRunTest : public ::testing::Test {
 
     QUuid token = QUuid::createUuid();
     std::vector<AnalysisBatch> batches;
+    SessionStore::LoadResult saved;
+    QStringList told;
+    std::optional<AnalysisStart> started;
+    std::function<void()> onBegin;
     std::shared_ptr<Counters> counters = std::make_shared<Counters>();
     AnalysisRun run;
 };
 
 }  // namespace
+
+TEST_F(AnalysisRunTest, AWholeRunTellsItsHostEachStepInOrder) {
+    // a.jpg is in the cache; b.jpg and c.jpg are analysed and then enriched.
+    PipelineSteps steps = fakeSteps(counters);
+    steps.cacheLoad = [](const QUrl& url, const QUuid& id) {
+        if (url.fileName() != QStringLiteral("a.jpg")) return std::optional<ImageAnalysis>();
+        return std::optional<ImageAnalysis>(bareAnalysis(PhotoWork{id, url, std::nullopt}));
+    };
+    run.setSteps(steps);
+    PhotoMarks marks;
+    marks.isPicked = true;
+    marks.rating = 7;
+    saved.marks.insert(QStringLiteral("/f/b.jpg"), marks);
+    const auto url = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/f/") + name); };
+    run.start({url("c.jpg"), url("b.jpg"), url("a.jpg")}, token, 2);
+    ASSERT_TRUE(test_support::waitUntil([&] { return told.size() == 5; }, 240000))
+        << told.join(", ").toStdString();
+    EXPECT_EQ(told, (QStringList{"marks", "begin", "enrich 2", "organize", "finish"}));
+
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->token, token);
+    EXPECT_EQ(started->pairCount, 2);
+    EXPECT_EQ(started->restoredCount, 1);
+    ASSERT_EQ(started->rows.size(), 3u);
+    QStringList names;
+    for (const PhotoItem& row : started->rows) {
+        names << row.url.fileName();
+        EXPECT_TRUE(row.isAnalyzing);
+    }
+    EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg", "c.jpg"}));  // undated: by name
+    EXPECT_TRUE(started->rows[1].isPicked);
+    EXPECT_EQ(started->rows[1].rating, 5);
+    EXPECT_FALSE(started->rows[0].isPicked);
+    EXPECT_EQ(appliedAnalyses(), 3u);
+    EXPECT_EQ(appliedEnriched(), 2u);
+    EXPECT_EQ(counters->analysed.load(), 2);
+}
+
+TEST_F(AnalysisRunTest, ARunWhoseFolderWasReplacedStopsWithoutAWord) {
+    struct Case {
+        const char* name;
+        const char* replacedAt;  // what the host told last before its token changed
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"while the marks are read", "marks", {"marks"}},
+        {"while stage 1 runs", "begin", {"marks", "begin"}},
+        {"while organizing", "organize", {"marks", "begin", "enrich 2", "organize"}},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        batches.clear();
+        token = QUuid::createUuid();
+        const QUuid runToken = token;
+        AnalysisRun::Host h = host();
+        const auto replace = [this, &c] {
+            if (told.last() == QString::fromUtf8(c.replacedAt)) token = QUuid::createUuid();
+        };
+        const auto loadMarks = h.loadMarks;
+        h.loadMarks = [loadMarks, replace](std::vector<QUrl> urls,
+                                           std::function<void(SessionStore::LoadResult)> done) {
+            loadMarks(std::move(urls), [done, replace](SessionStore::LoadResult loaded) {
+                replace();
+                done(std::move(loaded));
+            });
+        };
+        const auto begin = h.begin;
+        h.begin = [begin, replace](AnalysisStart s) {
+            begin(std::move(s));
+            replace();
+        };
+        const auto organize = h.organize;
+        h.organize = [organize, replace](std::function<void()> done) {
+            organize([done, replace] {
+                replace();
+                done();
+            });
+        };
+        AnalysisRun replaced(h);
+        replaced.setSteps(fakeSteps(counters));
+        replaced.start({QUrl::fromLocalFile(QStringLiteral("/f/a.jpg")),
+                        QUrl::fromLocalFile(QStringLiteral("/f/b.jpg"))},
+                       runToken, 0);
+        ASSERT_TRUE(test_support::waitUntil([&] { return told.size() >= c.told.size(); }, 240000)) << c.name;
+        // Whatever the run still had under way ends and is delivered.
+        for (int round = 0; round < 2; ++round) {
+            replaced.waitForDone();
+            test_support::drainEvents();
+        }
+        EXPECT_EQ(told, c.told) << c.name;
+        if (QString::fromUtf8(c.replacedAt) != QStringLiteral("organize")) {
+            EXPECT_TRUE(batches.empty()) << c.name;
+        }
+        replaced.shutdown();
+    }
+}
 
 TEST_F(AnalysisRunTest, BothStagesHandOverTaggedBatchesAndTheFreshPhotosToEnrich) {
     const std::vector<PhotoWork> list = works(9);

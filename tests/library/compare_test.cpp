@@ -42,7 +42,7 @@ class CompareTest : public ::testing::Test {
     }
     QUuid id(const char* name) { return at(name).id; }
     const PhotoItem& now(const char* name) {
-        return model.items()[static_cast<std::size_t>(*model.indexOf(id(name)))];
+        return model.items()[static_cast<std::size_t>(*model.row(id(name)))];
     }
     QStringList compared() {
         QStringList out;
@@ -63,29 +63,23 @@ class CompareTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CompareTest, TheListTitleAndCaptionFollowTheSelection) {
+TEST_F(CompareTest, TheListFollowsTheSelection) {
     model.startCompare();
     EXPECT_TRUE(model.compareIDs().empty());
-    EXPECT_EQ(model.compareTitle(), QStringLiteral("Comparar"));
-    EXPECT_EQ(model.compareCaption(), std::nullopt);
 
     struct Case {
         const char* from;
         const char* list;
-        const char* title;
-        std::optional<QString> caption;
     };
     const Case cases[] = {
-        {"b1", "b2 b3 b1", "Rajada · 3 fotos", QStringLiteral("Grupo 1 de 2")},
-        {"d2", "d2 d1", "Duplicata · 2 fotos", QStringLiteral("Grupo 2 de 2")},
-        {"u1", "u1 u2", "Comparar com a próxima", std::nullopt},
-        {"u3", "u3", "Comparar com a próxima", std::nullopt},
+        {"b1", "b2 b3 b1"},
+        {"d2", "d2 d1"},
+        {"u1", "u1 u2"},
+        {"u3", "u3"},
     };
     for (const Case& c : cases) {
         compareFrom(c.from);
         EXPECT_EQ(compared(), split(c.list)) << c.from;
-        EXPECT_EQ(model.compareTitle(), QString::fromUtf8(c.title)) << c.from;
-        EXPECT_EQ(model.compareCaption(), c.caption) << c.from;
     }
 
     compareFrom("u1");
@@ -100,7 +94,6 @@ TEST_F(CompareTest, TheListTitleAndCaptionFollowTheSelection) {
     LibraryModelTestAccess::setGroups(model, {partial, duplicate});
     compareFrom("b2");
     EXPECT_EQ(compared(), split("b2 b3 b1"));
-    EXPECT_EQ(model.compareTitle(), QStringLiteral("Rajada · 3 melhores de 5"));
 }
 
 TEST_F(CompareTest, BestIsTheKeyPhotoElseTheFirstHighestScore) {
@@ -117,7 +110,7 @@ TEST_F(CompareTest, DigitsToggleTheChoiceOfOnePhotoAndSelectIt) {
     compareFrom("b1");
     model.toggleCompareChoice(8);  // digit 9 with three photos
     model.toggleCompareChoice(-1);
-    EXPECT_TRUE(model.undoStack().empty());
+    EXPECT_TRUE(LibraryModelTestAccess::undoStack(model).empty());
     EXPECT_FALSE(model.compareHasChoice());
 
     model.toggleCompareChoice(1);  // digit 2: b3
@@ -128,7 +121,7 @@ TEST_F(CompareTest, DigitsToggleTheChoiceOfOnePhotoAndSelectIt) {
     EXPECT_EQ(compared(), split("b2 b3 b1"));
     model.toggleCompareChoice(1);
     EXPECT_FALSE(now("b3").isPicked);
-    EXPECT_EQ(model.undoStack().size(), 2u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 2u);
 }
 
 TEST_F(CompareTest, ResolvingWithoutAChoiceKeepsTheBestRejectsTheRestAndMovesOn) {
@@ -139,7 +132,7 @@ TEST_F(CompareTest, ResolvingWithoutAChoiceKeepsTheBestRejectsTheRestAndMovesOn)
         EXPECT_TRUE(now(other).isRejected) << other;
         EXPECT_FALSE(now(other).isPicked) << other;
     }
-    EXPECT_EQ(model.undoStack().size(), 1u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 1u);
     EXPECT_EQ(selected(), QStringLiteral("d1"));  // the next group
     model.startCompare();
     EXPECT_EQ(compared(), split("d2 d1"));

@@ -85,7 +85,7 @@ TEST(FiltersAndCountsTest, EveryFilterListsExactlyItsPhotosAndCountsThem) {
         r.make(rows.back());
     }
     LibraryModelTestAccess::setItems(model, rows);
-    model.setSelectedPersonID(kPerson);
+    model.selectPerson(kPerson);
     const FilterCounts counts = model.filterCounts();
     for (const PhotoFilter filter : allCases<PhotoFilter>()) {
         QStringList expected;
@@ -96,7 +96,7 @@ TEST(FiltersAndCountsTest, EveryFilterListsExactlyItsPhotosAndCountsThem) {
             if (listed) expected << QString::fromLatin1(r.name) + QStringLiteral(".jpg");
         }
         model.setFilter(filter);
-        EXPECT_EQ(names(model.filteredItems()), expected) << rawValue(filter).toStdString();
+        EXPECT_EQ(names(library_test::filteredItems(model)), expected) << rawValue(filter).toStdString();
         const auto count = counts.count(filter);
         const bool counted =
             filter != PhotoFilter::all && filter != PhotoFilter::bursts && filter != PhotoFilter::people;
@@ -118,7 +118,7 @@ TEST(FiltersAndCountsTest, CountsDoNotDependOnTheFilterAndStartAtZero) {
     model.setFilter(PhotoFilter::tooDark);
     EXPECT_EQ(model.filterCounts().picked, 1);
     EXPECT_EQ(model.pickedCount(), 1);  // rejected ones included
-    EXPECT_EQ(model.aiPickedCount(), 1);
+    EXPECT_EQ(model.filterCounts().aiPicked, 1);
     EXPECT_EQ(model.filterCounts().unmarked, 1);
     LibraryModelTestAccess::setItems(model, {});  // replacing the rows renews the counts
     EXPECT_EQ(model.filterCounts(), FilterCounts{});
@@ -130,7 +130,7 @@ TEST(FiltersAndCountsTest, PeopleFilterWithoutAPersonIsEmpty) {
     a.personIDs = {kPerson};
     LibraryModelTestAccess::setItems(model, {a});
     model.setFilter(PhotoFilter::people);
-    EXPECT_TRUE(model.filteredItems().empty());
+    EXPECT_TRUE(library_test::filteredItems(model).empty());
 }
 
 TEST(FiltersAndCountsTest, SelectPersonKeepsAShowingSelectionElseTakesTheFirstPhoto) {
@@ -156,7 +156,7 @@ TEST(FiltersAndCountsTest, SelectPersonKeepsAShowingSelectionElseTakesTheFirstPh
 
     model.selectPerson(QUuid::createUuid());
     EXPECT_EQ(model.selection(), std::nullopt);
-    EXPECT_TRUE(model.filteredItems().empty());
+    EXPECT_TRUE(library_test::filteredItems(model).empty());
 }
 
 TEST(FiltersAndCountsTest, PeopleQueriesFollowThePeopleOrder) {

@@ -81,13 +81,14 @@ TEST(LibraryModelStateTest, RecentFoldersKeepTenMostRecentStandardizedAndExistin
         QDir().mkpath(path);
         return QUrl::fromLocalFile(path);
     };
-    LibraryModel::saveRecentFolders(folder(1));
-    LibraryModel::saveRecentFolders(folder(2));
-    LibraryModel::saveRecentFolders(QUrl::fromLocalFile(root.path() + QStringLiteral("/f2/../f1/.")));
+    LibraryModelTestAccess::saveRecentFolder(folder(1));
+    LibraryModelTestAccess::saveRecentFolder(folder(2));
+    LibraryModelTestAccess::saveRecentFolder(
+        QUrl::fromLocalFile(root.path() + QStringLiteral("/f2/../f1/.")));
     QList<QUrl> recent = LibraryModel::loadRecentFolders();
     ASSERT_EQ(recent.size(), 2);
     EXPECT_EQ(FileUrl::standardizedPath(recent[0]), FileUrl::path(folder(1)));
-    for (int i = 3; i <= 12; ++i) LibraryModel::saveRecentFolders(folder(i));
+    for (int i = 3; i <= 12; ++i) LibraryModelTestAccess::saveRecentFolder(folder(i));
     recent = LibraryModel::loadRecentFolders();
     ASSERT_EQ(recent.size(), 10);
     EXPECT_EQ(FileUrl::standardizedPath(recent.front()), FileUrl::path(folder(12)));
@@ -132,11 +133,12 @@ TEST(LibraryModelBrowsingTest, FilteredItemsFollowTheFilterPredicates) {
     };
     for (const Case& c : cases) {
         model.setFilter(c.filter);
-        EXPECT_EQ(fileNames(model.filteredItems()), c.expected) << rawValue(c.filter).toStdString();
+        EXPECT_EQ(fileNames(library_test::filteredItems(model)), c.expected)
+            << rawValue(c.filter).toStdString();
     }
     model.setFilter(PhotoFilter::people);
-    model.setSelectedPersonID(person);
-    EXPECT_EQ(fileNames(model.filteredItems()), QStringList{QStringLiteral("person.jpg")});
+    model.selectPerson(person);
+    EXPECT_EQ(fileNames(library_test::filteredItems(model)), QStringList{QStringLiteral("person.jpg")});
 }
 
 TEST(LibraryModelBrowsingTest, GridOrderingHidesStacksAndSortsByScore) {
@@ -168,15 +170,15 @@ TEST(LibraryModelBrowsingTest, GridOrderingHidesStacksAndSortsByScore) {
     EXPECT_EQ(model.visibleRows().size(), 4u);
 }
 
-TEST(LibraryModelBrowsingTest, IndexOfRepairsItselfAfterReordering) {
+TEST(LibraryModelBrowsingTest, RowOfAnIdRepairsItselfAfterReordering) {
     LibraryModel model;
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     const PhotoItem b = row(QStringLiteral("b.jpg"));
     LibraryModelTestAccess::setItems(model, {a, b});
-    EXPECT_EQ(model.indexOf(b.id), 1);
+    EXPECT_EQ(model.row(b.id), 1);
     LibraryModelTestAccess::setItems(model, {b, a});
-    EXPECT_EQ(model.indexOf(b.id), 0);
-    EXPECT_EQ(model.indexOf(QUuid::createUuid()), std::nullopt);
+    EXPECT_EQ(model.row(b.id), 0);
+    EXPECT_EQ(model.row(QUuid::createUuid()), std::nullopt);
 }
 
 TEST(LibraryModelCommandsTest, UndoRestoresTheEntrysMarks) {
@@ -196,9 +198,10 @@ TEST(LibraryModelCommandsTest, UndoRestoresTheEntrysMarks) {
     EXPECT_EQ(model.selection(), a.id);
     EXPECT_FALSE(model.canUndo());
     EXPECT_EQ(model.exportStatus(), QStringLiteral("Marca desfeita."));
-    library_test::SignalCounter stack(&model, &LibraryModel::undoStackChanged);
-    model.undoLastMark();  // empty: only the stack is told
-    EXPECT_EQ(stack.count(), 1);
+    library_test::SignalCounter items(&model, &LibraryModel::itemsChanged);
+    model.undoLastMark();  // empty: nothing changes
+    EXPECT_EQ(items.count(), 0);
+    EXPECT_FALSE(model.canUndo());
 }
 
 TEST(LibraryModelCommandsTest, ExportCandidatesArePicksElseTheFiltersNonRejected) {
@@ -258,21 +261,6 @@ TEST(LibraryModelSelectionTest, RemovingTheSelectedPhotoSelectsTheFirstRemaining
     model.removeItems({a.id, b.id});
     EXPECT_EQ(model.selection(), std::nullopt);
     EXPECT_TRUE(model.items().empty());
-}
-
-TEST(LibraryModelSelectionTest, UniqueDestinationCountsUp) {
-    QTemporaryDir dir;
-    const QUrl folder = QUrl::fromLocalFile(dir.path());
-    auto name = [&](const QString& file) {
-        return FileUrl::lastPathComponent(LibraryModel::uniqueDestination(file, folder));
-    };
-    EXPECT_EQ(name(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"));
-    for (const char* existing : {"a.jpg", "a-2.jpg", "README"}) {
-        QFile f(dir.path() + QLatin1Char('/') + QLatin1String(existing));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    EXPECT_EQ(name(QStringLiteral("a.jpg")), QStringLiteral("a-3.jpg"));
-    EXPECT_EQ(name(QStringLiteral("README")), QStringLiteral("README-2"));
 }
 
 TEST(LibraryModelOrganizeTest, OnlyTheLatestOrganizingRunIsApplied) {

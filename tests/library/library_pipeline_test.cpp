@@ -164,7 +164,7 @@ TEST_F(LibraryPipelineTest, OpensAFolderAndRunsEveryStageToIdle) {
     ASSERT_FALSE(model.groups().empty());
     for (const PhotoGroup& group : model.groups()) {
         for (const QUuid& id : group.photoIDs) {
-            const auto position = model.indexOf(id);
+            const auto position = model.row(id);
             ASSERT_TRUE(position);
             const PhotoItem& p = model.items()[static_cast<std::size_t>(*position)];
             EXPECT_EQ(p.groupID, group.id);
@@ -177,7 +177,7 @@ TEST_F(LibraryPipelineTest, OpensAFolderAndRunsEveryStageToIdle) {
         ASSERT_FALSE(model.people().empty());
         const PersonCluster& first = model.people().front();
         for (const QUuid& id : first.photoIDs) {
-            const PhotoItem& p = model.items()[static_cast<std::size_t>(*model.indexOf(id))];
+            const PhotoItem& p = model.items()[static_cast<std::size_t>(*model.row(id))];
             EXPECT_NE(std::find(p.personIDs.begin(), p.personIDs.end(), first.id), p.personIDs.end());
         }
     }
@@ -253,11 +253,11 @@ TEST_F(LibraryPipelineTest, SessionSavesAreDebouncedRestoredAndFollowARenamedFol
         model.pick({model.items()[0].id});
     }
     EXPECT_EQ(writes.count(), 0);
-    EXPECT_TRUE(model.hasPendingSave());
+    EXPECT_TRUE(LibraryModelTestAccess::hasPendingSave(model));
     ASSERT_TRUE(library_test::waitFor(
         &model, &LibraryModel::sessionWritten, [&] { return writes.count() >= 1; }, 5000));
     LibraryModelTestAccess::drain(model);
-    EXPECT_FALSE(model.hasPendingSave());  // nothing left that could write again
+    EXPECT_FALSE(LibraryModelTestAccess::hasPendingSave(model));  // nothing left that could write again
     EXPECT_EQ(writes.count(), 1);
     QHash<QString, std::int64_t> expected;
     for (const PhotoItem& p : model.items())
@@ -600,7 +600,7 @@ TEST_F(LibraryPipelineTest, ShutdownDuringTheRunJoinsEveryWorkerAndKeepsTheMarks
                                       [&] { return model.isSessionRestored(); }));
     const PhotoItem marked = model.items().front();
     model.pick({marked.id});
-    EXPECT_TRUE(model.hasPendingSave());
+    EXPECT_TRUE(LibraryModelTestAccess::hasPendingSave(model));
     SignalCounter itemsChanged(&model, &LibraryModel::itemsChanged);
     bool released_ = false;
     QObject::connect(&model, &LibraryModel::sessionWritten, [&] {

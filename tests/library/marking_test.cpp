@@ -55,8 +55,8 @@ const MarkCase kMarkCases[] = {
      marks(false, false, 0, false)},
     {"toggleFlagUnmarked", marks(false, false, 0, false), [](M& m, auto ids) { m.toggleFlag(ids); },
      marks(true, false, 0, false)},
-    {"applyRating", marks(false, false, 1, true), [](M& m, auto ids) { m.applyRating(ids, 3); },
-     marks(false, false, 3, true)},
+    {"applyRating", marks(false, false, 1, true),
+     [](M& m, auto ids) { LibraryModelTestAccess::applyRating(m, ids, 3); }, marks(false, false, 3, true)},
     {"adjustUp", marks(false, false, 2, false), [](M& m, auto ids) { m.adjustRating(ids, +1); },
      marks(false, false, 3, false)},
     {"adjustUpAtFive", marks(false, false, 5, false), [](M& m, auto ids) { m.adjustRating(ids, +1); },
@@ -65,8 +65,8 @@ const MarkCase kMarkCases[] = {
      marks(true, false, 0, false)},
     {"clearKeepsAIPick", marks(true, true, 4, true, ColorLabel::blue),
      [](M& m, auto ids) { m.clearMarks(ids); }, marks(false, true, 0, false)},
-    {"setPickedKeepsRejection", marks(false, false, 0, true), [](M& m, auto ids) { m.setPicked(ids, true); },
-     marks(true, false, 0, true)},
+    {"setPickedKeepsRejection", marks(false, false, 0, true),
+     [](M& m, auto ids) { LibraryModelTestAccess::setPicked(m, ids, true); }, marks(true, false, 0, true)},
     {"togglePickOnRejected", marks(false, false, 0, true), [](M& m, auto ids) { m.togglePick(ids); },
      marks(true, false, 0, false)},
     {"togglePickOffTouchesNothingElse", marks(true, false, 3, false, ColorLabel::red),
@@ -88,16 +88,19 @@ const MarkCase kMarkCases[] = {
     {"labelOtherReplaces", marks(false, false, 0, false, ColorLabel::blue),
      [](M& m, auto ids) { m.toggleColorLabel(ids, ColorLabel::red); },
      marks(false, false, 0, false, ColorLabel::red)},
-    {"toggleChosenOffChosen", marks(true, false, 0, false), [](M& m, auto ids) { m.toggleChosen(ids); },
-     marks(false, false, 0, false)},
-    {"toggleChosenOnRejectedPicked", marks(true, false, 0, true), [](M& m, auto ids) { m.toggleChosen(ids); },
-     marks(true, false, 0, false)},
+    {"toggleChosenOffChosen", marks(true, false, 0, false),
+     [](M& m, auto ids) { LibraryModelTestAccess::toggleChosen(m, ids); }, marks(false, false, 0, false)},
+    {"toggleChosenOnRejectedPicked", marks(true, false, 0, true),
+     [](M& m, auto ids) { LibraryModelTestAccess::toggleChosen(m, ids); }, marks(true, false, 0, false)},
     {"aiPicksReplaceDropsOwnPick", marks(true, false, 0, false),
-     [](M& m, auto ids) { m.applyAIPicks(ids, {}, kReplace); }, marks(false, false, 0, false)},
+     [](M& m, auto ids) { LibraryModelTestAccess::applyAIPicks(m, ids, {}, kReplace); },
+     marks(false, false, 0, false)},
     {"aiPicksAddKeepsOwnPick", marks(true, true, 0, false),
-     [](M& m, auto ids) { m.applyAIPicks(ids, {}, kAdd); }, marks(true, false, 0, false)},
+     [](M& m, auto ids) { LibraryModelTestAccess::applyAIPicks(m, ids, {}, kAdd); },
+     marks(true, false, 0, false)},
     {"aiPicksChosenPickedEitherWay", marks(false, false, 0, false),
-     [](M& m, auto ids) { m.applyAIPicks(ids, ids, kAdd); }, marks(true, true, 0, false)},
+     [](M& m, auto ids) { LibraryModelTestAccess::applyAIPicks(m, ids, ids, kAdd); },
+     marks(true, true, 0, false)},
 };
 
 // Keeps the case's name, not its bytes, in test listings.
@@ -125,10 +128,10 @@ TEST_P(MarkChangeTest, AppliesRecordsAndUndoes) {
     const bool changes = !(c.before == c.after);
     EXPECT_EQ(PhotoMarks::of(model.items()[1]), c.after);
     EXPECT_EQ(PhotoMarks::of(model.items()[0]), PhotoMarks::of(other));
-    EXPECT_EQ(model.undoStack().size(), changes ? 1u : 0u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), changes ? 1u : 0u);
     EXPECT_EQ(model.canUndo(), changes);
     EXPECT_EQ(itemsTold.count(), changes ? 1 : 0);
-    EXPECT_EQ(model.lastMarkAt().has_value(), changes);
+    EXPECT_EQ(LibraryModelTestAccess::lastMarkAt(model).has_value(), changes);
     EXPECT_EQ(model.filterCounts(), FilterCounts::of(model.items()));
     if (!changes) return;
 
@@ -152,9 +155,9 @@ TEST(MarkRoutineTest, EmptyOrUnknownIdsLeaveNoTrace) {
     model.toggleCurrent(false);  // nothing selected
     model.setRating(3, true);    // nothing selected
     EXPECT_EQ(itemsTold.count(), 0);
-    EXPECT_TRUE(model.undoStack().empty());
+    EXPECT_TRUE(LibraryModelTestAccess::undoStack(model).empty());
     EXPECT_FALSE(model.canUndo());
-    EXPECT_FALSE(model.lastMarkAt().has_value());
+    EXPECT_FALSE(LibraryModelTestAccess::lastMarkAt(model).has_value());
     EXPECT_EQ(model.selection(), std::nullopt);
 }
 
@@ -172,8 +175,8 @@ TEST(MarkRoutineTest, ManyPhotosAreOneStepHoldingOnlyTheChangedOnes) {
     library_test::SignalCounter itemsTold(&model, &LibraryModel::itemsChanged);
     model.pick(all);
     EXPECT_EQ(itemsTold.count(), 1);
-    ASSERT_EQ(model.undoStack().size(), 1u);
-    EXPECT_EQ(model.undoStack().back().size(), 30);
+    ASSERT_EQ(LibraryModelTestAccess::undoStack(model).size(), 1u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).back().size(), 30);
     EXPECT_EQ(model.pickedCount(), 40);
     model.undoLastMark();
     EXPECT_EQ(model.pickedCount(), 10);
@@ -185,7 +188,7 @@ TEST(MarkRoutineTest, UndoStackKeepsTheNewest200) {
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     LibraryModelTestAccess::setItems(model, {a});
     for (int i = 0; i < 201; ++i) model.toggleAIPick({a.id});  // ends AI-picked
-    EXPECT_EQ(model.undoStack().size(), 200u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 200u);
     for (int i = 0; i < 200; ++i) model.undoLastMark();
     EXPECT_TRUE(model.items()[0].isAIPicked);  // the state after the first action
     EXPECT_FALSE(model.canUndo());
@@ -213,7 +216,7 @@ TEST(MarkRoutineTest, CullingTimeCountsGapsUpTo90SecondsAndNeverBackwards) {
     const PhotoItem a = row(QStringLiteral("a.jpg"));
     LibraryModelTestAccess::setItems(model, {a});
     QDateTime now(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
-    model.setMarkClock([&] { return now; });
+    LibraryModelTestAccess::setMarkClock(model, [&] { return now; });
 
     struct Step {
         int advanceSeconds;
@@ -221,21 +224,24 @@ TEST(MarkRoutineTest, CullingTimeCountsGapsUpTo90SecondsAndNeverBackwards) {
         double expectedTotal;
     };
     const Step steps[] = {
-        {0, [&] { model.pick({a.id}); }, 0.0},                  // first mark of the folder: nothing
-        {30, [&] { model.applyRating({a.id}, 2); }, 30.0},      // 30 s later
-        {10, [&] { model.pick({a.id}); }, 30.0},                // no change: no time, gap not restarted
-        {190, [&] { model.applyRating({a.id}, 3); }, 120.0},    // 200 s after the last effective mark: 90
-        {-3600, [&] { model.applyRating({a.id}, 4); }, 120.0},  // clock stepped back: nothing
-        {5, [&] { model.applyRating({a.id}, 1); }, 125.0},
-        {40, [&] { model.undoLastMark(); }, 125.0},         // undo is not culling time
-        {1, [&] { model.applyRating({a.id}, 5); }, 166.0},  // measured from the last mark, not the undo
+        {0, [&] { model.pick({a.id}); }, 0.0},  // first mark of the folder: nothing
+        {30, [&] { LibraryModelTestAccess::applyRating(model, {a.id}, 2); }, 30.0},  // 30 s later
+        {10, [&] { model.pick({a.id}); }, 30.0},  // no change: no time, gap not restarted
+        {190, [&] { LibraryModelTestAccess::applyRating(model, {a.id}, 3); },
+         120.0},  // 200 s after the last effective mark: 90
+        {-3600, [&] { LibraryModelTestAccess::applyRating(model, {a.id}, 4); },
+         120.0},  // clock stepped back: nothing
+        {5, [&] { LibraryModelTestAccess::applyRating(model, {a.id}, 1); }, 125.0},
+        {40, [&] { model.undoLastMark(); }, 125.0},  // undo is not culling time
+        {1, [&] { LibraryModelTestAccess::applyRating(model, {a.id}, 5); },
+         166.0},  // measured from the last mark, not the undo
     };
     for (const Step& step : steps) {
         now = now.addSecs(step.advanceSeconds);
         step.mark();
         EXPECT_DOUBLE_EQ(model.activeSeconds(), step.expectedTotal);
     }
-    EXPECT_EQ(model.lastMarkAt(), now);
+    EXPECT_EQ(LibraryModelTestAccess::lastMarkAt(model), now);
 }
 
 TEST(MarkRoutineTest, EffectiveMarksAskForTheSessionSaveAndNoOpsDoNot) {
@@ -246,12 +252,12 @@ TEST(MarkRoutineTest, EffectiveMarksAskForTheSessionSaveAndNoOpsDoNot) {
     LibraryModelTestAccess::setItems(model, {a});
     LibraryModelTestAccess::restoreSession(model, folder.path());
     model.pick({a.id});
-    EXPECT_FALSE(model.hasPendingSave());
+    EXPECT_FALSE(LibraryModelTestAccess::hasPendingSave(model));
     model.reject({a.id});
-    EXPECT_TRUE(model.hasPendingSave());
+    EXPECT_TRUE(LibraryModelTestAccess::hasPendingSave(model));
     LibraryModelTestAccess::cancelPendingSave(model);
     model.undoLastMark();
-    EXPECT_TRUE(model.hasPendingSave());
+    EXPECT_TRUE(LibraryModelTestAccess::hasPendingSave(model));
     LibraryModelTestAccess::cancelPendingSave(model);
 }
 
@@ -270,7 +276,7 @@ TEST(MarkRoutineTest, MarksStartNoThreadAndWriteNothingBeforeTheSaveIsDue) {
     ASSERT_GT(before, 0);
     for (int i = 0; i < 200; ++i) model.togglePick({a.id});
     EXPECT_LE(threads(), before);
-    EXPECT_TRUE(model.hasPendingSave());
+    EXPECT_TRUE(LibraryModelTestAccess::hasPendingSave(model));
     EXPECT_FALSE(QFile::exists(SessionStore::fileURL(QUrl::fromLocalFile(folder.path()))));
     LibraryModelTestAccess::cancelPendingSave(model);
 }
@@ -326,19 +332,19 @@ TEST(MarkRoutineTest, PickAllInFilterAndClearPreselection) {
 
     model.setFilter(PhotoFilter::rejected);
     model.pickAllInFilter();  // every photo of the filter is rejected
-    EXPECT_TRUE(model.undoStack().empty());
+    EXPECT_TRUE(LibraryModelTestAccess::undoStack(model).empty());
 
     model.setFilter(PhotoFilter::tooDark);
     model.pickAllInFilter();
     EXPECT_TRUE(model.items()[0].isPicked);
     EXPECT_FALSE(model.items()[1].isPicked);
     EXPECT_TRUE(model.items()[1].isRejected);
-    EXPECT_EQ(model.undoStack().size(), 1u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 1u);
 
     model.clearPreselection();
     EXPECT_EQ(model.filterCounts().picked, 0);
     EXPECT_EQ(model.filterCounts().aiPicked, 1);
-    EXPECT_EQ(model.undoStack().size(), 2u);
+    EXPECT_EQ(LibraryModelTestAccess::undoStack(model).size(), 2u);
     model.undoLastMark();
     EXPECT_EQ(model.pickedCount(), 2);
 }

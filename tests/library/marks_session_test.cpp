@@ -481,6 +481,24 @@ TEST_F(SessionStoreTest, AFailedSaveIsToldInTheNoticeStripAndTheNextMarkSavesEve
     EXPECT_EQ(model.sessionNotice(), std::nullopt);
     EXPECT_EQ(model.lastError(), std::nullopt);
 
+    // A notice set by someone else after a failed save is not the save's to clear,
+    // even when it reads like the save's own sentence.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    model.toggleRating({second.id}, 4);
+    model.flushSession();
+    LibraryModelTestAccess::drain(model);
+    ASSERT_EQ(model.lastError(), failure);
+    QDir(file).removeRecursively();
+    const QString other = QStringLiteral("Não consegui gravar as marcas da pasta Festa: outro aviso");
+    model.setLastError(other);
+    const int writtenBefore = written.count();
+    model.toggleRating({second.id}, 2);
+    ASSERT_TRUE(library_test::waitFor(&model, &LibraryModel::sessionWritten,
+                                      [&] { return written.count() > writtenBefore; }));
+    EXPECT_EQ(model.sessionNotice(), std::nullopt);
+    EXPECT_EQ(model.lastError(), other);
+
     // At quit nobody sees the window any more: the failure is logged with the file.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file));

@@ -2,9 +2,10 @@
 
 // Test access to LibraryModel state that only the pipeline and the mark
 // routine set: rows, groups, people, the undo stack, a restored session (so
-// that mark changes ask for a session save), the model's analysis run (its
-// steps, buffers and flush), and deterministic waits for the model's pools. Also small builders of
-// synthetic groups and readers of the visible list.
+// that mark changes ask for a session save), the mark routines and their
+// clock, the model's analysis run (its steps, buffers and flush), and
+// deterministic waits for the model's pools. Also small builders of synthetic
+// groups and readers of the visible list.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ struct LibraryModelTestAccess {
     }
     static void setUndoStack(LibraryModel& model, std::vector<LibraryModel::UndoEntry> stack) {
         model.setUndoStack(std::move(stack));
-        model.setCanUndo(!model.undoStack().empty());
+        model.setCanUndo(!model.m_undoStack.empty());
     }
     // As after a folder's saved marks were applied: saves go to `folder`.
     static void restoreSession(LibraryModel& model, const QString& folder) {
@@ -46,6 +47,29 @@ struct LibraryModelTestAccess {
         model.setIsSessionRestored(true);
     }
     static void cancelPendingSave(LibraryModel& model) { model.cancelPendingSave(); }
+    static bool hasPendingSave(const LibraryModel& model) { return model.hasPendingSave(); }
+    static const std::vector<LibraryModel::UndoEntry>& undoStack(const LibraryModel& model) {
+        return model.m_undoStack;
+    }
+    static std::optional<QDateTime> lastMarkAt(const LibraryModel& model) { return model.m_lastMarkAt; }
+    // The wall clock of the culling time; null restores the real one.
+    static void setMarkClock(LibraryModel& model, LibraryModel::MarkClock clock) {
+        model.setMarkClock(std::move(clock));
+    }
+    // Records a folder as the most recently opened one, as an opening does.
+    static void saveRecentFolder(const QUrl& folder) { LibraryModel::saveRecentFolders(folder); }
+    // The mark routines the public marking commands are made of.
+    static void applyRating(LibraryModel& model, const QSet<QUuid>& ids, std::int64_t rating) {
+        model.applyRating(ids, rating);
+    }
+    static void setPicked(LibraryModel& model, const QSet<QUuid>& ids, bool value) {
+        model.setPicked(ids, value);
+    }
+    static void toggleChosen(LibraryModel& model, const QSet<QUuid>& ids) { model.toggleChosen(ids); }
+    static void applyAIPicks(LibraryModel& model, const QSet<QUuid>& ids, const QSet<QUuid>& picks,
+                             const AIPreselectOptions& options) {
+        model.applyAIPicks(ids, picks, options);
+    }
     // As the staged run reports its progress.
     static void setProgress(LibraryModel& model, bool isProcessing, AnalysisStage stage, qint64 processed,
                             qint64 total, qint64 enriched = 0, qint64 enrichTotal = 0) {
@@ -96,6 +120,13 @@ struct LibraryModelTestAccess {
 };
 
 namespace library_test {
+
+// Copies of the photos the filter lets through, in library order.
+inline std::vector<PhotoItem> filteredItems(const LibraryModel& model) {
+    std::vector<PhotoItem> out;
+    for (const int r : model.filteredRows()) out.push_back(model.at(r));
+    return out;
+}
 
 // How long a test waits for a folder's run: its analysis runs at background
 // priority, which on a machine whose every core is busy with other work gets

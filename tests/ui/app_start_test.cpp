@@ -22,7 +22,6 @@
 #include "support/image_fixtures.h"
 #include "support/synthetic_scenes.h"
 #include "ui/kit/brand_welcome.h"
-#include "ui/main_window/detail_host.h"
 #include "ui/main_window/detail_workspace.h"
 #include "ui/main_window/main_window.h"
 
@@ -95,7 +94,7 @@ TEST_F(AppStartTest, ABrokenConfigurationIsToldInPlaceOfTheWelcome) {
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(app.library().lastError(), message);
     // The photo workspace fills the detail area and shows the welcome with the error in place of its text.
-    const auto* area = dynamic_cast<DetailWorkspace*>(app.window().content()->detailHost()->workspace());
+    const auto* area = dynamic_cast<DetailWorkspace*>(app.window().content()->workspace());
     ASSERT_TRUE(area);
     ASSERT_EQ(area->content(), DetailWorkspacePresenter::Content::welcome);
     const auto* welcome = dynamic_cast<BrandWelcome*>(area->currentView());
@@ -124,7 +123,7 @@ TEST_F(AppStartTest, TheBrokenFileTextGoesWhenTheFileIsHealthyAgain) {
         VantelioApp app;
         app.start();
         ASSERT_TRUE(app.library().lastError().has_value());
-        const auto* area = dynamic_cast<DetailWorkspace*>(app.window().content()->detailHost()->workspace());
+        const auto* area = dynamic_cast<DetailWorkspace*>(app.window().content()->workspace());
         ASSERT_TRUE(area);
 
         // Read again while still broken: the text follows the file's new explanation.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QUuid>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "ui/culling/compare_card_presenter.h"
 #include "ui/culling/compare_view_presenter.h"
@@ -124,6 +127,37 @@ TEST(CompareViewPresenter, CardsShareTheWidthDownToThreeHundred) {
     EXPECT_DOUBLE_EQ(View::cardWidth(1000, 4), 300);
     EXPECT_DOUBLE_EQ(View::cardWidth(1000, 12), 300);
     EXPECT_DOUBLE_EQ(View::cardWidth(1000, 0), 968) << "no card is taken as one";
+}
+
+TEST(CompareViewPresenter, TitleNamesTheGroupAndHowManyOfItAreComparedCaptionItsPlace) {
+    const auto group = [](PhotoGroupKind kind, int size) {
+        PhotoGroup g;
+        g.id = QUuid::createUuid();
+        g.kind = kind;
+        for (int i = 0; i < size; ++i) g.photoIDs.push_back(QUuid::createUuid());
+        return g;
+    };
+    const std::vector<PhotoGroup> groups = {group(PhotoGroupKind::burst, 5),
+                                            group(PhotoGroupKind::duplicate, 2)};
+    const PhotoGroup elsewhere = group(PhotoGroupKind::burst, 3);
+    const struct {
+        bool hasCurrent;
+        const PhotoGroup* group;
+        qint64 compared;
+        const char* title;
+        std::optional<QString> caption;
+    } cases[] = {
+        {false, nullptr, 0, "Comparar", std::nullopt},
+        {true, nullptr, 2, "Comparar com a próxima", std::nullopt},
+        {true, &groups[0], 5, "Rajada · 5 fotos", QStringLiteral("Grupo 1 de 2")},
+        {true, &groups[0], 3, "Rajada · 3 melhores de 5", QStringLiteral("Grupo 1 de 2")},
+        {true, &groups[1], 2, "Duplicata · 2 fotos", QStringLiteral("Grupo 2 de 2")},
+        {true, &elsewhere, 3, "Rajada · 3 fotos", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(View::title(c.hasCurrent, c.group, c.compared), QString::fromUtf8(c.title)) << c.title;
+        EXPECT_EQ(View::caption(groups, c.group), c.caption) << c.title;
+    }
 }
 
 TEST(CompareViewPresenter, ResolveTitleAndKeyHint) {

@@ -9,7 +9,6 @@
 #include "ui/kit/progress_track.h"
 #include "ui/main_window/ai_preselect_presenter.h"
 #include "ui/main_window/content_presenter.h"
-#include "ui/main_window/detail_presenter.h"
 #include "ui/main_window/sidebar_presenter.h"
 #include "ui/main_window/strip_presenter.h"
 #include "ui/main_window/toolbar_presenter.h"
@@ -325,17 +324,6 @@ TEST(ToolbarPresenter, MainMenuEntriesAndTheirRules) {
     EXPECT_EQ(ToolbarPresenter::mainMenu(loaded)[5].title, QStringLiteral("Mover pré-seleção…"));
     EXPECT_TRUE(menu[1].isSeparator() && menu[4].isSeparator() && menu[9].isSeparator());
     EXPECT_EQ(menu[12].title, QStringLiteral("Configuração…"));
-}
-
-TEST(DetailPresenter, WelcomeUntilPhotosThenTheModesPlaceholder) {
-    using C = DetailPresenter::Content;
-    EXPECT_EQ(DetailPresenter::content(false, false, false, DetailMode::grid), C::welcome);
-    EXPECT_EQ(DetailPresenter::content(false, true, false, DetailMode::loupe), C::reading);
-    EXPECT_EQ(DetailPresenter::content(true, false, true, DetailMode::grid), C::summary);
-    EXPECT_EQ(DetailPresenter::content(true, false, false, DetailMode::compare), C::compare);
-    EXPECT_EQ(DetailPresenter::welcomeMessage(std::nullopt),
-              QStringLiteral("Triagem para casamento e evento. Abra uma pasta de JPEG ou RAW para começar."));
-    EXPECT_EQ(DetailPresenter::welcomeMessage(QStringLiteral("Erro")), QStringLiteral("Erro"));
 }
 
 }  // namespace

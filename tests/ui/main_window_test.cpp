@@ -20,7 +20,6 @@
 #include "library/workspace_state.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings/analysis_store.h"
-#include "ui/kit/brand_welcome.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/legend_dot.h"
@@ -29,7 +28,6 @@
 #include "ui/kit/progress_track.h"
 #include "ui/main_window/ai_preselect_sheet.h"
 #include "ui/main_window/content_view.h"
-#include "ui/main_window/detail_host.h"
 #include "ui/main_window/filter_row.h"
 #include "ui/main_window/filter_sidebar.h"
 #include "ui/main_window/framed_button.h"
@@ -82,7 +80,7 @@ class MainWindowTest : public ::testing::Test {
     std::unique_ptr<ContentView> view;
 };
 
-TEST_F(MainWindowTest, AnEmptyLibraryShowsTheWelcomeAloneWithItsControlsOff) {
+TEST_F(MainWindowTest, AnEmptyLibraryHidesStripsAndSidebarWithItsControlsOff) {
     EXPECT_FALSE(view->showsTopStrips());
     EXPECT_FALSE(view->showsSidebar());
     EXPECT_EQ(view->toolbar()->title(), QStringLiteral("Vantelio"));
@@ -91,18 +89,6 @@ TEST_F(MainWindowTest, AnEmptyLibraryShowsTheWelcomeAloneWithItsControlsOff) {
     EXPECT_FALSE(view->toolbar()->aiButton()->isEnabled());
     EXPECT_FALSE(view->toolbar()->lightroomButton()->isEnabled());
     EXPECT_TRUE(view->toolbar()->lightroomCountText().isEmpty());
-
-    DetailHost* detail = view->detailHost();
-    EXPECT_EQ(detail->content(), DetailPresenter::Content::welcome);
-    EXPECT_EQ(detail->welcome()->message(),
-              QStringLiteral("Triagem para casamento e evento. Abra uma pasta de JPEG ou RAW para começar."));
-    ASSERT_NE(detail->welcome()->button(), nullptr);
-    EXPECT_EQ(detail->welcome()->button()->text(), QStringLiteral("Abrir pasta…"));
-    detail->welcome()->button()->click();
-    EXPECT_EQ(desktop.folderPanels.size(), 1);  // the folder panel, cancelled
-
-    model.setLastError(QStringLiteral("O arquivo de configuração está com erro."));
-    EXPECT_EQ(detail->welcome()->message(), QStringLiteral("O arquivo de configuração está com erro."));
 }
 
 TEST_F(MainWindowTest, StripsAndSidebarFollowMarksAndTheRun) {
@@ -310,13 +296,11 @@ TEST_F(MainWindowTest, ModeSwitchAndSummaryButton) {
     EXPECT_TRUE(modes->isEnabled());
     modes->segment(DetailMode::grid)->click();
     EXPECT_EQ(model.viewMode(), DetailMode::grid);
-    EXPECT_EQ(view->detailHost()->content(), DetailPresenter::Content::grid);
 
     ProgressStrip* strip = view->progressStrip();
     strip->summaryButton()->click();
     EXPECT_TRUE(model.workspace().showingSummary());
     EXPECT_EQ(strip->summaryTitle(), QStringLiteral("Voltar"));
-    EXPECT_EQ(view->detailHost()->content(), DetailPresenter::Content::summary);
     // The current mode again: the summary closes, the mode stays.
     modes->segment(DetailMode::grid)->click();
     EXPECT_FALSE(model.workspace().showingSummary());

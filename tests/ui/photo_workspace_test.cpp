@@ -553,7 +553,11 @@ TEST_F(PhotoWorkspaceTest, DetailAreaChoosesItsPresentationFromTheModel) {
     model.setLastError(QStringLiteral("Nenhuma imagem JPEG/RAW encontrada em Vazia."));
     EXPECT_EQ(static_cast<BrandWelcome*>(area->currentView())->message(),
               "Nenhuma imagem JPEG/RAW encontrada em Vazia.");
-    EXPECT_TRUE(static_cast<BrandWelcome*>(area->currentView())->button());
+    QPushButton* open = static_cast<BrandWelcome*>(area->currentView())->button();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->text(), QStringLiteral("Abrir pasta…"));
+    open->click();
+    EXPECT_EQ(desktop.folderPanels.size(), 1);  // the folder panel, cancelled
 
     rows = writePhotos(3);
     setRows(model, rows);

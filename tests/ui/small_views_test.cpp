@@ -2,9 +2,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
+#include <memory>
 
 #include "support/wait_until.h"
 #include "ui/kit/action_chip.h"
@@ -15,6 +18,7 @@
 #include "ui/kit/rating_stars.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui/workspace/painted_text.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -25,6 +29,48 @@ TEST(KeyCap, IsAtLeastEighteenSquareAndWidensWithFivePixelsOfPadding) {
     const QFontMetricsF metrics(Theme::font(10, FontWeight::semibold));
     EXPECT_DOUBLE_EQ(wide.width(), metrics.horizontalAdvance(QStringLiteral("Espaço")) + 10);
     EXPECT_EQ(wide.height(), 18);
+}
+
+TEST(PaintedText, BadgesGoOnBelowRatherThanClippingAndTextWraps) {
+    const QFont font = Theme::font(TextStyle::caption, FontWeight::semibold);
+    std::unique_ptr<PaintedText> badges(PaintedText::badges({{QStringLiteral("Olhos fechados"), Qt::red},
+                                                             {QStringLiteral("Desfocada"), Qt::red},
+                                                             {QStringLiteral("Sorriso"), Qt::green}},
+                                                            font));
+    EXPECT_EQ(badges->accessibleName(), QStringLiteral("Olhos fechados, Desfocada, Sorriso"));
+    const auto wide = badges->badgeLayout(1e9);
+    ASSERT_EQ(wide.size(), 3u);
+    const qreal oneLine = wide[0].height();
+    EXPECT_EQ(badges->heightForWidth(100000), std::ceil(oneLine));
+    EXPECT_EQ(badges->sizeHint().width(), std::ceil(wide.back().right()));
+    EXPECT_EQ(wide[1].left(), wide[0].right() + 8);
+    const qreal widest = badges->minimumSizeHint().width();
+    struct Case {
+        const char* name;
+        qreal width;
+        int lines;
+    };
+    const Case cases[] = {
+        {"all on one line", wide.back().right(), 1},
+        {"the last one goes below", wide.back().right() - 1, 2},
+        {"each on its own line", widest, 3},
+    };
+    for (const Case& c : cases) {
+        const auto rects = badges->badgeLayout(c.width);
+        QSet<qreal> tops;
+        for (const QRectF& r : rects) {
+            tops.insert(r.top());
+            EXPECT_LE(r.right(), c.width) << c.name;
+        }
+        EXPECT_EQ(tops.size(), c.lines) << c.name;
+        EXPECT_GT(badges->heightForWidth(int(c.width)), (c.lines - 1) * oneLine) << c.name;
+    }
+
+    const QString sentence = QStringLiteral("Fotos muito parecidas: a outra está na mesma pasta.");
+    PaintedText text(sentence, font, Qt::magenta);
+    EXPECT_TRUE(text.badgeLayout(1e9).empty());
+    EXPECT_EQ(text.accessibleName(), sentence);
+    EXPECT_GT(text.heightForWidth(40), text.heightForWidth(100000));
 }
 
 TEST(BrandWelcome, OffersItsButtonOnlyWithBothTitleAndAction) {

@@ -40,9 +40,9 @@ inline QString writePhoto(const QString& path, QSize size, QColor colour,
 struct WidgetFixture : ModelFixture {
     QTemporaryDir folder;
     PreviewCache previews;
-    ThumbnailCache thumbnails;
-    ThumbnailSource thumbnailSource{thumbnails};
-    PersonAvatars avatars{model, thumbnails};
+    ThumbnailCache thumbnailCache;
+    ThumbnailSource thumbnailSource{thumbnailCache};
+    PersonAvatars avatars{model, thumbnailCache};
     std::vector<QColor> colours;
 
     void SetUp() override {
@@ -68,7 +68,7 @@ struct WidgetFixture : ModelFixture {
     }
 
     WorkspaceServices services() {
-        return {model, *commands, desktop, previews, thumbnails, thumbnailSource, avatars};
+        return {model, *commands, desktop, previews, thumbnailCache, thumbnailSource, avatars};
     }
 
     // `count` analysed photos of 800 × 600 with one face each, "P0.JPG"…,

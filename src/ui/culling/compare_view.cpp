@@ -262,14 +262,16 @@ void CompareView::refresh() {
     const bool hasChoice = model.compareHasChoice();
     const PhotoItem* current = model.currentItem();
     const bool hasGroup = current && current->groupID.has_value();
+    const PhotoGroup* currentGroup = current ? model.group(current->id) : nullptr;
 
-    m_title->setText(model.compareTitle());
+    m_title->setText(
+        View::title(current != nullptr, currentGroup, static_cast<qint64>(model.compareIDs().size())));
     m_hint->setFullText(View::headerHint(zoomFocus));
     m_zoom->setOn(zoomFocus);
     m_resolve->setTitle(View::resolveTitle(hasGroup, hasChoice));
     m_resolve->setEnabled(!rows.empty());
     m_keys->setKey(View::chooseKeyHint(static_cast<int>(rows.size())));
-    const std::optional<QString> caption = model.compareCaption();
+    const std::optional<QString> caption = View::caption(model.groups(), currentGroup);
     m_caption->setText(caption.value_or(QString()));
     m_caption->setVisible(caption.has_value());
 

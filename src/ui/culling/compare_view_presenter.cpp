@@ -9,6 +9,28 @@ double CompareViewPresenter::cardWidth(double contentWidth, int cardCount) {
     return std::isfinite(share) ? std::max(kMinimumCardWidth, share) : kMinimumCardWidth;
 }
 
+QString CompareViewPresenter::title(bool hasCurrent, const PhotoGroup* group, qint64 compared) {
+    if (!hasCurrent) return QStringLiteral("Comparar");
+    if (!group) return QStringLiteral("Comparar com a próxima");
+    const QString kind =
+        group->kind == PhotoGroupKind::burst ? QStringLiteral("Rajada") : QStringLiteral("Duplicata");
+    const auto size = static_cast<qint64>(group->photoIDs.size());
+    if (compared < size)
+        return kind + QStringLiteral(" · ") + QString::number(compared) + QStringLiteral(" melhores de ") +
+               QString::number(size);
+    return kind + QStringLiteral(" · ") + QString::number(size) + QStringLiteral(" fotos");
+}
+
+std::optional<QString> CompareViewPresenter::caption(const std::vector<PhotoGroup>& groups,
+                                                     const PhotoGroup* group) {
+    if (!group) return std::nullopt;
+    const auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const PhotoGroup& g) { return g.id == group->id; });
+    if (it == groups.end()) return std::nullopt;
+    return QStringLiteral("Grupo ") + QString::number(it - groups.begin() + 1) + QStringLiteral(" de ") +
+           QString::number(static_cast<qint64>(groups.size()));
+}
+
 QString CompareViewPresenter::resolveTitle(bool hasGroup, bool hasChoice) {
     QString title = QStringLiteral("Ficar com ");
     title += hasChoice ? QStringLiteral("as escolhidas") : QStringLiteral("a melhor");

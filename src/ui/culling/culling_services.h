@@ -19,7 +19,7 @@ struct CullingServices {
     LibraryModel& model;
     LibraryCommands& commands;
     Desktop& desktop;
-    ThumbnailSource& thumbnails;
+    ThumbnailSource& thumbnailSource;
     ThumbnailCache& thumbnailCache;
     PreviewCache& previews;
 

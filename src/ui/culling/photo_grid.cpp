@@ -43,10 +43,10 @@ QWidget* withGridInterfaces(QWidget* parent) {
 
 }  // namespace
 
-PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent)
+PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnailSource, QWidget* parent)
     : QAbstractItemView(withGridInterfaces(parent)),
       m_model(model),
-      m_thumbnails(thumbnails),
+      m_thumbnailSource(thumbnailSource),
       m_list(new PhotoListModel(model, this)),
       m_thumbSize(GridGeometry::kThumbSizeDefault),
       m_shownSelection(model.selection()),
@@ -68,14 +68,14 @@ PhotoGrid::PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* 
     connect(&m_model, &LibraryModel::selectionChanged, this, &PhotoGrid::onSelectionChanged);
     connect(&m_model, &LibraryModel::groupsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &LibraryModel::gridStacksBurstsChanged, this, &PhotoGrid::doItemsLayout);
-    connect(&m_thumbnails, &ThumbnailSource::thumbnailReady, this, &PhotoGrid::onThumbnailReady);
+    connect(&m_thumbnailSource, &ThumbnailSource::thumbnailReady, this, &PhotoGrid::onThumbnailReady);
     connect(m_list, &QAbstractItemModel::rowsRemoved, this, &PhotoGrid::doItemsLayout);
     connect(m_list, &QAbstractItemModel::rowsMoved, this, &PhotoGrid::doItemsLayout);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PhotoGrid::onShownRowsMaybeChanged);
 }
 
 PhotoGrid::~PhotoGrid() {
-    m_thumbnails.releaseView(this);
+    m_thumbnailSource.releaseView(this);
 }
 
 void PhotoGrid::setThumbSize(double size) {
@@ -169,7 +169,7 @@ void PhotoGrid::doItemsLayout() {
 
 void PhotoGrid::reset() {
     QAbstractItemView::reset();
-    m_thumbnails.releaseView(this);
+    m_thumbnailSource.releaseView(this);
     m_squares.clear();
     m_liveFirst = m_liveLast = 0;
     updateGeometries();
@@ -200,7 +200,7 @@ void PhotoGrid::resizeEvent(QResizeEvent* event) {
 }
 
 QPixmap PhotoGrid::squareOf(int row, const PhotoItem& item, qreal side, ThumbnailSource::Priority priority) {
-    const QImage image = m_thumbnails.imageFor(ThumbnailSource::Cell{this, row}, item.url, priority);
+    const QImage image = m_thumbnailSource.imageFor(ThumbnailSource::Cell{this, row}, item.url, priority);
     const qreal ratio = viewport()->devicePixelRatioF();
     const int pixels = static_cast<int>(std::round(side * ratio));
     const auto it = m_squares.constFind(row);
@@ -266,8 +266,8 @@ void PhotoGrid::composeAhead(int first, int last, const GridGeometry& g) {
     const auto compose = [&](int row) {
         const PhotoItem* item = m_list->photo(row);
         if (!item || made >= kComposedAheadPerPaint) return;
-        const QImage image = m_thumbnails.imageFor(ThumbnailSource::Cell{this, row}, item->url,
-                                                   ThumbnailSource::Priority::nearby);
+        const QImage image = m_thumbnailSource.imageFor(ThumbnailSource::Cell{this, row}, item->url,
+                                                        ThumbnailSource::Priority::nearby);
         if (image.isNull() || image.cacheKey() == placeholder) return;
         const auto it = m_squares.constFind(row);
         if (it != m_squares.constEnd() && it->imageKey == image.cacheKey() && it->pixels == pixels &&
@@ -285,8 +285,8 @@ void PhotoGrid::requestNearby(int first, int last) {
     const int count = photoCount();
     const auto ask = [&](int row) {
         if (const PhotoItem* item = m_list->photo(row))
-            m_thumbnails.imageFor(ThumbnailSource::Cell{this, row}, item->url,
-                                  ThumbnailSource::Priority::nearby);
+            m_thumbnailSource.imageFor(ThumbnailSource::Cell{this, row}, item->url,
+                                       ThumbnailSource::Priority::nearby);
     };
     for (int row = last; row < std::min(count, last + kAheadScreens * screen); ++row) ask(row);
     for (int row = std::max(0, first - kAheadScreens * screen); row < first; ++row) ask(row);
@@ -298,7 +298,7 @@ void PhotoGrid::releaseFarCells(int first, int last) {
     const int keepLast = last + kKeptScreens * screen;
     for (int row = m_liveFirst; row < m_liveLast; ++row) {
         if (row >= keepFirst && row < keepLast) continue;
-        m_thumbnails.releaseCell(ThumbnailSource::Cell{this, row});
+        m_thumbnailSource.releaseCell(ThumbnailSource::Cell{this, row});
         m_squares.remove(row);
     }
     m_liveFirst = keepFirst;

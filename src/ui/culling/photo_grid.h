@@ -37,7 +37,7 @@ class PhotoGrid final : public QAbstractItemView {
     // Called for a secondary click on a photo, at a global position.
     using ContextMenu = std::function<void(const QUuid& photo, const QPoint& globalPos)>;
 
-    PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent = nullptr);
+    PhotoGrid(LibraryModel& model, ThumbnailSource& thumbnailSource, QWidget* parent = nullptr);
     ~PhotoGrid() override;
 
     PhotoListModel& photoList() { return *m_list; }
@@ -117,7 +117,7 @@ class PhotoGrid final : public QAbstractItemView {
     int photoCount() const;
 
     LibraryModel& m_model;
-    ThumbnailSource& m_thumbnails;
+    ThumbnailSource& m_thumbnailSource;
     PhotoListModel* m_list;
     double m_thumbSize;
     ContextMenu m_contextMenu;

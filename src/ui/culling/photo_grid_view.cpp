@@ -13,11 +13,11 @@
 #include "ui/kit/theme.h"
 
 PhotoGridView::PhotoGridView(const CullingServices& services, QWidget* parent)
-    : PhotoGridView(services.model, services.thumbnails, parent) {
+    : PhotoGridView(services.model, services.thumbnailSource, parent) {
     setContextMenu(services.photoMenu(this));
 }
 
-PhotoGridView::PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent)
+PhotoGridView::PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnailSource, QWidget* parent)
     : QWidget(parent), m_model(model) {
     setAttribute(Qt::WA_StyledBackground);
     Theme::setSurface(this, Surface::canvas);
@@ -26,7 +26,7 @@ PhotoGridView::PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnails, Q
     column->setSpacing(0);
 
     m_options = new GridOptionsBar(model);
-    m_grid = new PhotoGrid(model, thumbnails);
+    m_grid = new PhotoGrid(model, thumbnailSource);
     m_grid->setThumbSize(Preferences::shared().gridThumbSize());
     m_empty = new EmptyState(QStringLiteral("square.grid.3x3"), QStringLiteral("Nada para mostrar"),
                              QStringLiteral("Nenhuma foto passa pelas opções ligadas acima."));

@@ -21,7 +21,7 @@ class QStackedWidget;
 class PhotoGridView final : public QWidget {
     Q_OBJECT
   public:
-    PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnails, QWidget* parent = nullptr);
+    PhotoGridView(LibraryModel& model, ThumbnailSource& thumbnailSource, QWidget* parent = nullptr);
     // The grid whose cells open the photo's context menu.
     explicit PhotoGridView(const CullingServices& services, QWidget* parent = nullptr);
 

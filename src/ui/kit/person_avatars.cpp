@@ -7,8 +7,8 @@
 #include "library/library_model.h"
 #include "ui/kit/thumbnail_cache.h"
 
-PersonAvatars::PersonAvatars(LibraryModel& model, ThumbnailCache& thumbnails, QObject* parent)
-    : QObject(parent), m_model(model), m_thumbnails(thumbnails), m_pool(1) {
+PersonAvatars::PersonAvatars(LibraryModel& model, ThumbnailCache& thumbnailCache, QObject* parent)
+    : QObject(parent), m_model(model), m_thumbnailCache(thumbnailCache), m_pool(1) {
     connect(&m_model, &LibraryModel::peopleChanged, this, &PersonAvatars::restart);
 }
 
@@ -48,7 +48,7 @@ void PersonAvatars::loadNext(std::shared_ptr<Run> run, std::size_t index) {
         if (!r) continue;  // the representative photo left the library
         const PhotoItem item = m_model.at(*r);
         m_pool.run(
-            this, [this, url = item.url] { return m_thumbnails.cachedThumbnail(url); },
+            this, [this, url = item.url] { return m_thumbnailCache.cachedThumbnail(url); },
             [this, run, index, item](std::optional<QImage> thumbnail) {
                 if (!isCurrent(*run)) return;
                 if (thumbnail && !thumbnail->isNull()) {

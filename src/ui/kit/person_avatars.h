@@ -35,7 +35,7 @@ struct PhotoItem;
 class PersonAvatars final : public QObject {
     Q_OBJECT
   public:
-    PersonAvatars(LibraryModel& model, ThumbnailCache& thumbnails, QObject* parent = nullptr);
+    PersonAvatars(LibraryModel& model, ThumbnailCache& thumbnailCache, QObject* parent = nullptr);
     ~PersonAvatars() override;  // shutdown()
 
     // The person's picture, or nothing (not made yet, or none can be made).
@@ -75,7 +75,7 @@ class PersonAvatars final : public QObject {
     void loadNext(std::shared_ptr<Run> run, std::size_t index);
 
     LibraryModel& m_model;
-    ThumbnailCache& m_thumbnails;
+    ThumbnailCache& m_thumbnailCache;
     QHash<QUuid, QImage> m_avatars;
     TaskPool m_pool;
 };

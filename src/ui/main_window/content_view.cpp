@@ -2,22 +2,20 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "commands/library_commands.h"
 #include "library/library_model.h"
 #include "library/workspace_state.h"
+#include "ui/culling/shortcut_rows.h"
+#include "ui/culling/shortcuts_help_view.h"
 #include "ui/kit/hairline.h"
 #include "ui/kit/theme.h"
 #include "ui/main_window/ai_preselect_sheet.h"
 #include "ui/main_window/content_presenter.h"
-#include "ui/main_window/detail_host.h"
 #include "ui/main_window/drop_import.h"
 #include "ui/main_window/filter_sidebar.h"
 #include "ui/main_window/lights_overlay.h"
@@ -28,28 +26,6 @@
 namespace {
 
 constexpr int kSidebarWidth = 236;
-
-// Stands in for the shortcuts help sheet until the keyboard layer brings its own.
-QDialog* placeholderShortcutsSheet(QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setWindowTitle(QStringLiteral("Atalhos de teclado"));
-    Theme::setSurface(dialog, Surface::panel);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Atalhos de teclado"));
-    Theme::setTextStyle(title, TextStyle::title2, FontWeight::semibold);
-    auto* text = new QLabel(QStringLiteral("A lista de atalhos do teclado vai aparecer aqui."));
-    Theme::setTone(text, TextTone::secondary);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* done = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    Theme::setButtonRole(done, ButtonRole::prominent);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addWidget(buttons);
-    return dialog;
-}
 
 }  // namespace
 
@@ -92,7 +68,11 @@ ContentView::ContentView(LibraryModel& model, LibraryCommands& commands, PersonA
     sidebarRow->addWidget(m_sidebar);
     sidebarRow->addWidget(new Hairline(Qt::Vertical));
     workspaceRow->addWidget(m_sidebarColumn);
-    m_detail = new DetailHost(model, [&commands] { commands.folders().chooseFolder(); });
+    m_detail = new QWidget;
+    Theme::setSurface(m_detail, Surface::canvas);
+    auto* detail = new QVBoxLayout(m_detail);
+    detail->setContentsMargins(0, 0, 0, 0);
+    detail->setSpacing(0);
     workspaceRow->addWidget(m_detail, 1);
     body->addLayout(workspaceRow, 1);
     column->addWidget(bodyWidget, 1);
@@ -156,8 +136,10 @@ void ContentView::setLightsOutView(QWidget* view) {
     m_lights->setView(view);
 }
 
-void ContentView::setShortcutsSheetFactory(std::function<QDialog*(QWidget*)> factory) {
-    m_shortcutsFactory = std::move(factory);
+void ContentView::setWorkspace(QWidget* workspace) {
+    delete m_workspace;
+    m_workspace = workspace;
+    m_detail->layout()->addWidget(workspace);
 }
 
 void ContentView::setKeyMonitor(QObject* monitor) {
@@ -184,8 +166,7 @@ void ContentView::refreshShortcuts() {
         return;
     }
     if (m_shortcutsSheet) return;
-    m_shortcutsSheet =
-        m_shortcutsFactory ? m_shortcutsFactory(window()) : placeholderShortcutsSheet(window());
+    m_shortcutsSheet = new ShortcutsHelpView(cullingShortcutRows(), window());
     m_shortcutsSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_shortcutsSheet->setWindowModality(Qt::WindowModal);
     connect(m_shortcutsSheet, &QDialog::finished, this,

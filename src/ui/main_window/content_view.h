@@ -5,14 +5,13 @@
 // shows), then the filter sidebar (236 px, while photos are listed and the
 // column is not hidden) beside the detail area. It takes folders and image
 // files dropped anywhere on it, opens the AI pre-selection sheet, shows the
-// shortcuts sheet while the workspace state asks for it, and lays the
+// keyboard shortcuts sheet while the workspace state asks for it, and lays the
 // lights-out view over the whole window it sits in (toolbar and menu bar
 // included) while the lights are low or out.
 //
-// Plug points for the views of later parts of the window:
-//   - detailHost()->setWorkspace(w): the photo workspace takes the detail area;
+// Plug points for the views that need the application's services:
+//   - setWorkspace(w): the photo workspace takes the detail area, empty until then;
 //   - setLightsOutView(w): the lights-out view replaces the plain dimming;
-//   - setShortcutsSheetFactory(f): the shortcuts help sheet replaces the placeholder;
 //   - setKeyMonitor(m): the culling keyboard layer, one application event
 //     filter, installed while this view exists.
 //
@@ -25,7 +24,6 @@
 
 #include "ui/main_window/ai_preselect_sheet.h"
 
-class DetailHost;
 class FilterSidebar;
 class LibraryCommands;
 class LibraryModel;
@@ -47,9 +45,10 @@ class ContentView : public QWidget {
     ~ContentView() override;
 
     // ---- plug points ----
-    DetailHost* detailHost() const { return m_detail; }
+    // Takes `workspace` as the only content of the detail area (ownership passes here).
+    void setWorkspace(QWidget* workspace);
+    QWidget* workspace() const { return m_workspace; }
     void setLightsOutView(QWidget* view);
-    void setShortcutsSheetFactory(std::function<QDialog*(QWidget* parent)> factory);
     void setKeyMonitor(QObject* monitor);
 
     // Opens the AI pre-selection sheet, made anew with the stored options.
@@ -89,10 +88,10 @@ class ContentView : public QWidget {
     NoticeStrip* m_notices;
     QWidget* m_sidebarColumn;
     FilterSidebar* m_sidebar;
-    DetailHost* m_detail;
+    QWidget* m_detail;
+    QWidget* m_workspace = nullptr;
     QPointer<LightsOverlay> m_lights;
     QPointer<AIPreselectSheet> m_aiSheet;
     QPointer<QDialog> m_shortcutsSheet;
-    std::function<QDialog*(QWidget*)> m_shortcutsFactory;
     QPointer<QObject> m_keyMonitor;
 };

@@ -24,7 +24,7 @@ class QStackedLayout;
 
 // The same services as the culling views (grid, compare, summary, lights-out) take them.
 inline CullingServices cullingServices(const WorkspaceServices& s) {
-    return {s.model, s.commands, s.desktop, s.thumbnailSource, s.thumbnails, s.previews};
+    return {s.model, s.commands, s.desktop, s.thumbnailSource, s.thumbnailCache, s.previews};
 }
 
 class DetailWorkspace final : public QWidget {

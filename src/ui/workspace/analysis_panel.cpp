@@ -21,7 +21,6 @@
 #include "ui/kit/system_color.h"
 #include "ui/kit/theme.h"
 #include "ui/workspace/analysis_presenter.h"
-#include "ui/workspace/badge_row.h"
 #include "ui/workspace/eye_teaching_presenter.h"
 #include "ui/workspace/focused_face.h"
 #include "ui/workspace/painted_text.h"
@@ -168,7 +167,10 @@ QWidget* AnalysisPanel::buildContent() {
 
     auto* stateColumn = new QVBoxLayout;
     stateColumn->setSpacing(8);
-    stateColumn->addWidget(new BadgeRow(AnalysisPresenter::badges(m_item), content));
+    std::vector<PaintedText::Piece> badges;
+    for (const auto& badge : AnalysisPresenter::badges(m_item)) badges.push_back({badge.title, badge.color});
+    stateColumn->addWidget(PaintedText::badges(
+        std::move(badges), Theme::font(TextStyle::caption, FontWeight::semibold), content));
     if (m_item.duplicateMatch) {
         auto* box = new DuplicateBox(content);
         auto* boxColumn = new QVBoxLayout(box);

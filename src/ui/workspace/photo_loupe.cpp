@@ -152,7 +152,7 @@ void PhotoLoupe::startPreview() {
 
 PhotoLoupe::Shown PhotoLoupe::shownImage() const {
     if (!m_preview.isNull() && m_previewUrl == m_item.url) return {m_preview, Source::preview};
-    const QImage thumbnail = m_services.thumbnails.cached(m_item.url);
+    const QImage thumbnail = m_services.thumbnailCache.cached(m_item.url);
     if (!thumbnail.isNull()) return {thumbnail, Source::thumbnail};
     return {PlaceholderImage::image(), Source::placeholder};
 }

@@ -19,7 +19,7 @@ struct WorkspaceServices {
     LibraryCommands& commands;
     Desktop& desktop;
     PreviewCache& previews;
-    ThumbnailCache& thumbnails;
+    ThumbnailCache& thumbnailCache;
     ThumbnailSource& thumbnailSource;
     PersonAvatars& avatars;
 
