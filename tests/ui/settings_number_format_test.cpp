@@ -26,6 +26,10 @@ TEST(SettingsNumberFormat, ShowsDecimalsWithACommaAndNoGrouping) {
     for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), QString::fromUtf8(c.shown)) << c.value;
     EXPECT_EQ(formatWhole(2200), QStringLiteral("2200"));
     EXPECT_EQ(formatWhole(-3), QStringLiteral("-3"));
+    EXPECT_EQ(formatWhole(999999999999999), QStringLiteral("999999999999999"));
+    EXPECT_EQ(formatWhole(kLargestWhole), QStringLiteral("1e+18"));
+    EXPECT_EQ(formatWhole(-kLargestWhole), QStringLiteral("-1e+18"));
+    EXPECT_EQ(parseWhole(formatWhole(kLargestWhole)), kLargestWhole);
 }
 
 TEST(SettingsNumberFormat, ReadsDecimalEntries) {

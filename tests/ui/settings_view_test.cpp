@@ -232,9 +232,9 @@ TEST_F(SettingsViewTest, TypedValuesReachTheDraftAndSalvarSaysWhatHappened) {
         {"Velocidade da análise", "Tamanho máximo da lupa (pixels)", "99999999", "99999999",
          "Velocidade da análise › Tamanho máximo da lupa (pixels): use um valor entre 800 e 8000 (está "
          "99999999)."},
-        {"Velocidade da análise", "Tamanho máximo da lupa (pixels)", "1e300", "1000000000000000000",
+        {"Velocidade da análise", "Tamanho máximo da lupa (pixels)", "1e300", "1e+18",
          "Velocidade da análise › Tamanho máximo da lupa (pixels): use um valor entre 800 e 8000 (está "
-         "1000000000000000000)."},
+         "1e+18)."},
     };
     for (const FarOut& c : farOut) {
         choose(QString::fromUtf8(c.section));

@@ -41,6 +41,8 @@ QString formatDouble(double value) {
 }
 
 QString formatWhole(std::int64_t value) {
+    // Far out of every range (as kLargestWhole) the digits say nothing: as a decimal shows it.
+    if (std::abs(static_cast<double>(value)) >= 1e15) return formatDouble(static_cast<double>(value));
     return locale().toString(static_cast<qlonglong>(value));
 }
 

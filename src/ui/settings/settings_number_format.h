@@ -11,8 +11,9 @@
 //    number beyond the type's range read as nothing.
 //  - Whole numbers read as plain digits or with an exponent ("1e3" is 1000),
 //    never with a decimal comma or point; beyond ±1e18 they read as ±1e18
-//    (every setting's range is far narrower, and both the field and the
-//    refusal on saving show that value with the same digits).
+//    (every setting's range is far narrower; saving refuses it).
+//  - Magnitudes of 1e15 and more, far beyond every setting, show with an
+//    exponent, whole or not: 1e300 → "1e+300", 1e18 → "1e+18".
 //
 // Pure functions; any thread.
 
