@@ -391,12 +391,12 @@ TEST_F(SettingsViewTest, ABrokenFileShowsTheBannerAndDisablesSaving) {
     writeFile(path(), R"({"focus": {"blurScore": 90}})");
     ASSERT_TRUE(test_support::waitUntil([&] { return !banner->isVisibleTo(view.get()); }));
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(box->informativeText(), SettingsTexts::restoreMessage(false));
+    EXPECT_EQ(box->informativeText().toStdString(), SettingsTexts::restoreMessage(false).toStdString());
     EXPECT_FALSE(box->informativeText().contains(QStringLiteral("com erro")));
     breakTheFile();
     ASSERT_TRUE(test_support::waitUntil([&] { return banner->isVisibleTo(view.get()); }));
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(box->informativeText(), SettingsTexts::restoreMessage(true));
+    EXPECT_EQ(box->informativeText().toStdString(), SettingsTexts::restoreMessage(true).toStdString());
     EXPECT_TRUE(showsText(broken));
     press(box, QStringLiteral("Cancelar"));
 
