@@ -10,17 +10,15 @@
 // automatic advance, clear, reject, pick), and one too narrow even then wraps
 // onto further rows (ActionBarLayout). Main thread.
 
+#include <QWidget>
 #include <vector>
 
-#include <QWidget>
 #include "analysis/color_label.h"
 #include "analysis/photo_item.h"
-
 #include "ui/workspace/action_bar_layout.h"
 
 class ActionChip;
 class LibraryModel;
-class QHBoxLayout;
 class RatingStars;
 class ColorDotButton;
 
