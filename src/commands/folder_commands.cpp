@@ -1,7 +1,9 @@
 #include "commands/folder_commands.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -24,9 +26,22 @@ void openLater(LibraryModel& model, const QUrl& folder) {
 void FolderCommands::chooseFolder() {
     FolderPanel panel;
     panel.message = QStringLiteral("Escolha uma pasta com JPEG ou RAW para triagem.");
+    panel.directory =
+        panelDirectory(m_s.model.recentFolders(),
+                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath());
     const std::optional<QString> folder = m_s.desktop.chooseFolder(panel);
     if (!folder || folder->isEmpty()) return;
     openLater(m_s.model, QUrl::fromLocalFile(*folder));
+}
+
+QString FolderCommands::panelDirectory(const QList<QUrl>& recentFolders, const QString& pictures,
+                                       const QString& home) {
+    if (!recentFolders.isEmpty()) {
+        QDir above(FileUrl::path(recentFolders.front()));
+        if (above.cdUp()) return above.absolutePath();
+    }
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QDir(pictures).absolutePath();
+    return home;
 }
 
 void FolderCommands::openRecentFolder(const QUrl& folder) {

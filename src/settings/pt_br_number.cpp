@@ -1,5 +1,7 @@
 #include "settings/pt_br_number.h"
 
+#include <cmath>
+
 namespace PtBrNumber {
 
 namespace {
@@ -26,6 +28,7 @@ QString fixed(double value, int decimals) {
 }
 
 QString trimmed(double value, int maxDecimals) {
+    if (std::abs(value) >= 1e15) return shortest(value);
     QString text = fixed(value, maxDecimals);
     const QString decimal = plain().decimalPoint();
     if (text.contains(decimal)) {

@@ -21,7 +21,9 @@ const QLocale& locale();
 QString fixed(double value, int decimals);
 
 // At most `maxDecimals` decimals, trailing zeros and a bare comma dropped:
-// (12.5, 4) → "12,5", (1600, 4) → "1600", (-0.00001, 4) → "-0".
+// (12.5, 4) → "12,5", (1600, 4) → "1600", (-0.00001, 4) → "-0". A magnitude
+// of 1e15 or more, far beyond any measure or setting, is written as shortest()
+// writes it: 1e300 → "1e+300".
 QString trimmed(double value, int maxDecimals);
 
 // The shortest text that reads back as the same double, with a decimal comma

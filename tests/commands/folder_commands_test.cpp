@@ -1,4 +1,5 @@
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "commands_fixture.h"
 #include "library/workspace_state.h"
@@ -125,4 +126,65 @@ TEST_F(CommandsFixture, OpeningFolders) {
     commands->folders().chooseFolder();
     EXPECT_FALSE(model.folderName());  // opened later, in the event loop
     ASSERT_TRUE(waitUntil([&] { return model.folderName() == QStringLiteral("event"); }));
+}
+
+TEST(FolderPanelDirectory, AboveTheLastFolderElsePicturesElseHome) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + "/Fotos/Casamento Ana");
+    QDir().mkpath(root + "/Fotos/Ensaio");
+    QDir().mkpath(root + "/Imagens");
+    const auto folders = [](std::initializer_list<QString> paths) {
+        QList<QUrl> urls;
+        for (const QString& p : paths) urls.append(QUrl::fromLocalFile(p));
+        return urls;
+    };
+    struct Case {
+        const char* name;
+        QList<QUrl> recent;
+        QString pictures;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the newest recent folder's parent", folders({root + "/Fotos/Casamento Ana", root + "/Imagens/x"}),
+         root + "/Imagens", root + "/Fotos"},
+        {"a trailing slash names the same folder", folders({root + "/Fotos/Ensaio/"}), root + "/Imagens",
+         root + "/Fotos"},
+        {"no recent folder: pictures", {}, root + "/Imagens", root + "/Imagens"},
+        {"a last folder whose parent is gone: pictures", folders({root + "/Cartao/DCIM"}), root + "/Imagens",
+         root + "/Imagens"},
+        {"the root folder has no parent: pictures", folders({"/"}), root + "/Imagens", root + "/Imagens"},
+        {"pictures missing: home", {}, root + "/Pictures", root + "/casa"},
+        {"no pictures folder at all: home", {}, QString(), root + "/casa"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderCommands::panelDirectory(c.recent, c.pictures, root + "/casa"), c.expected) << c.name;
+}
+
+TEST_F(CommandsFixture, FolderPanelOpensAboveTheLastOpenedFolderAlsoAfterARestart) {
+    QTemporaryDir dir;
+    QSettings().remove(QStringLiteral("recentFolders"));
+    model.setRecentFolders(LibraryModel::loadRecentFolders());
+    // First start: nothing opened yet, so not the working directory but pictures or home.
+    commands->folders().chooseFolder();
+    ASSERT_EQ(desktop.folderPanels.size(), 1);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    EXPECT_EQ(desktop.folderPanels[0].directory, QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    EXPECT_NE(desktop.folderPanels[0].directory, QDir::currentPath());
+
+    writeFile(dir.filePath("Clientes/event/a.jpg"), "not really a photo");
+    desktop.folderAnswers.push_back(dir.filePath("Clientes/event"));
+    commands->folders().chooseFolder();
+    ASSERT_TRUE(waitUntil([&] { return model.folderName() == QStringLiteral("event"); }));
+    commands->folders().chooseFolder();
+    ASSERT_EQ(desktop.folderPanels.size(), 3);
+    EXPECT_EQ(desktop.folderPanels[2].directory, dir.filePath("Clientes"));
+
+    // A new process reads the recent folders from the preferences.
+    LibraryModel restarted;
+    FakeDesktop restartedDesktop;
+    LibraryCommands restartedCommands(restarted, restartedDesktop);
+    restartedCommands.folders().chooseFolder();
+    ASSERT_EQ(restartedDesktop.folderPanels.size(), 1);
+    EXPECT_EQ(restartedDesktop.folderPanels[0].directory, dir.filePath("Clientes"));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include "culling_test_support.h"
 #include "ui/culling/compare_view.h"
 #include "ui/culling/culling_key_monitor.h"
+#include "ui/culling/key_label.h"
 #include "ui/culling/shortcuts_help_view.h"
+#include "ui/kit/theme.h"
 
 namespace {
 
@@ -208,6 +211,49 @@ TEST_F(CullingKeyboardTest, HelpSheetListsTheRowsAndReturnClosesIt) {
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The arrows of the sheet's key column are turned copies of one arrow: each
+// upright arrow is as long and as heavy as a sideways one, and none is drawn
+// shorter than a capital beside it. (Measured on the pixels drawn, at three
+// times the sheet's size: a proportion holds at any size.)
+TEST(KeyLabel, ArrowsAreTurnedCopiesOfOneArrowAtLeastAsTallAsTheCapitals) {
+    QFont font = Theme::font(TextStyle::body, FontWeight::semibold);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(font.pixelSize() *
+                      3);  // the sheet's font, large enough to measure within a pixel or two
+    const KeyLabel label(QStringLiteral("← → ↑ ↓ P"), font, Qt::white);
+    QImage image(label.sizeHint(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const_cast<KeyLabel&>(label).render(&image, {}, {}, QWidget::DrawChildren);
+
+    // The ink of each character: columns with solid pixels, split at empty columns.
+    const auto solid = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+    std::vector<QRect> glyphs;
+    bool inGlyph = false;
+    for (int x = 0; x < image.width(); ++x) {
+        QRect column;
+        for (int y = 0; y < image.height(); ++y)
+            if (solid(x, y)) column |= QRect(x, y, 1, 1);
+        if (column.isNull()) {
+            inGlyph = false;
+            continue;
+        }
+        if (!inGlyph) glyphs.emplace_back();
+        glyphs.back() |= column;
+        inGlyph = true;
+    }
+    ASSERT_EQ(glyphs.size(), 5u) << "← → ↑ ↓ P";
+    const QRect &left = glyphs[0], &right = glyphs[1], &up = glyphs[2], &down = glyphs[3],
+                &capital = glyphs[4];
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    EXPECT_TRUE(near(up.height(), left.width())) << up.height() << " tall, " << left.width() << " long";
+    EXPECT_TRUE(near(down.height(), right.width())) << down.height() << " tall, " << right.width() << " long";
+    EXPECT_TRUE(near(up.width(), left.height())) << up.width() << " wide, " << left.height() << " high";
+    EXPECT_TRUE(near(up.height(), down.height()));
+    EXPECT_GE(up.height(), capital.height());
+    EXPECT_GE(down.height(), capital.height());
 }
 
 }  // namespace

@@ -177,6 +177,47 @@ TEST_F(PhotoWorkspaceTest, ChipsMarkTheShownPhotoAndOnlyLimparMovesOn) {
     EXPECT_EQ(model.selection(), rows[2].id);
 }
 
+// From the narrowest width the workspace allows to a wide screen, every chip
+// of the action bar lies whole inside the bar and the workspace, and a click
+// on it works: a narrow bar folds the least used chips to their keys first and
+// wraps only when that is not enough.
+TEST_F(PhotoWorkspaceTest, EveryChipIsWholeAndClickableAtEveryWidth) {
+    DetailWorkspace& a = showArea();
+    model.setSelection(rows[0].id);
+    LoupeActionBar& bar = *loupeLayout().actionBar();
+    const int narrowest = a.minimumSizeHint().width();
+    bool sawFolded = false;
+    for (int width : {narrowest, narrowest + 37, 640, 800, 960, 1024, 1100, 1280, 1600, 2200}) {
+        a.resize(std::max(width, narrowest), 900);
+        ASSERT_TRUE(ui_test::settleLayouts()) << width;
+        const QRect areaRect = a.rect();
+        for (int i = 0; i < 7; ++i) {
+            ActionChip* chip = bar.chip(i);
+            ASSERT_TRUE(chip->isVisible()) << "chip " << i << " at " << width;
+            EXPECT_TRUE(bar.rect().contains(chip->geometry())) << "chip " << i << " at " << width;
+            EXPECT_TRUE(areaRect.contains(QRect(chip->mapTo(&a, QPoint(0, 0)), chip->size())))
+                << "chip " << i << " at " << width;
+            sawFolded = sawFolded || chip->isFolded();
+        }
+        EXPECT_EQ(bar.chip(6)->accessibleName(), QStringLiteral("Zoom")) << "folded or not";
+        if (bar.chip(6)->isFolded()) {
+            EXPECT_EQ(bar.chip(6)->toolTip(), QStringLiteral("Zoom"));
+        }
+        EXPECT_FALSE(bar.chip(3)->isFolded()) << "the stars always show";
+
+        const std::optional<LoupeCommand> before = model.workspace().loupeCommand();
+        QTest::mouseClick(bar.chip(6), Qt::LeftButton);
+        ASSERT_TRUE(model.workspace().loupeCommand().has_value()) << width;
+        EXPECT_NE(model.workspace().loupeCommand(), before) << width;
+        EXPECT_EQ(model.workspace().loupeCommand()->kind, LoupeCommand::Kind::toggleZoom);
+    }
+    EXPECT_TRUE(sawFolded) << "some width was too narrow for every text";
+    a.resize(2200, 900);
+    ASSERT_TRUE(ui_test::settleLayouts());
+    EXPECT_EQ(bar.height(), LoupeActionBar::kHeight);
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(bar.chip(i)->isFolded()) << "chip " << i;
+}
+
 TEST_F(PhotoWorkspaceTest, ContextMenuActsOnTheClickedCellAndLeavesTheSelection) {
     showArea();
     model.setSelection(rows[0].id);

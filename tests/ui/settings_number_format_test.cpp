@@ -17,14 +17,19 @@ TEST(SettingsNumberFormat, ShowsDecimalsWithACommaAndNoGrouping) {
         const char* shown;
     };
     const Case cases[] = {
-        {0.08, "0,08"},   {70, "70"},       {1600, "1600"},      {0.123456, "0,1235"},
-        {12000, "12000"}, {-0.02, "-0,02"}, {86400, "86400"},    {1.57, "1,57"},
-        {0.00004, "0"},   {-0.00004, "0"},  {0.99999, "1"},      {2.5, "2,5"},
-        {-1.57, "-1,57"}, {0, "0"},         {1e9, "1000000000"},
+        {0.08, "0,08"},        {70, "70"},       {1600, "1600"},      {0.123456, "0,1235"},
+        {12000, "12000"},      {-0.02, "-0,02"}, {86400, "86400"},    {1.57, "1,57"},
+        {0.00004, "0"},        {-0.00004, "0"},  {0.99999, "1"},      {2.5, "2,5"},
+        {-1.57, "-1,57"},      {0, "0"},         {1e9, "1000000000"}, {1e300, "1e+300"},
+        {-2.5e22, "-2,5e+22"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), QString::fromUtf8(c.shown)) << c.value;
     EXPECT_EQ(formatWhole(2200), QStringLiteral("2200"));
     EXPECT_EQ(formatWhole(-3), QStringLiteral("-3"));
+    EXPECT_EQ(formatWhole(999999999999999), QStringLiteral("999999999999999"));
+    EXPECT_EQ(formatWhole(kLargestWhole), QStringLiteral("1e+18"));
+    EXPECT_EQ(formatWhole(-kLargestWhole), QStringLiteral("-1e+18"));
+    EXPECT_EQ(parseWhole(formatWhole(kLargestWhole)), kLargestWhole);
 }
 
 TEST(SettingsNumberFormat, ReadsDecimalEntries) {
@@ -64,13 +69,21 @@ TEST(SettingsNumberFormat, ReadsWholeEntries) {
         {"48", 48},
         {" 2200 ", 2200},
         {"-3", -3},
-        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-        {"9223372036854775808", std::nullopt},  // one past the largest
-        {"-9223372036854775809", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+        {"1e3", 1000},
+        {"1000000000000000000", kLargestWhole},
+        // Beyond the largest, and beyond the 64-bit range: the largest, so that saving can refuse it.
+        {"1000000000000000001", kLargestWhole},
+        {"9223372036854775808", kLargestWhole},
+        {"-9223372036854775809", -kLargestWhole},
+        {"99999999999999999999", kLargestWhole},
+        {"1e300", kLargestWhole},
+        {"-1e300", -kLargestWhole},
+        {"1e999", std::nullopt},  // beyond the range of a double
+        {"1e-3", std::nullopt},   // not whole
         {"2,5", std::nullopt},
         {"2.5", std::nullopt},
         {"1.000", std::nullopt},
+        {"1,0e3", std::nullopt},
         {"dois", std::nullopt},
         {"", std::nullopt},
     };
@@ -88,7 +101,7 @@ TEST(SettingsNumberFormat, DoesNotFollowTheProcessLocale) {
 }
 
 TEST(SettingsNumberFormat, WhatIsShownReadsBackAsTheShownValue) {
-    for (double value : {0.08, 0.35, 1.57, -0.02, 0.123456, 1600.0, 0.00004}) {
+    for (double value : {0.08, 0.35, 1.57, -0.02, 0.123456, 1600.0, 0.00004, 1e300, -2.5e22}) {
         const std::optional<double> back = parseDouble(formatDouble(value));
         ASSERT_TRUE(back.has_value()) << value;
         EXPECT_NEAR(*back, value, 0.00005) << value;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/settings_number_field.h"
 #include "ui/settings/settings_presenter.h"
+#include "ui/settings/settings_texts.h"
 #include "ui/settings/settings_view.h"
 #include "ui_test_support.h"
 
@@ -213,17 +215,41 @@ TEST_F(SettingsViewTest, TypedValuesReachTheDraftAndSalvarSaysWhatHappened) {
     EXPECT_EQ(view->presenter().draft().focus.blurScore, 85.5);
     EXPECT_EQ(blur->text(), QStringLiteral("85,5"));
 
-    // A number that no row's range can hold is a slip, not a setting: it does not read either.
-    for (const char* slip : {"1e300", "99999999", "-5000"}) {
-        type(blur, QString::fromLatin1(slip));
-        EXPECT_EQ(view->presenter().draft().focus.blurScore, 85.5) << slip;
-        EXPECT_EQ(blur->text(), QStringLiteral("85,5")) << slip;
+    // However far out of every range a number is, it reads, and "Salvar"
+    // refuses it with the row, the range and the value, as for any other.
+    struct FarOut {
+        const char* section;
+        const char* row;
+        const char* typed;
+        const char* shown;
+        const char* refusal;
+    };
+    const FarOut farOut[] = {
+        {"Foco", "Quando marcar como fora de foco", "1e300", "1e+300",
+         "Foco › Quando marcar como fora de foco: use um valor entre 1 e 2000 (está 1e+300)."},
+        {"Foco", "Quando marcar como fora de foco", "-5000", "-5000",
+         "Foco › Quando marcar como fora de foco: use um valor entre 1 e 2000 (está -5000)."},
+        {"Velocidade da análise", "Tamanho máximo da lupa (pixels)", "99999999", "99999999",
+         "Velocidade da análise › Tamanho máximo da lupa (pixels): use um valor entre 800 e 8000 (está "
+         "99999999)."},
+        {"Velocidade da análise", "Tamanho máximo da lupa (pixels)", "1e300", "1e+18",
+         "Velocidade da análise › Tamanho máximo da lupa (pixels): use um valor entre 800 e 8000 (está "
+         "1e+18)."},
+    };
+    for (const FarOut& c : farOut) {
+        choose(QString::fromUtf8(c.section));
+        SettingsNumberField* f = field(QString::fromUtf8(c.row));
+        const QString stored = f->text();
+        type(f, QString::fromLatin1(c.typed));
+        EXPECT_EQ(f->text(), QString::fromUtf8(c.shown)) << c.typed;
+        button(QStringLiteral("Salvar"))->click();
+        ASSERT_TRUE(statusShown()) << c.typed;
+        EXPECT_EQ(status()->text(), QStringLiteral("Não salvei. ") + QString::fromUtf8(c.refusal));
+        EXPECT_EQ(status()->property("tone").toString(), QStringLiteral("orange"));
+        EXPECT_EQ(onDisk(), AnalysisSettings::defaults()) << c.typed;
+        type(f, stored);
     }
-    choose(QStringLiteral("Velocidade da análise"));
-    SettingsNumberField* preview = field(QStringLiteral("Tamanho máximo da lupa (pixels)"));
-    const std::int64_t previewPixels = view->presenter().draft().processing.previewMaxPixel;
-    type(preview, QStringLiteral("99999999"));
-    EXPECT_EQ(view->presenter().draft().processing.previewMaxPixel, previewPixels);
+    EXPECT_EQ(view->presenter().draft().focus.blurScore, 85.5);
     choose(QStringLiteral("Foco"));
     blur = field(QStringLiteral("Quando marcar como fora de foco"));  // the section's rows are built anew
 
@@ -351,6 +377,27 @@ TEST_F(SettingsViewTest, ABrokenFileShowsTheBannerAndDisablesSaving) {
     QMessageBox* box = confirmation(QStringLiteral("confirmRestore"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("O arquivo com erro é guardado ao lado")));
+    press(box, QStringLiteral("Cancelar"));
+
+    // Mended by hand while the confirmation is open: the confirmation forgets the
+    // broken file as the banner does, and breaking it again brings the text back.
+    const QString broken = AnalysisStore::configErrorMessage().value_or(QString());
+    button(QStringLiteral("Restaurar…"))->click();  // at once: the one closed before awaits deletion
+    QPointer<QMessageBox> open;
+    for (QMessageBox* b : view->findChildren<QMessageBox*>(QStringLiteral("confirmRestore")))
+        if (b->isVisible()) open = b;
+    ASSERT_NE(open, nullptr);
+    box = open;
+    writeFile(path(), R"({"focus": {"blurScore": 90}})");
+    ASSERT_TRUE(test_support::waitUntil([&] { return !banner->isVisibleTo(view.get()); }));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(box->informativeText().toStdString(), SettingsTexts::restoreMessage(false).toStdString());
+    EXPECT_FALSE(box->informativeText().contains(QStringLiteral("com erro")));
+    breakTheFile();
+    ASSERT_TRUE(test_support::waitUntil([&] { return banner->isVisibleTo(view.get()); }));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(box->informativeText().toStdString(), SettingsTexts::restoreMessage(true).toStdString());
+    EXPECT_TRUE(showsText(broken));
     press(box, QStringLiteral("Cancelar"));
 
     writeFile(path(), R"({"focus": {"blurScore": 95}})");

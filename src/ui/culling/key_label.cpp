@@ -11,8 +11,7 @@ bool isArrow(QChar c) {
     return c.unicode() >= 0x2190 && c.unicode() <= 0x2193;
 }
 
-// How tall an arrow is drawn against the capitals: as tall would make the
-// sideways arrows twice as wide as a letter.
+// How tall a sideways arrow is drawn against the capitals.
 constexpr qreal kArrowHeight = 1.0;
 
 }  // namespace
@@ -21,7 +20,7 @@ KeyLabel::KeyLabel(const QString& text, const QFont& font, const QColor& color, 
     : QWidget(parent), m_text(text), m_font(font), m_color(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
-    // Each arrow is a run of its own (each has its own scale); other characters run together.
+    // Each arrow is a run of its own; other characters run together.
     for (const QChar c : text) {
         const bool arrow = isArrow(c);
         if (arrow || m_runs.empty() || m_runs.back().arrow) m_runs.push_back({QString(), arrow});
@@ -29,10 +28,10 @@ KeyLabel::KeyLabel(const QString& text, const QFont& font, const QColor& color, 
     }
 }
 
-qreal KeyLabel::arrowScale(QChar arrow) const {
+qreal KeyLabel::arrowScale() const {
     const QFontMetricsF metrics(m_font);
     const qreal capital = metrics.tightBoundingRect(QStringLiteral("H")).height();
-    const qreal height = metrics.tightBoundingRect(QString(arrow)).height();
+    const qreal height = metrics.tightBoundingRect(QStringLiteral("←")).height();
     if (capital <= 0 || height <= 0) return 1;
     return std::clamp(kArrowHeight * capital / height, 1.0, 2.5);
 }
@@ -40,7 +39,7 @@ qreal KeyLabel::arrowScale(QChar arrow) const {
 QFont KeyLabel::fontOf(const Run& run) const {
     if (!run.arrow) return m_font;
     QFont font = m_font;
-    const qreal scale = arrowScale(run.text.front());
+    const qreal scale = arrowScale();
     if (font.pixelSize() > 0)
         font.setPixelSize(static_cast<int>(std::round(font.pixelSize() * scale)));
     else

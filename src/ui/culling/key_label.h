@@ -2,8 +2,11 @@
 
 // The name of a key or a key combination on one line, as the keyboard help
 // sheet prints it: in its font and colour, with the arrow glyphs (← → ↑ ↓)
-// enlarged to near the height of the capitals (fonts draw the sideways ones
-// at about half of it) and centred on them.
+// enlarged and centred on the middle of the capitals. Fonts draw the sideways
+// arrows at about half the height of a capital; every arrow is enlarged by the
+// one factor that brings a sideways arrow to that height, so the four stay
+// turned copies of one arrow (as long and as heavy as each other) and the
+// upright ones stand at least as tall as the capitals.
 // Main thread.
 
 #include <QColor>
@@ -17,8 +20,8 @@ class KeyLabel final : public QWidget {
     KeyLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    // How much larger `arrow` is drawn than the other characters.
-    qreal arrowScale(QChar arrow) const;
+    // How much larger the arrows are drawn than the other characters.
+    qreal arrowScale() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <vector>
 
 #include "ui/kit/color.h"
 #include "ui/kit/key_cap.h"
@@ -34,6 +35,7 @@ void ActionChip::build(const std::optional<QString>& key, QWidget* content) {
     m_keyCap->setVisible(key.has_value());
     m_layout->addWidget(m_keyCap, 0, Qt::AlignVCenter);
     m_layout->addWidget(content, 0, Qt::AlignVCenter);
+    m_content = content;
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action) m_action();
     });
@@ -67,7 +69,9 @@ void ActionChip::setKey(const std::optional<QString>& key) {
 }
 
 void ActionChip::setChipText(const QString& text) {
-    if (m_label && m_label->text() != text) m_label->setText(text);
+    if (!m_label || m_label->text() == text) return;
+    m_label->setText(text);
+    if (m_folded) setToolTip(text);
 }
 
 void ActionChip::keepRoomFor(const QStringList& texts) {
@@ -78,6 +82,35 @@ void ActionChip::keepRoomFor(const QStringList& texts) {
 
 QString ActionChip::chipText() const {
     return m_label ? m_label->text() : QString();
+}
+
+bool ActionChip::canFold() const {
+    return m_label && !m_keyCap->isHidden();
+}
+
+void ActionChip::setFolded(bool folded) {
+    folded = folded && canFold();
+    if (folded == m_folded) return;
+    m_folded = folded;
+    m_label->setVisible(!folded);
+    setToolTip(folded ? m_label->text() : QString());
+    updateGeometry();
+}
+
+int ActionChip::widthShowingText(bool shown) const {
+    // As the row lays the parts out: margins, the shown parts, spacing between them.
+    const auto partWidth = [](const QWidget* part) {
+        return part->sizeHint().expandedTo(part->minimumSize()).boundedTo(part->maximumSize()).width();
+    };
+    std::vector<const QWidget*> parts;
+    if (!m_keyCap->isHidden()) parts.push_back(m_keyCap);
+    if (m_content != m_label || shown) parts.push_back(m_content);
+    if (m_detail && m_active) parts.push_back(m_detail);
+    const QMargins margins = m_layout->contentsMargins();
+    int width = margins.left() + margins.right();
+    for (const QWidget* part : parts) width += partWidth(part);
+    if (parts.size() > 1) width += m_layout->spacing() * static_cast<int>(parts.size() - 1);
+    return width;
 }
 
 void ActionChip::setActive(bool active) {

@@ -11,6 +11,9 @@
 // With an action the whole rectangle is a plain button that runs it; without
 // one the chip is static and only its content's own buttons take clicks.
 //
+// A text chip with a key can fold to its key cap alone, for a bar too narrow
+// for every text: folded, its text is its tooltip and stays its accessible name.
+//
 // The toggles of the grid's options bar are capsules: 13 px of padding, 7
 // between title and detail, fills of 0.12 (active) and 0.04, the capsule alone
 // taking the click; their detail shows only while active.
@@ -48,6 +51,14 @@ class ActionChip : public QAbstractButton {
     // switching among them moves no other chip.
     void keepRoomFor(const QStringList& texts);
 
+    // Folds or unfolds the chip; a chip without a key or without a text never folds.
+    void setFolded(bool folded);
+    bool isFolded() const { return m_folded; }
+    bool canFold() const;
+    // The chip's width unfolded and folded, whatever it is now.
+    int unfoldedWidth() const { return widthShowingText(true); }
+    int foldedWidth() const { return widthShowingText(canFold() ? false : true); }
+
     bool isActive() const { return m_active; }
     void setActive(bool active);
 
@@ -66,11 +77,14 @@ class ActionChip : public QAbstractButton {
   private:
     void build(const std::optional<QString>& key, QWidget* content);
     void refreshTone();
+    int widthShowingText(bool shown) const;
 
     QHBoxLayout* m_layout = nullptr;
     KeyCap* m_keyCap = nullptr;
     SteadyLabel* m_label = nullptr;  // the text of a text chip
     QLabel* m_detail = nullptr;
+    QWidget* m_content = nullptr;
+    bool m_folded = false;
     Outline m_outline = Outline::rounded;
     bool m_active = false;
     std::function<void()> m_action;

@@ -4,9 +4,9 @@
 // trailing edge, no placeholder, pt-BR format (SettingsNumberFormat). It holds
 // no value of its own: it shows the value it is given and, when an entry is
 // committed (Return or leaving the field), reports a text that reads as a
-// number; a text that does not read shows the given value again. A row's own
-// range is checked only on saving; a number that no row's range can hold (beyond
-// every row's bounds, as 1e300) does not read.
+// number; a text that does not read shows the given value again. No range is
+// checked here: every number that reads is reported, also one as far out as
+// 1e300, and saving refuses it naming the row and its range.
 
 #include <QLineEdit>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_number_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "settings/pt_br_number.h"
@@ -40,6 +41,8 @@ QString formatDouble(double value) {
 }
 
 QString formatWhole(std::int64_t value) {
+    // Far out of every range (as kLargestWhole) the digits say nothing: as a decimal shows it.
+    if (std::abs(static_cast<double>(value)) >= 1e15) return formatDouble(static_cast<double>(value));
     return locale().toString(static_cast<qlonglong>(value));
 }
 
@@ -58,8 +61,14 @@ std::optional<std::int64_t> parseWhole(const QString& text) {
     if (t.isEmpty()) return std::nullopt;
     bool ok = false;
     const qlonglong value = locale().toLongLong(t, &ok);
-    if (!ok) return std::nullopt;
-    return static_cast<std::int64_t>(value);
+    if (ok) return std::clamp<std::int64_t>(value, -kLargestWhole, kLargestWhole);
+    // Digits beyond the 64-bit range, or an exponent: read as a double, but
+    // only from a text without a separator ("1.000" is not one).
+    if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('.'))) return std::nullopt;
+    const double number = pointLocale().toDouble(t, &ok);
+    if (!ok || !std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
+    const auto largest = static_cast<double>(kLargestWhole);
+    return static_cast<std::int64_t>(std::clamp(number, -largest, largest));
 }
 
 }  // namespace SettingsNumberFormat

@@ -101,7 +101,10 @@ SettingsView::SettingsView(AnalysisStore& store, Desktop& desktop, UpdateOptions
         // A section opens at its first row, whatever the one before was scrolled to.
         m_scroll->verticalScrollBar()->setValue(0);
     });
-    connect(&p, &SettingsPresenter::fileProblemChanged, this, &SettingsView::refreshHeader);
+    connect(&p, &SettingsPresenter::fileProblemChanged, this, [this] {
+        refreshHeader();
+        refreshRestoreConfirmation();
+    });
     connect(&p, &SettingsPresenter::statusChanged, this, &SettingsView::refreshStatus);
     connect(m_form, &SettingsForm::eraseTrainingRequested, this, &SettingsView::confirmEraseTraining);
     refreshSidebar();
@@ -354,15 +357,23 @@ QMessageBox* askToConfirm(QWidget* window, const QString& title, const QString& 
 }  // namespace
 
 void SettingsView::confirmRestore() {
-    if (m_confirmation) return;
+    if (m_confirmation && m_confirmation->isVisible()) return;  // a closed one awaits deletion
     m_confirmation = askToConfirm(
         this, QStringLiteral("Restaurar todos os ajustes?"), m_presenter->restoreMessage(),
         QStringLiteral("Restaurar valores originais"), [this] { m_presenter->restoreDefaults(); });
     m_confirmation->setObjectName(QStringLiteral("confirmRestore"));
+    m_restoreConfirmation = m_confirmation;
+}
+
+void SettingsView::refreshRestoreConfirmation() {
+    if (!m_restoreConfirmation) return;
+    const QString message = m_presenter->restoreMessage();
+    if (m_restoreConfirmation->informativeText() != message)
+        m_restoreConfirmation->setInformativeText(message);
 }
 
 void SettingsView::confirmEraseTraining() {
-    if (m_confirmation) return;
+    if (m_confirmation && m_confirmation->isVisible()) return;  // a closed one awaits deletion
     m_confirmation =
         askToConfirm(this, QStringLiteral("Apagar o treino de olhos?"),
                      QStringLiteral("O app esquece as fotos que você marcou em Ensinar olhos e volta a "

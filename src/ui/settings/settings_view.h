@@ -55,6 +55,9 @@ class SettingsView : public QWidget {
     void refreshStatus();
     void save();
     void confirmRestore();
+    // The open restore confirmation follows the file's state: its message
+    // changes when the file breaks or is mended while it is open.
+    void refreshRestoreConfirmation();
     void confirmEraseTraining();
 
     SettingsPresenter* m_presenter;
@@ -73,6 +76,7 @@ class SettingsView : public QWidget {
     QScrollArea* m_scroll = nullptr;
     QWidget* m_statusBar = nullptr;
     QLabel* m_status = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<QMessageBox> m_confirmation;  // the one confirmation open, if any
+    QPointer<QMessageBox> m_restoreConfirmation;
     bool m_fillingSections = false;
 };

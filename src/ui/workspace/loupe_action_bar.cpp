@@ -1,6 +1,7 @@
 #include "ui/workspace/loupe_action_bar.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 
 #include "library/library_model.h"
 #include "library/workspace_state.h"
@@ -13,14 +14,11 @@
 
 LoupeActionBar::LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::vector<ColorLabel> labels,
                                QWidget* parent)
-    : SidewaysScrollArea(parent), m_model(model), m_item(item) {
+    : QWidget(parent), m_model(model), m_item(item) {
     setFixedHeight(kHeight);
-    auto* content = new QWidget;
-    Theme::setSurface(content, Surface::panel);
-    Theme::setSurface(viewport(), Surface::panel);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Theme::setSurface(this, Surface::panel);
+    QWidget* content = this;
 
     const ActionBarChips c = ActionBarChips::of(item, model.autoAdvance());
     auto textChip = [&](const ActionBarChip& entry, std::function<void()> action) {
@@ -56,9 +54,6 @@ LoupeActionBar::LoupeActionBar(LibraryModel& model, const PhotoItem& item, std::
         m_model.workspace().setLoupeCommand(LoupeCommand::make(LoupeCommand::Kind::toggleZoom));
     });
 
-    for (ActionChip* chip : m_chips) row->addWidget(chip, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    setWidget(content);
     connect(&m_model, &LibraryModel::autoAdvanceChanged, this, &LoupeActionBar::refresh);
     refresh();
 }
@@ -88,4 +83,45 @@ void LoupeActionBar::refresh() {
     }
     m_stars->setRating(static_cast<int>(m_item.rating));
     for (ColorDotButton* dot : m_dots) dot->setCurrent(m_item.colorLabel == dot->label());
+}
+
+namespace {
+
+// The chips' indices, least used first: what folds first in a narrow bar.
+const std::vector<int> kFoldOrder = {6, 5, 2, 1, 0};  // zoom, automatic advance, clear, reject, pick
+
+std::vector<ActionBarLayout::Chip> specsOf(const std::vector<ActionChip*>& chips) {
+    std::vector<ActionBarLayout::Chip> specs;
+    for (const ActionChip* chip : chips) specs.push_back({chip->unfoldedWidth(), chip->foldedWidth()});
+    return specs;
+}
+
+}  // namespace
+
+QSize LoupeActionBar::sizeHint() const {
+    const ActionBarLayout one =
+        ActionBarLayout::arrange(specsOf(m_chips), {}, QWIDGETSIZE_MAX, ActionChip::kHeight);
+    return {one.places.empty() ? 0 : one.places.back().right() + 1 + ActionBarLayout::kPadding, kHeight};
+}
+
+QSize LoupeActionBar::minimumSizeHint() const {
+    // The widest chip folded: any narrower bar would cut it.
+    int widest = 0;
+    for (const ActionChip* chip : m_chips) widest = std::max(widest, chip->foldedWidth());
+    return {widest + 2 * ActionBarLayout::kPadding, kHeight};
+}
+
+void LoupeActionBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void LoupeActionBar::arrange() {
+    const ActionBarLayout layout =
+        ActionBarLayout::arrange(specsOf(m_chips), kFoldOrder, width(), ActionChip::kHeight);
+    for (std::size_t i = 0; i < m_chips.size(); ++i) {
+        m_chips[i]->setFolded(layout.folded[i]);
+        if (m_chips[i]->geometry() != layout.places[i]) m_chips[i]->setGeometry(layout.places[i]);
+    }
+    if (height() != layout.height) setFixedHeight(layout.height);
 }

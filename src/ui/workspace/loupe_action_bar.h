@@ -5,22 +5,24 @@
 // same in the keyboard layer. Every chip acts on the photo shown in the loupe
 // and leaves the selection where it is, except "Limpar", which clears the
 // flags of the selection and, with automatic advance on, moves to the next
-// photo. The row scrolls sideways, without scroll bars, when the window is
-// too narrow for it. Main thread.
+// photo. Every chip stays whole and clickable at every width: a bar too
+// narrow for every text folds the least used chips to their key caps (zoom,
+// automatic advance, clear, reject, pick), and one too narrow even then wraps
+// onto further rows (ActionBarLayout). Main thread.
 
+#include <QWidget>
 #include <vector>
 
 #include "analysis/color_label.h"
 #include "analysis/photo_item.h"
-#include "ui/kit/sideways_scroll_area.h"
+#include "ui/workspace/action_bar_layout.h"
 
 class ActionChip;
 class LibraryModel;
-class QHBoxLayout;
 class RatingStars;
 class ColorDotButton;
 
-class LoupeActionBar final : public SidewaysScrollArea {
+class LoupeActionBar final : public QWidget {
     Q_OBJECT
   public:
     // `labels`: the colour labels offered, in order.
@@ -36,10 +38,18 @@ class LoupeActionBar final : public SidewaysScrollArea {
     RatingStars* stars() const { return m_stars; }
     std::vector<ColorDotButton*> colorDots() const { return m_dots; }
 
-    static constexpr int kHeight = 48;
+    static constexpr int kHeight = ActionBarLayout::kRowHeight;  // one row
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void refresh();
+    // Folds and places the chips for the bar's width; the height follows the rows.
+    void arrange();
 
     LibraryModel& m_model;
     PhotoItem m_item;
