@@ -29,7 +29,6 @@ LibraryModel::LibraryModel(QObject* parent)
       m_run(new AnalysisRun(AnalysisRun::Host{[this](const QUuid& token) { return isCurrent(token); },
                                               [this](AnalysisBatch batch) { applyBatch(std::move(batch)); }},
                             this)) {
-    PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "analysis/photo_analyzer.h"
 #include "app/vantelio_app.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -26,6 +27,7 @@
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
+    PhotoAnalyzer::configureVisionLibraries();  // as the application's main() does
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     const QStringList args = QApplication::arguments();
