@@ -21,7 +21,7 @@ namespace winograd {
 
 namespace {
 
-// Products are computed for this many tiles and output channels at once.
+// Products are computed for kColumns output channels of kRows tiles at once.
 constexpr std::size_t kColumns = 16;
 
 #if VANTELIO_WINOGRAD
