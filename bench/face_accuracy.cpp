@@ -178,7 +178,7 @@ int sheets(const QString& outDir, const QStringList& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureThreads();
+    PhotoAnalyzer::configureVisionLibraries();
     QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--sheets") && args.size() >= 3) return sheets(args[1], args.mid(2));
     QString labels = QStringLiteral(VANTELIO_SOURCE_DIR "/tests/data/face_labels.tsv");

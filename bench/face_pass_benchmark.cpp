@@ -102,7 +102,7 @@ BENCHMARK(Analyze)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MeasureProc
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureThreads();
+    PhotoAnalyzer::configureVisionLibraries();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

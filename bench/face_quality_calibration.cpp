@@ -38,6 +38,7 @@
 #include "platform/imaging/image_decoder.h"
 #include "platform/vision/face_capture_quality.h"
 #include "platform/vision/face_detector.h"
+#include "platform/vision/vision_libraries.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ struct Cell {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    configureVisionLibraries();
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool verbose = args.removeAll(QStringLiteral("--faces")) > 0;
     const std::vector<QString> files = collect(args);

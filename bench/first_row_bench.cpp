@@ -23,6 +23,7 @@
 #include <cstring>
 #include <optional>
 
+#include "analysis/photo_analyzer.h"
 #include "bench_text.h"
 #include "library/library_model.h"
 #include "library/pipeline_steps.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         ::setenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)).constData(),
                  1);
     QCoreApplication app(argc, argv);
+    PhotoAnalyzer::configureVisionLibraries();
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
 
     LibraryModel model;

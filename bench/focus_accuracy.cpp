@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
                 if (std::find(from.begin(), from.end(), photos[p].label) != from.end())
                     outcomes[{p, copy}] = {};
 
-    PhotoAnalyzer::configureThreads();
+    PhotoAnalyzer::configureVisionLibraries();
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "focus-accuracy: no temporary folder\n");

@@ -32,6 +32,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "analysis/photo_analyzer.h"
 #include "library/model_test_access.h"
 #include "ui/culling/photo_grid_view.h"
 #include "ui/kit/photo_list_model.h"
@@ -253,6 +254,7 @@ int main(int argc, char** argv) {
         if (flag == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
     }
     QApplication app(argc, argv);
+    PhotoAnalyzer::configureVisionLibraries();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
     Theme::apply(app);

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")).constData(), 1);
     ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")).constData(), 1);
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureThreads();
+    PhotoAnalyzer::configureVisionLibraries();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
 

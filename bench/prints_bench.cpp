@@ -177,7 +177,7 @@ BENCHMARK(Enrich)->Arg(1)->Arg(4)->Threads(6)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureThreads();
+    PhotoAnalyzer::configureVisionLibraries();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -136,7 +136,7 @@ int runLibraryMode(const QStringList& args);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureThreads();
+    PhotoAnalyzer::configureVisionLibraries();
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("--library"))) return runLibraryMode(args);
     AnalyzeOrganize::takeOptions(args);

@@ -130,7 +130,7 @@ _debsrc_tarball() { # src glob
   local src="$1" targlob="$2" dl="$ASSETS/downloads/src/$1"
   mkdir -p "$dl"
   if ! compgen -G "$dl/$targlob" >/dev/null; then
-    _ensure_deb_src
+    if ! _ensure_deb_src; then ASSETS_FAILED=1; return 1; fi
     if ! (cd "$dl" && apt-get source --download-only -qq "$src" >&2); then
       echo "fetch-assets: apt-get source $src failed" >&2; ASSETS_FAILED=1; return 1
     fi
@@ -171,22 +171,94 @@ _debsrc_extract() { # tarball member
   echo "$f"
 }
 
-# Adds a deb-src entry for bookworm main when apt has none. apt refuses every list
-# when two entries for the same archive disagree on Signed-By, so the entry takes
-# the Signed-By of the system's own deb822 entry, or none beside a one-line list.
+# Adds a deb-src entry for the Debian release's main component when apt has none,
+# on the machine's own mirror (a machine may have its own, or no access to
+# another). apt refuses every list when two entries for the same archive
+# disagree on Signed-By, so a deb822 entry takes the Signed-By of the machine's
+# entry it copies, and a one-line entry its options.
 _ensure_deb_src() {
   if grep -rqsE '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
     return 0
   fi
-  local SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  local signed; signed="$(grep -hsm1 -E '^Signed-By:' /etc/apt/sources.list.d/debian.sources || true)"
-  if [ -n "$signed" ] || [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n%s\n' "$signed" \
-      | $SUDO tee /etc/apt/sources.list.d/vantelio-src.sources >/dev/null
-  else
-    echo "deb-src http://deb.debian.org/debian bookworm main" | $SUDO tee /etc/apt/sources.list.d/vantelio-src.list >/dev/null
+  local codename; codename="$(_debian_codename)"
+  local entry
+  if ! entry="$(_debian_src_entry /etc/apt "$codename")"; then
+    echo "fetch-assets: apt has no entry for Debian $codename main to take a mirror from;" \
+      "add a deb-src entry for $codename main to /etc/apt/sources.list.d/ and run again" >&2
+    return 1
   fi
+  local SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  local kind="${entry%%$'\n'*}"
+  printf '%s\n' "${entry#*$'\n'}" | $SUDO tee "/etc/apt/sources.list.d/vantelio-src.$kind" >/dev/null
   $SUDO apt-get update -qq
+}
+
+# The release's code name (bookworm on Debian 12).
+_debian_codename() {
+  (. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-bookworm}") || echo bookworm
+}
+
+# _debian_src_entry <apt folder> <code name>
+# Prints "sources" or "list", then the deb-src entry for <code name> main made
+# from the first enabled deb entry for it under <apt folder>: deb822 files
+# (sources.list.d/*.sources) first, then one-line lists (sources.list,
+# sources.list.d/*.list). Fails when there is none.
+_debian_src_entry() {
+  local etc="$1" want="$2" f
+  for f in "$etc"/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v want="$want" '
+      function reset() { n = 0; types = ""; uris = ""; suites = ""; comps = ""; signed = ""; enabled = ""; field = "" }
+      function has(list, word) { return (" " list " ") ~ (" " word " ") }
+      function flush() {
+        if (n && has(types, "deb") && tolower(enabled) != "no" && has(comps, "main") && has(suites, want)) {
+          split(uris, u, " ")
+          print "sources"; print "Types: deb-src"; print "URIs: " u[1]; print "Suites: " want
+          print "Components: main"
+          if (signed != "") print signed
+          found = 1
+          exit
+        }
+        reset()
+      }
+      BEGIN { reset() }
+      /^#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]/ { if (field == "signed-by") signed = signed "\n" $0; next }
+      {
+        field = tolower(substr($0, 1, index($0, ":") - 1))
+        value = substr($0, index($0, ":") + 1)
+        gsub(/[ \t]+/, " ", value); sub(/^ /, "", value); sub(/ $/, "", value)
+        n = 1
+        if (field == "types") types = value
+        else if (field == "uris") uris = value
+        else if (field == "suites") suites = value
+        else if (field == "components") comps = value
+        else if (field == "enabled") enabled = value
+        else if (field == "signed-by") signed = $0
+      }
+      END { if (!found) flush(); exit found ? 0 : 1 }' "$f" && return 0
+  done
+  for f in "$etc/sources.list" "$etc"/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk -v want="$want" '
+      {
+        line = $0; sub(/#.*/, "", line)
+        if (line !~ /^[ \t]*deb[ \t]/) next
+        sub(/^[ \t]*deb[ \t]+/, "", line)
+        options = ""
+        if (line ~ /^\[/) {
+          options = substr(line, 1, index(line, "]")) " "
+          line = substr(line, index(line, "]") + 1); sub(/^[ \t]+/, "", line)
+        }
+        count = split(line, w, /[ \t]+/)
+        if (count < 3 || w[2] != want) next
+        for (i = 3; i <= count; i++)
+          if (w[i] == "main") { print "list"; print "deb-src " options w[1] " " want " main"; found = 1; exit }
+      }
+      END { exit found ? 0 : 1 }' "$f" && return 0
+  done
+  return 1
 }
 
 assets_report() {

@@ -16,7 +16,7 @@
 #include "analysis/settings_field.h"
 #include "platform/vision/face_print.h"
 #include "platform/vision/scene_print.h"
-#include "platform/vision/vision_threads.h"
+#include "platform/vision/vision_libraries.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcAnalysis, "vantelio.analysis")
@@ -138,8 +138,8 @@ QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks) {
     return bounds.translated(shift, 0);
 }
 
-void configureThreads() {
-    configureVisionThreads();
+void configureVisionLibraries() {
+    ::configureVisionLibraries();
 }
 
 std::vector<std::function<void()>> modelPreparations() {

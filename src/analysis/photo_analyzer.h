@@ -60,10 +60,11 @@ struct FaceDetections {
     std::vector<FaceObservation> qualityObservations;
 };
 
-// Sets the process-wide thread counts of the vision libraries for lane-parallel
-// analysis (see platform/vision/vision_threads.h). Call once at start on the
-// main thread, before the first analysis; later calls do nothing.
-void configureThreads();
+// The process-wide settings of the vision libraries (their thread counts for
+// lane-parallel analysis, our dnn layers; see platform/vision/vision_libraries.h).
+// Each program that analyses calls it once at start-up on the main thread,
+// before the first analysis; later calls do nothing.
+void configureVisionLibraries();
 
 // The models analyze() and enrich() use, as jobs that build them ahead of the
 // first photo: each builds one model once per process (a later call only looks

@@ -77,8 +77,6 @@ AppUpdater::AppUpdater(const UpdateConfiguration& configuration, UpdateSettingsS
                 showResult(result, userInitiated);
                 Q_EMIT changed();  // a new last check date
             });
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, m_controller.get(), &UpdateController::shutdown);
 }
 
 AppUpdater::~AppUpdater() {
@@ -94,6 +92,10 @@ void AppUpdater::setCanCheck(bool value) {
 void AppUpdater::checkForUpdates() {
     if (!m_configured) return;
     m_controller->checkForUpdates();
+}
+
+bool AppUpdater::shutdown(std::chrono::milliseconds bound) {
+    return m_controller->shutdown(bound);
 }
 
 QString AppUpdater::menuTitle() {

@@ -9,11 +9,12 @@
 // the system (opened like any file), never installing anything in place.
 //
 // One instance for the process (shared()), created on first use and never
-// released; its service stops when the application is about to quit.
+// released; the application's shutdown stops its service (shutdown()).
 // Main thread only.
 
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,11 @@ class AppUpdater : public QObject {
     // A check the user asked for, with the service's windows. Nothing when
     // the build is not configured.
     void checkForUpdates();
+
+    // Stops the service: no check starts any more, a running one is
+    // cancelled, and its verifying thread is waited for at most `bound`.
+    // Returns whether that thread is done (see UpdateController::shutdown).
+    bool shutdown(std::chrono::milliseconds bound);
 
     // The service: its automatic daily check switch, its last check date, and
     // checkForUpdates() with the same guard. A caller that changes the switch

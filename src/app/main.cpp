@@ -1,12 +1,15 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "analysis/photo_analyzer.h"
 #include "app/vantelio_app.h"
 #include "platform/desktop/system_desktop.h"
 #include "ui/kit/theme.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
+    // Before any network is read or any analysis runs.
+    PhotoAnalyzer::configureVisionLibraries();
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantelio"));

@@ -104,6 +104,7 @@ void VantelioApp::shutdown() {
     // waited for last, within what is left of their bound by then.
     const QDeadlineTimer loaders(kReaderBound);
     closeLoaders(std::chrono::milliseconds(0));
+    if (m_updater) m_updater->shutdown(std::chrono::milliseconds(0));
     // The library next: it cancels its run, so the lanes stop at their next
     // step, writes the marks, and joins the lanes while the other pools still
     // finish what they have (none of them changes a mark); a file job that
@@ -112,6 +113,9 @@ void VantelioApp::shutdown() {
     m_background.shutdown();
     if (m_commands) m_commandsJoined = m_commands->shutdown();
     m_loadersJoined = closeLoaders(std::chrono::milliseconds(std::max<qint64>(0, loaders.remainingTime())));
+    if (m_updater)
+        m_updaterJoined =
+            m_updater->shutdown(std::chrono::milliseconds(std::max<qint64>(0, loaders.remainingTime())));
 }
 
 bool VantelioApp::closeLoaders(std::chrono::milliseconds bound) {
@@ -137,6 +141,7 @@ void VantelioApp::start() {
     AnalysisStore& store = AnalysisStore::shared();
     m_library = std::make_unique<LibraryModel>();
     AppUpdater& updater = AppUpdater::shared();
+    m_updater = &updater;
     AnalysisStore::reload();
     store.setSettings(AnalysisStore::currentSettingsCopy());
 

@@ -9,6 +9,7 @@
 
 #include "platform/tasks/task_pool.h"
 
+class AppUpdater;
 class LibraryCommands;
 class LibraryModel;
 class MainWindow;
@@ -46,16 +47,19 @@ class VantelioApp : public QObject {
     // (the model's and the commands' included; a file job only for a bounded
     // time, see FileWorker). The work that only reads and computes gets a
     // short bound (kReaderBound) once everything that writes has been joined:
-    // the analysis lanes, and the thumbnail, preview and avatar loaders, which
-    // stop taking work as the quit begins. Idempotent; the application object
-    // must still exist.
+    // the analysis lanes, the thumbnail, preview and avatar loaders, and the
+    // updater's verifying thread (its check cancelled, it keeps no package),
+    // which stop taking work as the quit begins. Idempotent; the application
+    // object must still exist.
     void shutdown();
     // After shutdown(): every thread of the application has been joined (a
     // file job that outlived its bound included). When not, the owner ends the
     // process with endProcess() rather than returning from main (static
     // destructors must not run under working threads); the destructor leaves
     // in place what those threads use.
-    bool isJoined() const { return m_libraryJoined && m_loadersJoined && m_commandsJoined; }
+    bool isJoined() const {
+        return m_libraryJoined && m_loadersJoined && m_commandsJoined && m_updaterJoined;
+    }
     // Ends the process at once with `status`, after writing out what standard
     // output and error still buffer; no destructor runs. For after shutdown(),
     // when isJoined() is false.
@@ -88,7 +92,8 @@ class VantelioApp : public QObject {
     std::unique_ptr<SystemDesktop> m_desktop;
     std::unique_ptr<LibraryCommands> m_commands;
     std::unique_ptr<MainWindow> m_window;
-    MenuBar* m_menuBar = nullptr;  // child of the window's menu bar
+    MenuBar* m_menuBar = nullptr;     // child of the window's menu bar
+    AppUpdater* m_updater = nullptr;  // the process's (AppUpdater::shared()), once started
     std::unique_ptr<TerminationSignals> m_signals;
     TaskPool m_background;  // launch-time cache pruning
     std::atomic<bool> m_cancelled{false};
@@ -97,4 +102,5 @@ class VantelioApp : public QObject {
     bool m_commandsJoined = true;         // false: a file job outlived the wait of shutdown()
     bool m_libraryJoined = true;          // false: analysis lanes outlived their bound
     bool m_loadersJoined = true;          // false: an image loader outlived its bound
+    bool m_updaterJoined = true;          // false: the updater's verifying thread outlived its bound
 };

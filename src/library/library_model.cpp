@@ -27,7 +27,6 @@ LibraryModel::LibraryModel(QObject* parent)
       m_organizer(std::make_unique<TaskPool>(1)),
       m_settingsWriter(std::make_unique<TaskPool>(1)),
       m_run(makeRun()) {
-    PhotoAnalyzer::configureThreads();
     m_autoAdvance = QSettings().value(QStringLiteral("autoAdvance"), false).toBool();
     m_recentFolders = loadRecentFolders();
 

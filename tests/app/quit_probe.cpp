@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "analysis/photo_analyzer.h"
 #include "app/vantelio_app.h"
 #include "commands/library_commands.h"
 #include "library/file_url.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     QApplication qtApp(argc, argv);
+    PhotoAnalyzer::configureVisionLibraries();  // as the application's main() does
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     const QStringList args = QApplication::arguments();

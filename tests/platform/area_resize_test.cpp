@@ -91,3 +91,29 @@ TEST(AreaResize, ViewsAndOtherRequestsStillResize) {
     cv::Mat floats(50, 40, CV_32FC1, cv::Scalar(0.5));
     EXPECT_EQ(imaging::areaResize(floats, {17, 13}).type(), CV_32FC1);
 }
+
+TEST(AreaResize, PlainPathGivesTheVectorPathsPixels) {
+    // The plain path is what processors other than x86-64 run: forced here, it
+    // must give every level the vector path gives, for each channel count and
+    // for rows whose length is no multiple of the vectors' width.
+    const std::pair<cv::Size, cv::Size> cases[] = {{{1920, 1448}, {1600, 1207}}, {{301, 299}, {224, 224}},
+                                                   {{97, 3}, {13, 2}},           {{5, 600}, {1, 37}},
+                                                   {{1000, 10}, {333, 7}},       {{33, 17}, {32, 16}}};
+    for (const int type : {CV_8UC1, CV_8UC3, CV_8UC4}) {
+        for (const auto& [from, to] : cases) {
+            SCOPED_TRACE(testing::Message() << from << " -> " << to << " channels " << CV_MAT_CN(type));
+            const cv::Mat src = noise(from, type);
+            ASSERT_TRUE(imaging::AreaRowShrinker::handles(from, to, CV_MAT_CN(type)));
+            cv::Mat vectors(to, type), plain(to, type);
+            imaging::AreaRowShrinker withVectors(from, CV_MAT_CN(type), vectors);
+            imaging::AreaRowShrinker withoutVectors(from, CV_MAT_CN(type), plain,
+                                                    imaging::AreaRowShrinker::Path::plain);
+            for (int y = 0; y < src.rows; ++y) {
+                withVectors.push(src.ptr<unsigned char>(y));
+                withoutVectors.push(src.ptr<unsigned char>(y));
+            }
+            EXPECT_EQ(cv::norm(vectors, imaging::areaResize(src, to), cv::NORM_INF), 0.0);
+            EXPECT_EQ(cv::norm(plain, vectors, cv::NORM_INF), 0.0);
+        }
+    }
+}

@@ -2,8 +2,6 @@
 // order sends it, for the orders the networks have (the detector's channels
 // last, the head-pose network's channel shuffles) and general ones.
 
-#include "platform/vision/permute_layer.h"
-
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -32,8 +30,8 @@ cv::Mat reference(const cv::Mat& in, const std::vector<int>& order) {
     return out;
 }
 
+// Our layer is registered by the test program's start-up, as the application's is.
 TEST(PermuteLayer, MovesEveryElementWhereTheOrderSendsIt) {
-    permute_layer::registerLayer();
     struct Case {
         std::vector<int> shape, order;
     };
@@ -70,7 +68,6 @@ TEST(PermuteLayer, MovesEveryElementWhereTheOrderSendsIt) {
 }
 
 TEST(PermuteLayer, RefusesAnOrderThatIsNoPermutation) {
-    permute_layer::registerLayer();
     for (const std::vector<int>& order : {std::vector<int>{0, 1, 1, 2}, std::vector<int>{0, 4, 1, 2}}) {
         cv::dnn::LayerParams params;
         params.set("order", cv::dnn::DictValue::arrayInt(order.data(), int(order.size())));

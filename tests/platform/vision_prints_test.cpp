@@ -1,6 +1,7 @@
 #include "platform/vision/face_print.h"
 #include "platform/vision/feature_print.h"
 #include "platform/vision/model_locator.h"
+#include "platform/vision/print_model_files.h"
 #include "platform/vision/scene_print.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -195,6 +197,86 @@ TEST(PrintModels, MissingOrBrokenModelGivesTextNotCrash) {
             FacePrinter truncated(cut.fileName(), *landmarks);
             EXPECT_FALSE(truncated.isReady());
             EXPECT_TRUE(truncated.error().startsWith(QStringLiteral("Modelo de visão inválido: dlib_face")));
+        }
+    }
+}
+
+// The warnings logged while it lives.
+class LoggedWarnings {
+  public:
+    LoggedWarnings() {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        m_previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtWarningMsg) return;
+                std::lock_guard lock(mutex());
+                lines().append(text);
+            });
+    }
+    ~LoggedWarnings() { qInstallMessageHandler(m_previous); }
+    QStringList taken() const {
+        std::lock_guard lock(mutex());
+        return lines();
+    }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous;
+};
+
+TEST(PrintModels, ARefusedFileIsAnErrorToldOnceUntilItChanges) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("network.dat"));
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    int parses = 0;
+    const auto parse = [&](const QByteArray& bytes, int& net) {
+        ++parses;
+        if (bytes.startsWith("refused")) throw std::runtime_error("a layout the reader does not know");
+        net = int(bytes.size());
+    };
+    const LoggedWarnings warnings;
+    PrintModelFiles::ModelCopies<int> copies;
+
+    struct Step {
+        QByteArray content;  // written first when not empty
+        bool refused;
+        int parses, warnings;  // counted after the step
+    };
+    const Step steps[] = {
+        {"refused", true, 1, 1},    {"", true, 1, 1},  // the same file: neither read nor told again
+        {"", true, 1, 1},           {"refused again", true, 2, 2},  // a changed file is read again
+        {"a network", false, 3, 2}, {"", false, 3, 2},              // copied, not parsed again
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        if (!step.content.isEmpty()) write(step.content);
+        if (step.refused) {
+            EXPECT_THROW((void)copies.copy(path, parse), std::runtime_error);
+        } else {
+            const auto net = copies.copy(path, parse);
+            ASSERT_NE(net, nullptr);
+            EXPECT_EQ(*net, int(qstrlen("a network")));
+        }
+        EXPECT_EQ(parses, step.parses);
+        const QStringList told = warnings.taken();
+        EXPECT_EQ(told.size(), step.warnings) << told.join(u'\n').toStdString();
+        for (const QString& line : told) {
+            EXPECT_TRUE(line.contains(path)) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("a layout the reader does not know")))
+                << line.toStdString();
         }
     }
 }

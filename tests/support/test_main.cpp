@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#if defined(VANTELIO_TEST_VISION_THREADS)
-#include "platform/vision/vision_threads.h"
+#if defined(VANTELIO_TEST_VISION_LIBRARIES)
+#include "platform/vision/vision_libraries.h"
 #endif
 
 #if defined(VANTELIO_TEST_WIDGETS)
@@ -45,10 +45,10 @@ int main(int argc, char** argv) {
     ::chmod(QByteArray(root + "/runtime").constData(), 0700);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-#if defined(VANTELIO_TEST_VISION_THREADS)
+#if defined(VANTELIO_TEST_VISION_LIBRARIES)
     // As the application does at start: photos run in parallel, the vision
-    // libraries single-threaded.
-    configureVisionThreads();
+    // libraries single-threaded, our dnn layers registered.
+    configureVisionLibraries();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 
+#include "app/app_updater.h"
 #include "app/first_window_size.h"
 #include "app/vantelio_app.h"
 #include "library/library_model.h"
@@ -152,7 +153,8 @@ TEST_F(AppStartTest, TheBrokenFileTextGoesWhenTheFileIsHealthyAgain) {
 }
 
 // Shutdown waits for the photos being analysed; the windows are hidden
-// before, by the time the open folder's marks are written.
+// before, by the time the open folder's marks are written. The updater stops
+// with the rest.
 TEST_F(AppStartTest, ShutdownHidesEveryWindowBeforeWritingTheMarks) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -175,6 +177,8 @@ TEST_F(AppStartTest, ShutdownHidesEveryWindowBeforeWritingTheMarks) {
     EXPECT_EQ(shownWhenWritten, false);
     EXPECT_FALSE(app.window().isVisible());
     EXPECT_FALSE(other.isVisible());
+    // The updater is one of the owners the shutdown stops and joins.
+    EXPECT_TRUE(AppUpdater::shared().controller().isShutDown());
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
 
 #include "platform/update/update_controller.h"
 #include "update/update_test_support.h"
+
+struct UpdateControllerTestAccess {
+    static TaskPool& verifier(UpdateController& controller) { return controller.m_verifier; }
+};
 
 namespace {
 
@@ -109,6 +115,34 @@ TEST_F(UpdateControllerTest, CancellingReportsCancelledAndRecordsNoDate) {
     EXPECT_EQ(finished.at(0).at(0).value<UpdateCheckResult>().outcome, UpdateCheckResult::Outcome::cancelled);
     EXPECT_FALSE(settings.last.has_value());
     EXPECT_TRUE(controller.canCheckForUpdates());
+}
+
+// The application's quit waits for the verifying thread within a bound: a
+// thread still busy is reported, not waited for, and no check starts after.
+TEST_F(UpdateControllerTest, ShutdownWaitsForTheVerifierWithinItsBoundAndStartsNoCheck) {
+    UpdateController controller(options(), true);
+    QSignalSpy can(&controller, &UpdateController::canCheckForUpdatesChanged);
+    ASSERT_TRUE(controller.canCheckForUpdates());
+    // The verifying thread held in its work until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    UpdateControllerTestAccess::verifier(controller).start([released] { released.wait(); });
+
+    EXPECT_FALSE(controller.shutdown(std::chrono::milliseconds(20))) << "the held thread is not done";
+    EXPECT_TRUE(controller.isShutDown());
+    EXPECT_FALSE(controller.canCheckForUpdates());
+    ASSERT_EQ(can.count(), 1);
+    EXPECT_FALSE(can.at(0).at(0).toBool());
+    settings.automatic = true;
+    controller.checkForUpdates();
+    controller.checkInBackgroundIfDue();
+
+    release.set_value();
+    EXPECT_TRUE(controller.shutdown(std::chrono::minutes(10))) << "waiting again, once the thread is let go";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(settings.last.has_value());
+    EXPECT_EQ(can.count(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,3 @@
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -8,6 +5,15 @@
 #include <vector>
 
 #include "platform/imaging/image_scaling.h"
+
+// The vector paths are x86-64's (SSE2, and AVX2 where the processor has it);
+// every other processor runs the plain paths beside them.
+#if defined(__x86_64__)
+#define VANTELIO_AREA_VECTORS 1
+#include <immintrin.h>
+#else
+#define VANTELIO_AREA_VECTORS 0
+#endif
 
 namespace imaging {
 
@@ -49,8 +55,10 @@ void accumulatePlain(float* __restrict acc, const unsigned char* __restrict row,
     for (std::size_t i = 0; i < n; ++i) acc[i] += w * float(row[i]);
 }
 
-__attribute__((target("avx2"))) void accumulateAvx2(float* __restrict acc, const unsigned char* __restrict row,
-                                                    std::size_t n, float w) {
+#if VANTELIO_AREA_VECTORS
+__attribute__((target("avx2"))) void accumulateAvx2(float* __restrict acc,
+                                                    const unsigned char* __restrict row, std::size_t n,
+                                                    float w) {
     std::size_t i = 0;
     const __m256 weight = _mm256_set1_ps(w);
     for (; i + 8 <= n; i += 8) {
@@ -61,12 +69,38 @@ __attribute__((target("avx2"))) void accumulateAvx2(float* __restrict acc, const
     for (; i < n; ++i) acc[i] += w * float(row[i]);
 }
 
-void accumulate(float* acc, const unsigned char* row, std::size_t n, float w) {
+// Three channels: each pixel's sums as one vector of four floats (the fourth,
+// the next pixel's first channel or the row's spare float, is dropped), with
+// the same operations in the same order as one channel at a time.
+void finishThreeInVectors(const float* acc, const int* xFirst, const int* xIndex, const float* xWeight,
+                          int cols, unsigned char* out) {
+    for (int dx = 0; dx < cols; ++dx) {
+        __m128 sum = _mm_setzero_ps();
+        for (int t = xFirst[dx]; t < xFirst[dx + 1]; ++t) {
+            const __m128 p = _mm_loadu_ps(acc + std::size_t(xIndex[t]) * 3);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(xWeight[t]), p));
+        }
+        // Rounded to the nearest (even) and clamped to 0…255, as saturate_cast.
+        const __m128i rounded = _mm_cvtps_epi32(sum);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded));
+        out[dx * 3] = static_cast<unsigned char>(bytes);
+        out[dx * 3 + 1] = static_cast<unsigned char>(bytes >> 8);
+        out[dx * 3 + 2] = static_cast<unsigned char>(bytes >> 16);
+    }
+}
+#endif
+
+void accumulate(float* acc, const unsigned char* row, std::size_t n, float w, bool vectors) {
+#if VANTELIO_AREA_VECTORS
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (vectors && avx2) {
         accumulateAvx2(acc, row, n, w);
-    else
-        accumulatePlain(acc, row, n, w);
+        return;
+    }
+#else
+    (void)vectors;
+#endif
+    accumulatePlain(acc, row, n, w);
 }
 
 }  // namespace
@@ -99,8 +133,8 @@ bool AreaRowShrinker::handles(cv::Size source, cv::Size target, int channels) {
            !(source.width % target.width == 0 && source.height % target.height == 0);
 }
 
-AreaRowShrinker::AreaRowShrinker(cv::Size source, int channels, cv::Mat& target)
-    : m_source(source), m_channels(channels), m_target(target) {
+AreaRowShrinker::AreaRowShrinker(cv::Size source, int channels, cv::Mat& target, Path path)
+    : m_source(source), m_channels(channels), m_target(target), m_vectors(path == Path::vectors) {
     const Taps xs = areaTaps(source.width, target.cols);
     const Taps ys = areaTaps(source.height, target.rows);
     m_xFirst = xs.first;
@@ -128,28 +162,6 @@ AreaRowShrinker::AreaRowShrinker(cv::Size source, int channels, cv::Mat& target)
     // three channels as four floats.
     const std::size_t length = std::size_t(source.width) * std::size_t(channels);
     for (auto& slot : m_slots) slot.sums.assign(length + 1, 0.0f);
-}
-
-// Three channels: each pixel's sums as one vector of four floats (the fourth,
-// the next pixel's first channel or the row's spare float, is dropped), with
-// the same operations in the same order as one channel at a time.
-template <>
-void AreaRowShrinker::finish<3>(const Slot& slot, int dy) {
-    const float* acc = slot.sums.data();
-    unsigned char* out = m_target.ptr<unsigned char>(dy);
-    for (int dx = 0; dx < m_target.cols; ++dx) {
-        __m128 sum = _mm_setzero_ps();
-        for (int t = m_xFirst[std::size_t(dx)]; t < m_xFirst[std::size_t(dx) + 1]; ++t) {
-            const __m128 p = _mm_loadu_ps(acc + std::size_t(m_xIndex[std::size_t(t)]) * 3);
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m_xWeight[std::size_t(t)]), p));
-        }
-        // Rounded to the nearest (even) and clamped to 0…255, as saturate_cast.
-        const __m128i rounded = _mm_cvtps_epi32(sum);
-        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded));
-        out[dx * 3] = static_cast<unsigned char>(bytes);
-        out[dx * 3 + 1] = static_cast<unsigned char>(bytes >> 8);
-        out[dx * 3 + 2] = static_cast<unsigned char>(bytes >> 16);
-    }
 }
 
 template <int Channels>
@@ -181,13 +193,21 @@ void AreaRowShrinker::push(const unsigned char* row) {
         }
         // Vertical: the weighted sum of the source rows this output row covers,
         // in source order.
-        accumulate(slot.sums.data(), row, length, m_rowWeight[std::size_t(k)]);
+        accumulate(slot.sums.data(), row, length, m_rowWeight[std::size_t(k)], m_vectors);
         if (m_lastRowOf[std::size_t(dy)] == s) {
             switch (m_channels) {
                 case 1:
                     finish<1>(slot, dy);
                     break;
                 case 3:
+#if VANTELIO_AREA_VECTORS
+                    if (m_vectors) {
+                        finishThreeInVectors(slot.sums.data(), m_xFirst.data(), m_xIndex.data(),
+                                             m_xWeight.data(), m_target.cols,
+                                             m_target.ptr<unsigned char>(dy));
+                        break;
+                    }
+#endif
                     finish<3>(slot, dy);
                     break;
                 default:

@@ -39,8 +39,13 @@ cv::Mat areaResize(const cv::Mat& image, cv::Size size);
 // shrinker.
 class AreaRowShrinker {
   public:
+    // `vectors`: the processor's vector instructions where this build has them
+    // (x86-64), else the plain path; `plain`: the plain path everywhere. Both
+    // give the same pixels.
+    enum class Path { vectors, plain };
+
     static bool handles(cv::Size source, cv::Size target, int channels);
-    AreaRowShrinker(cv::Size source, int channels, cv::Mat& target);
+    AreaRowShrinker(cv::Size source, int channels, cv::Mat& target, Path path = Path::vectors);
     // The next source row (source.width × channels bytes); rows past the last are ignored.
     void push(const unsigned char* row);
 
@@ -57,6 +62,7 @@ class AreaRowShrinker {
     cv::Size m_source;
     int m_channels;
     cv::Mat& m_target;
+    bool m_vectors;
     int m_next = 0;
     std::vector<int> m_xFirst, m_xIndex;
     std::vector<float> m_xWeight;

@@ -16,10 +16,23 @@ UpdateController::~UpdateController() {
     shutdown();
 }
 
-void UpdateController::shutdown() {
+void UpdateController::stop() {
     m_daily.stop();
     cancelCheck();
+    if (m_isShutDown) return;
+    const bool could = canCheckForUpdates();
+    m_isShutDown = true;
+    if (could) Q_EMIT canCheckForUpdatesChanged(false);
+}
+
+void UpdateController::shutdown() {
+    stop();
     m_verifier.shutdown(TaskPool::Queued::run);
+}
+
+bool UpdateController::shutdown(std::chrono::milliseconds bound) {
+    stop();
+    return m_verifier.shutdown(bound, TaskPool::Queued::run);
 }
 
 bool UpdateController::isCheckDue(const std::optional<QDateTime>& last, const QDateTime& now) {

@@ -7,8 +7,7 @@
 // caller, which gives it to the system.
 //
 // Main thread. shutdown() (also run by the destructor) cancels a running check
-// and waits for the verifying thread; a check started after it finds no
-// verifier and fails.
+// and waits for the verifying thread; no check starts after it.
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +15,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 
 #include "platform/tasks/task_pool.h"
@@ -42,8 +42,8 @@ class UpdateController : public QObject {
     ~UpdateController() override;
 
     bool isStarted() const { return m_started; }
-    // A check can start now: the service was started and no check runs.
-    bool canCheckForUpdates() const { return m_started && !m_check; }
+    // A check can start now: the service was started, is not shut down, and no check runs.
+    bool canCheckForUpdates() const { return m_started && !m_isShutDown && !m_check; }
 
     // A check the user asked for; ignored when no check can start.
     void checkForUpdates();
@@ -56,7 +56,13 @@ class UpdateController : public QObject {
     void setAutomaticallyChecksForUpdates(bool value);
     std::optional<QDateTime> lastUpdateCheckDate() const;
 
+    // Stops the daily check, cancels a running check (which then keeps no
+    // package) and waits for the verifying thread; the bounded form waits at
+    // most `bound` and returns whether that thread is done (when not, it ends
+    // by itself, writing nothing). May be called again to wait more.
     void shutdown();
+    bool shutdown(std::chrono::milliseconds bound);
+    bool isShutDown() const { return m_isShutDown; }
 
     // Whether a daily check is due at `now` after a check at `last`.
     static bool isCheckDue(const std::optional<QDateTime>& last, const QDateTime& now);
@@ -71,10 +77,13 @@ class UpdateController : public QObject {
     void checkFinished(const UpdateCheckResult& result, bool userInitiated);
 
   private:
+    friend struct UpdateControllerTestAccess;
     void runCheck(bool userInitiated);
+    void stop();
 
     Options m_options;
     bool m_started;
+    bool m_isShutDown = false;
     TaskPool m_verifier{1};
     QTimer m_daily;
     QPointer<UpdateCheck> m_check;

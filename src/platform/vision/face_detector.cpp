@@ -5,7 +5,6 @@
 #include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_instances.h"
 #include "platform/vision/model_locator.h"
-#include "platform/vision/permute_layer.h"
 #include "platform/vision/scene_print.h"
 
 #include <algorithm>
@@ -53,7 +52,6 @@ constexpr double kPitchZero = 0.0;
 constexpr double kRollZero = 0.0;
 
 std::unique_ptr<cv::dnn::Net> onnxNet(const QByteArray& bytes) {
-    permute_layer::registerLayer();
     auto net = std::make_unique<cv::dnn::Net>(
         cv::dnn::readNetFromONNX(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (net->empty()) return nullptr;

@@ -4,7 +4,6 @@
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_net_reader.h"
-#include "platform/vision/dlib_resnet_graph.h"
 #include "platform/vision/resnet_graph.h"
 
 #include <dlib/image_processing.h>
@@ -93,20 +92,10 @@ struct FacePrinter::Impl {
             return;
         }
         try {
-            // The dlib network only lives while its file is turned into a graph.
             static PrintModelFiles::ModelCopies<ResNetGraph> copies;
             auto loaded = copies.copy(modelPath, [](const QByteArray& bytes, ResNetGraph& graph) {
-                try {
-                    graph = dlib_resnet::readGraph<FaceResNet>(
-                        std::string_view(bytes.constData(), std::size_t(bytes.size())), kChipSide);
-                    return;
-                } catch (const std::exception&) {
-                    // A layout the reader does not know: dlib's own reader decides.
-                }
-                auto dlibNet = std::make_unique<FaceResNet>();
-                ByteStream in(bytes);
-                dlib::deserialize(*dlibNet, in);
-                graph = dlib_resnet::toGraph(*dlibNet, kChipSide);
+                graph = dlib_resnet::readGraph<FaceResNet>(
+                    std::string_view(bytes.constData(), std::size_t(bytes.size())), kChipSide);
             });
             net = loaded->makeNet();
             graph = std::move(loaded);
@@ -209,7 +198,7 @@ namespace {
 
 PrintModelFiles::PrinterPool<FacePrinter>& facePrinters() {
     // A few MB a printer (the weights are shared): one for each processor.
-    static PrintModelFiles::PrinterPool<FacePrinter> pool(int(std::thread::hardware_concurrency()));
+    static PrintModelFiles::PrinterPool<FacePrinter> pool{int(std::thread::hardware_concurrency())};
     return pool;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/vision/permute_layer.h"
 
+#include "platform/vision/dnn_layer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -11,9 +13,9 @@ namespace permute_layer {
 
 namespace {
 
-class PermuteLayer final : public cv::dnn::Layer {
+class PermuteLayer final : public DnnLayer {
   public:
-    explicit PermuteLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
+    explicit PermuteLayer(const cv::dnn::LayerParams& params) : DnnLayer(params) {
         if (!params.has("order")) return;
         const cv::dnn::DictValue order = params.get("order");
         for (int i = 0; i < order.size(); ++i) {
@@ -45,12 +47,8 @@ class PermuteLayer final : public cv::dnn::Layer {
         return false;
     }
 
-    void forward(cv::InputArrayOfArrays inputArrays, cv::OutputArrayOfArrays outputArrays,
-                 cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputArrays.getMatVector(inputs);
-        outputArrays.getMatVector(outputs);
-        CV_Assert(inputs.size() == outputs.size());
+  protected:
+    void compute(const std::vector<cv::Mat>& inputs, std::vector<cv::Mat>& outputs) override {
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             const cv::Mat& in = inputs[k];
             cv::Mat& out = outputs[k];

@@ -6,8 +6,8 @@
 // network cost as much as all its convolutions; the values moved are the same.
 //
 // Replaces the layer type for every network read after the call (OpenCV's
-// factory takes the latest constructor of a type); later calls do nothing.
-// Any thread.
+// factory takes the latest constructor of a type): configureVisionLibraries()
+// calls it at start-up. Later calls do nothing. Any thread.
 namespace permute_layer {
 
 void registerLayer();

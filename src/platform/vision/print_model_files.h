@@ -26,12 +26,18 @@ using ModelLocator::stampOf;
 // The file through the model locator, or nothing when it is not installed.
 std::optional<FileStamp> locate(const QString& fileName);
 
+// Tells the log (for developers, category "vantelio.vision") that the model
+// file at `path` was refused, and why.
+void logRefusal(const QString& path, const char* reason);
+
 // A network parsed from its file's bytes once per process and copied for every
 // printer after the first: parsing a model file is slow (the scene network's
 // takes ~0.4 s of CPU, every lane that prints needs its own network) while a
 // copy takes milliseconds (a ResNetGraph's copies share its weights) and
 // computes exactly what the file's network does. The network first parsed is kept for the process, one per
 // file; a file that changes (path, size or modification time) is read again.
+// A file whose bytes the parse refuses stays refused until it changes: the
+// refusal is logged once, and later copies throw at once without reading it.
 //
 // Threads: any. One parse at a time per instance: lanes that need a network
 // while it is being parsed wait for that parse instead of reading the file
@@ -40,8 +46,8 @@ template <class Net>
 class ModelCopies {
   public:
     // A copy of the network in `path`, parsed by `parse(bytes, net)` the first
-    // time (it throws when the bytes are no usable network; nothing is kept
-    // then). Throws std::runtime_error when the file cannot be read.
+    // time (it throws std::exception when the bytes are no usable network).
+    // Throws std::runtime_error when the file cannot be read or was refused.
     template <class Parse>
     std::unique_ptr<Net> copy(const QString& path, Parse&& parse) {
         const FileStamp stamp = stampOf(path);
@@ -49,22 +55,36 @@ class ModelCopies {
         {
             std::lock_guard reading(m_reading);
             const auto it = m_read.find(stamp.path);
-            if (it != m_read.end() && it->second.first == stamp) original = it->second.second;
+            if (it != m_read.end() && it->second.stamp == stamp) {
+                if (it->second.refused) throw std::runtime_error("model file refused");
+                original = it->second.net;
+            }
             if (!original) {
                 const auto file = ModelLocator::readFile(path);
                 if (!file) throw std::runtime_error("model file unreadable");
                 auto loaded = std::make_shared<Net>();
-                parse(*file->bytes, *loaded);
+                try {
+                    parse(*file->bytes, *loaded);
+                } catch (const std::exception& error) {
+                    m_read[stamp.path] = {file->stamp, nullptr, true};
+                    logRefusal(file->stamp.path, error.what());
+                    throw;
+                }
                 original = loaded;
-                m_read[stamp.path] = {file->stamp, original};
+                m_read[stamp.path] = {file->stamp, original, false};
             }
         }
         return std::make_unique<Net>(*original);
     }
 
   private:
+    struct Entry {
+        FileStamp stamp;
+        std::shared_ptr<const Net> net;  // null when refused
+        bool refused = false;
+    };
     std::mutex m_reading;  // held while a file is read and parsed; guards m_read
-    std::map<QString, std::pair<FileStamp, std::shared_ptr<const Net>>> m_read;
+    std::map<QString, Entry> m_read;
 };
 
 // The printers of one kind for the whole process. A call borrows an idle

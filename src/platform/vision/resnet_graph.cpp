@@ -25,7 +25,6 @@ void ResNetGraph::useWinogradConvolutions() {
 }
 
 cv::dnn::Net ResNetGraph::makeNet() const {
-    winograd::registerLayer();
     cv::dnn::Net net;
     std::vector<int> ids;
     ids.reserve(layers.size());

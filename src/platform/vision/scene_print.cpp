@@ -5,7 +5,6 @@
 #include "platform/vision/print_model_files.h"
 
 #include "platform/vision/dlib_net_reader.h"
-#include "platform/vision/dlib_resnet_graph.h"
 #include "platform/vision/resnet_graph.h"
 
 #include <QFile>
@@ -38,27 +37,14 @@ struct ScenePrinter::Impl {
         graph.reset();
         error.clear();
         try {
-            // The dlib network only lives while its file is turned into a graph.
             static PrintModelFiles::ModelCopies<ResNetGraph> copies;
             auto loaded = copies.copy(path, [](const QByteArray& bytes, ResNetGraph& graph) {
-                try {
-                    graph = dlib_resnet::readGraph<ImageNetResNet>(
-                        std::string_view(bytes.constData(), std::size_t(bytes.size())), kInputSide);
-                    return;
-                } catch (const std::exception&) {
-                    // A layout the reader does not know: dlib's own reader decides.
-                }
-                auto dlibNet = std::make_unique<ImageNetResNet>();
-                ByteStream in(bytes);
-                dlib::deserialize(*dlibNet, in);
-                if (dlib::layer<1>(*dlibNet).layer_details().get_num_outputs() != 1000)
-                    throw dlib::serialization_error("unexpected classifier size");
-                graph = dlib_resnet::toGraph(*dlibNet, kInputSide);
+                graph = dlib_resnet::readGraph<ImageNetResNet>(
+                    std::string_view(bytes.constData(), std::size_t(bytes.size())), kInputSide);
             });
             net = loaded->makeNet();
             graph = std::move(loaded);
         } catch (const std::exception&) {
-            // dlib reports a missing file, a truncated file and a foreign file alike.
             graph.reset();
             error = QFile::exists(path) ? ModelLocator::brokenText(modelName())
                                         : ModelLocator::missingText(modelName());
@@ -149,7 +135,7 @@ void ScenePrinter::preparePooled() {
 PrintModelFiles::PrinterPool<ScenePrinter>& ScenePrinter::pool() {
     // About 6 MB a printer (its activations; the weights are shared): one for
     // each processor, so the lanes do not queue here.
-    static PrintModelFiles::PrinterPool<ScenePrinter> printers(int(std::thread::hardware_concurrency()));
+    static PrintModelFiles::PrinterPool<ScenePrinter> printers{int(std::thread::hardware_concurrency())};
     return printers;
 }
 

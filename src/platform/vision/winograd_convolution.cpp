@@ -1,16 +1,32 @@
 #include "platform/vision/winograd_convolution.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <opencv2/dnn.hpp>
 #include <vector>
 
+// The layer is AVX2 and FMA code, built on x86-64 only: on other processors
+// available() is false and the graphs keep OpenCV's own convolutions.
+#if defined(__x86_64__)
+#define VANTELIO_WINOGRAD 1
+#include <immintrin.h>
+
+#include "platform/vision/dnn_layer.h"
+#else
+#define VANTELIO_WINOGRAD 0
+#endif
+
 namespace winograd {
 
 namespace {
+
+// Products are computed for kColumns output channels of kRows tiles at once.
+constexpr std::size_t kColumns = 16;
+
+#if VANTELIO_WINOGRAD
+
+constexpr int kRows = 6;
 
 #define WINOGRAD_AVX2 __attribute__((target("avx2,fma")))
 
@@ -29,10 +45,6 @@ Scratch& threadScratch() {
 // Floats the transformed input and the products of one block of tiles hold
 // together: half a megabyte, within a core's second-level cache.
 constexpr int kBlockFloats = 1 << 17;
-
-// Products are computed for this many tiles and output channels at once.
-constexpr int kRows = 6;
-constexpr std::size_t kColumns = 16;
 
 WINOGRAD_AVX2 inline void transpose8(__m256 r[8]) {
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
@@ -246,9 +258,9 @@ WINOGRAD_AVX2 void convolve(const Shape& s, const float* in, const float* filter
 
 #undef WINOGRAD_AVX2
 
-class WinogradLayer final : public cv::dnn::Layer {
+class WinogradLayer final : public DnnLayer {
   public:
-    explicit WinogradLayer(const cv::dnn::LayerParams& params) : cv::dnn::Layer(params) {
+    explicit WinogradLayer(const cv::dnn::LayerParams& params) : DnnLayer(params) {
         CV_Assert(blobs.size() == 2 && blobs[0].dims == 4 && blobs[0].size[0] == 16 &&
                   blobs[0].size[3] == int(kColumns) && blobs[0].type() == CV_32F && blobs[0].isContinuous() &&
                   blobs[1].type() == CV_32F && blobs[1].isContinuous());
@@ -267,12 +279,9 @@ class WinogradLayer final : public cv::dnn::Layer {
         return false;
     }
 
-    void forward(cv::InputArrayOfArrays inputArrays, cv::OutputArrayOfArrays outputArrays,
-                 cv::OutputArrayOfArrays) override {
-        std::vector<cv::Mat> inputs, outputs;
-        inputArrays.getMatVector(inputs);
-        outputArrays.getMatVector(outputs);
-        CV_Assert(inputs.size() == 1 && outputs.size() == 1);
+  protected:
+    void compute(const std::vector<cv::Mat>& inputs, std::vector<cv::Mat>& outputs) override {
+        CV_Assert(inputs.size() == 1);
         const cv::Mat& x = inputs[0];
         cv::Mat& y = outputs[0];
         CV_Assert(x.type() == CV_32F && y.type() == CV_32F && x.isContinuous() && y.isContinuous());
@@ -285,11 +294,17 @@ class WinogradLayer final : public cv::dnn::Layer {
     int m_inputs = 0, m_outputs = 0;
 };
 
+#endif  // VANTELIO_WINOGRAD
+
 }  // namespace
 
 bool available() {
+#if VANTELIO_WINOGRAD
     static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return supported;
+#else
+    return false;
+#endif
 }
 
 bool fits(int kernelH, int kernelW, int strideH, int strideW, int padH, int padW, int inputs, int outputs) {
@@ -329,6 +344,7 @@ cv::Mat transformFilters(const cv::Mat& filters) {
 }
 
 void registerLayer() {
+#if VANTELIO_WINOGRAD
     static std::once_flag once;
     std::call_once(once, [] {
         cv::dnn::LayerFactory::registerLayer(kLayerType,
@@ -336,6 +352,7 @@ void registerLayer() {
                                                  return cv::makePtr<WinogradLayer>(params);
                                              });
     });
+#endif
 }
 
 }  // namespace winograd

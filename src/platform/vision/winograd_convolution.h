@@ -9,8 +9,9 @@
 //
 // It runs as an OpenCV dnn layer of its own type, whose blobs are the filters
 // transformed once (a graph's copies share them, never write them) and the
-// biases. The layer needs AVX2 and FMA; on a processor without them graphs keep
-// OpenCV's own convolutions.
+// biases. The layer needs AVX2 and FMA: on a processor without them, or a
+// build for another processor than x86-64, graphs keep OpenCV's own
+// convolutions.
 //
 // Threads: the layer keeps its scratch memory per thread, so networks on
 // different threads run it at once; one network is for one thread at a time.
@@ -34,7 +35,8 @@ bool fits(int kernelH, int kernelW, int strideH, int strideW, int padH, int padW
 // each run of 16 outputs, inputs × 16 (16 × outputs / 16 × inputs × 16).
 cv::Mat transformFilters(const cv::Mat& filters);
 
-// Registers the layer type with OpenCV dnn; later calls do nothing. Any thread.
+// Registers the layer type with OpenCV dnn (configureVisionLibraries() does, at
+// start-up); later calls do nothing. Any thread.
 void registerLayer();
 
 }  // namespace winograd
