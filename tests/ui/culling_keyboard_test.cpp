@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -211,6 +213,34 @@ TEST_F(CullingKeyboardTest, HelpSheetListsTheRowsAndReturnClosesIt) {
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The sheet never reaches past its window: in a short window the keys scroll
+// between the title and "Fechar", which stays inside the sheet; in a tall one
+// nothing scrolls.
+TEST_F(CullingKeyboardTest, HelpSheetFitsItsWindowAndScrollsTheKeysWhenShort) {
+    struct Case {
+        int windowHeight;
+        bool scrolls;
+    };
+    for (const Case c : {Case{560, true}, Case{728, true}, Case{1400, false}}) {
+        SCOPED_TRACE(c.windowHeight);
+        window->resize(1200, c.windowHeight);
+        ShortcutsHelpView sheet(cullingShortcutRows(), window.get());
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.open();
+        EXPECT_LE(sheet.height(), c.windowHeight);
+        QPushButton* close = nullptr;
+        for (QPushButton* button : sheet.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Fechar")) close = button;
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(sheet.rect().contains(QRect(close->mapTo(&sheet, QPoint(0, 0)), close->size())));
+        const auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+        sheet.close();
+    }
+    window->resize(1200, 800);
 }
 
 // The arrows of the sheet's key column are turned copies of one arrow: each

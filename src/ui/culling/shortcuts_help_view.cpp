@@ -1,9 +1,12 @@
 #include "ui/culling/shortcuts_help_view.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/culling/key_label.h"
@@ -39,6 +42,12 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
     title->addWidget(heading, 1, Qt::AlignVCenter);
     column->addLayout(title);
 
+    // The keys and the note scroll between the title and the button when the
+    // window is too short for the whole table.
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(14);
     auto* table = new QGridLayout;
     table->setHorizontalSpacing(18);
     table->setVerticalSpacing(8);
@@ -52,7 +61,7 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
         Theme::setTextStyle(action, TextStyle::body);
         table->addWidget(action, i, 1);  // the whole cell's width, so long texts wrap within it
     }
-    column->addLayout(table);
+    bodyColumn->addLayout(table);
 
     auto* note = new QLabel(QStringLiteral(
         "Os mesmos atalhos do módulo Biblioteca do Lightroom Classic. Tudo é salvo sozinho: reabrir a pasta "
@@ -61,7 +70,16 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
     note->setWordWrap(true);
     Theme::setTextStyle(note, TextStyle::caption);
     Theme::setTone(note, TextTone::secondary);
-    column->addWidget(note);
+    bodyColumn->addWidget(note);
+
+    m_body = new QScrollArea;
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->setWidgetResizable(true);
+    m_body->setWidget(body);
+    m_body->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    column->addWidget(m_body, 1);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -71,6 +89,29 @@ ShortcutsHelpView::ShortcutsHelpView(std::vector<ShortcutRow> rows, QWidget* par
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(close);
     column->addLayout(footer);
-    // The height follows from the wrapped texts at the fixed width.
-    setFixedSize(kWidth, column->totalHeightForWidth(kWidth));
+    fitTo(parent != nullptr ? parent->window()->height() : QWIDGETSIZE_MAX);
+}
+
+int ShortcutsHelpView::fittedHeight(int naturalHeight, int availableHeight) {
+    return std::clamp(availableHeight, std::min(naturalHeight, kMinimumHeight), naturalHeight);
+}
+
+void ShortcutsHelpView::fitTo(int availableHeight) {
+    // Measured once polished, with the fonts and margins the sheet is shown with.
+    ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int bodyHeight =
+        m_body->widget()->layout()->totalHeightForWidth(kWidth - margins.left() - margins.right());
+    m_body->setFixedHeight(bodyHeight);
+    const int natural = layout()->totalSizeHint().height();
+    const int height = fittedHeight(natural, availableHeight);
+    m_body->setVerticalScrollBarPolicy(height < natural ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_body->setFixedHeight(bodyHeight - (natural - height));
+    setFixedSize(kWidth, height);
+}
+
+void ShortcutsHelpView::showEvent(QShowEvent* event) {
+    // The window may have been resized since the sheet was made.
+    if (parentWidget() != nullptr) fitTo(parentWidget()->window()->height());
+    QDialog::showEvent(event);
 }
