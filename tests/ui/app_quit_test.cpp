@@ -72,6 +72,17 @@ QProcessEnvironment probeEnvironment(const QString& home) {
     return env;
 }
 
+// A folder `name` under `root` holding three small photos.
+QString folderOfThreePhotos(const QTemporaryDir& root, const QString& name) {
+    const QString folder = root.path() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    for (int i = 0; i < 3; ++i)
+        if (!test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
+                                      test_support::shapesScene(i)))
+            return {};
+    return folder;
+}
+
 }  // namespace
 
 TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
@@ -111,11 +122,8 @@ TEST(AppQuitTest, QuittingDuringTheAnalysisExitsCleanlyWithTheMarksWritten) {
 TEST(AppQuitTest, ATerminationSignalRightAfterAMarkKeepsTheMark) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString folder = root.path() + QStringLiteral("/Festa");
-    QDir().mkpath(folder);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
-                                             test_support::shapesScene(i)));
+    const QString folder = folderOfThreePhotos(root, QStringLiteral("Festa"));
+    ASSERT_FALSE(folder.isEmpty());
 
     int run = 0;
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
@@ -164,11 +172,8 @@ TEST(AppQuitTest, WorkHeldInsideAStepDoesNotKeepTheProcessFromEnding) {
         SCOPED_TRACE(c.mode);
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
-        const QString folder = root.path() + QStringLiteral("/Formatura");
-        QDir().mkpath(folder);
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(test_support::writeImage(folder + QStringLiteral("/IMG_%1.jpg").arg(i),
-                                                 test_support::shapesScene(i)));
+        const QString folder = folderOfThreePhotos(root, QStringLiteral("Formatura"));
+        ASSERT_FALSE(folder.isEmpty());
 
         const QString home = root.path() + QStringLiteral("/stuck");
         QProcess probe;
