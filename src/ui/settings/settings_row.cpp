@@ -60,8 +60,8 @@ std::vector<SettingsRow> buildTable() {
     Section s = Section::focus;
     t.push_back(
         field(s, "Quando marcar como fora de foco",
-              "Nota de nitidez abaixo disto = foto desfocada. Retrato nítido costuma ficar entre 200 e "
-              "330.",
+              "Nota de nitidez abaixo disto = foto desfocada. Retrato nítido costuma ficar entre 230 e "
+              "730.",
               at<&S::focus, &Focus::blurScore>));
     t.push_back(
         field(s, "Foco mínimo para avaliar olhos",
