@@ -1,15 +1,18 @@
 // face-accuracy: precision and recall of the smile and closed-eye judgements
 // against the hand-made labels of the fixture photos.
 //
-//   face-accuracy [--labels FILE] [--wrong]
+//   face-accuracy [--config FILE] [--labels FILE] [--wrong]
 //   face-accuracy --sheets OUTDIR FILE|DIR…
 //
 // The first form analyses every photo the labels name (relative to the
-// fixture folder, see bench_fixtures.h) with the default settings and prints
-// smile precision and recall over the labelled faces with a clear expression,
-// and per photo the precision and recall of "has a closed or downcast eye"
-// (flagged: eye state closed or mixed). --wrong lists every face and photo
-// judged wrong. Labels default to tests/data/face_labels.tsv of the source tree.
+// fixture folder, see bench_fixtures.h) with the default settings, or those
+// of the configuration file given with --config (see bench_config.h), and
+// prints smile precision and recall over the labelled faces with a clear
+// expression, how the eyes of the faces labelled open and of those labelled
+// closed or downcast read, and per photo the precision and recall of "has a
+// closed or downcast eye" (flagged: eye state closed or mixed). --wrong lists
+// every face and photo judged wrong. Labels default to
+// tests/data/face_labels.tsv of the source tree.
 //
 // The second form is the labelling aid: it writes, per photo, a contact sheet
 // of every detected face cut with a margin from the full-resolution file, an
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "analysis/photo_analyzer.h"
+#include "bench_config.h"
 #include "bench_fixtures.h"
 #include "face_accuracy_scoring.h"
 #include "platform/imaging/image_decoder.h"
@@ -101,6 +105,14 @@ int measure(const QString& labelsPath, bool listWrong) {
                   .arg(c.falseNegatives));
     };
     row(QStringLiteral("smiling faces"), r.smiles);
+    const FaceAccuracy::EyeFaces& f = r.eyeFaces;
+    print(QStringLiteral("faces labelled open %1: read closed %2, uncertain %3; "
+                         "labelled closed or downcast %4: read closed %5")
+              .arg(f.open)
+              .arg(f.openReadClosed)
+              .arg(f.openReadUncertain)
+              .arg(f.closed)
+              .arg(f.closedReadClosed));
     row(QStringLiteral("photos with a closed or downcast eye"), r.closedPhoto);
     if (listWrong)
         for (const QString& w : r.wrong) print(w);
@@ -180,6 +192,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     PhotoAnalyzer::configureVisionLibraries();
     QStringList args = app.arguments().mid(1);
+    if (!takeConfigOption("face-accuracy", args)) return 2;
     if (args.value(0) == QLatin1String("--sheets") && args.size() >= 3) return sheets(args[1], args.mid(2));
     QString labels = QStringLiteral(VANTELIO_SOURCE_DIR "/tests/data/face_labels.tsv");
     bool wrong = false;
@@ -190,7 +203,7 @@ int main(int argc, char** argv) {
             wrong = true;
         } else {
             std::fprintf(stderr,
-                         "usage: face-accuracy [--labels FILE] [--wrong]\n"
+                         "usage: face-accuracy [--config FILE] [--labels FILE] [--wrong]\n"
                          "       face-accuracy --sheets OUTDIR FILE|DIR...\n");
             return 2;
         }

@@ -169,10 +169,16 @@ Result score(const std::vector<FaceLabel>& labels,
                 ++r.matchedFaces;
             }
             const FaceMeasurement* face = i >= 0 ? &analysis.faces[std::size_t(i)] : nullptr;
+            const bool openLabel = l.eyes == QLatin1String("open");
+            if (openLabel) ++r.eyeFaces.open;
+            if (isClosedLabel(l.eyes)) ++r.eyeFaces.closed;
             if (face) {
                 const EyeState s = FaceMetrics::faceEyeState(face->eyes, analysis.sharpness.landmarksReliable,
                                                              analysis.sharpness.captureQuality,
                                                              face->wearingGlasses, face->confidence);
+                if (openLabel && s == EyeState::closed) ++r.eyeFaces.openReadClosed;
+                if (openLabel && s == EyeState::uncertain) ++r.eyeFaces.openReadUncertain;
+                if (isClosedLabel(l.eyes) && s == EyeState::closed) ++r.eyeFaces.closedReadClosed;
                 if (isClosedLabel(l.eyes) || s == EyeState::closed)
                     faceStates.push_back(faceText(l) + QLatin1Char(' ') + l.eyes + QStringLiteral("→") +
                                          eyeText(s));

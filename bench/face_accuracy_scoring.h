@@ -42,8 +42,18 @@ struct Counts {
     double recall() const;     // 1 when nothing was there to find
 };
 
+// How the labelled faces' eyes read (FaceMetrics::faceEyeState), per face.
+struct EyeFaces {
+    int open = 0;  // labelled open
+    int openReadClosed = 0;
+    int openReadUncertain = 0;
+    int closed = 0;  // labelled closed or downcast
+    int closedReadClosed = 0;
+};
+
 struct Result {
     Counts smiles;       // per labelled face with a clear expression
+    EyeFaces eyeFaces;   // per labelled face with open, closed or downcast eyes
     Counts closedPhoto;  // per photo: some face closed or downcast / flagged closed or mixed
     int labelledFaces = 0;
     int matchedFaces = 0;

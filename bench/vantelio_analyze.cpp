@@ -9,9 +9,11 @@
 //
 // then one summary line on stderr: photos, errors, seconds, photos per second,
 // peak memory. A failing photo never stops the run. Thresholds are the
-// defaults. Other tools read this output: keep the keys stable.
+// defaults, or those of the configuration file given with --config (see
+// bench_config.h). Other tools read this output: keep the keys stable.
 //
-//   vantelio-analyze [--lanes N] [--organize [--no-cache]] FILE|DIR…
+//   vantelio-analyze [--config FILE] [--lanes N] [--organize [--no-cache]] FILE|DIR…
+//   vantelio-analyze [--config FILE] --library DIR
 //
 // --organize: the analysis cache and the organizer lines, see analyze_organize.h.
 
@@ -42,6 +44,7 @@
 #include "analysis/photo_filter.h"
 #include "analysis/photo_flags.h"
 #include "analyze_organize.h"
+#include "bench_config.h"
 #include "bench_text.h"
 #include "flag_names.h"
 
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     PhotoAnalyzer::configureVisionLibraries();
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (!takeConfigOption("vantelio-analyze", args)) return 2;
     if (args.contains(QStringLiteral("--library"))) return runLibraryMode(args);
     AnalyzeOrganize::takeOptions(args);
     int lanes = std::clamp(QThread::idealThreadCount() - 2, 2, 12);
@@ -153,14 +157,17 @@ int main(int argc, char** argv) {
             lanes = n;
         } else if (args[i] == QLatin1String("-h") || args[i] == QLatin1String("--help")) {
             std::fprintf(stdout,
-                         "usage: vantelio-analyze [--lanes N] [--organize [--no-cache]] FILE|DIR...\n");
+                         "usage: vantelio-analyze [--config FILE] [--lanes N] [--organize [--no-cache]] "
+                         "FILE|DIR...\n");
             return 0;
         } else {
             inputs.append(args[i]);
         }
     }
     if (inputs.isEmpty()) {
-        std::fprintf(stderr, "usage: vantelio-analyze [--lanes N] [--organize [--no-cache]] FILE|DIR...\n");
+        std::fprintf(
+            stderr,
+            "usage: vantelio-analyze [--config FILE] [--lanes N] [--organize [--no-cache]] FILE|DIR...\n");
         return 2;
     }
 

@@ -1,4 +1,4 @@
-// vantelio-analyze --library DIR: drives the application's LibraryModel from
+// vantelio-analyze [--config FILE] --library DIR: drives the application's LibraryModel from
 // openFolder to the end of its run (the analysis report goes to stderr as the
 // app writes it), then prints one JSON line per row, in library order:
 //
@@ -49,7 +49,7 @@ QByteArray rowLine(const LibraryModel& model, const PhotoItem& p) {
 int runLibraryMode(const QStringList& args) {
     const qsizetype at = args.indexOf(QStringLiteral("--library"));
     if (at < 0 || at + 1 >= args.size() || !QFileInfo(args[at + 1]).isDir()) {
-        std::fprintf(stderr, "usage: vantelio-analyze --library DIR\n");
+        std::fprintf(stderr, "usage: vantelio-analyze [--config FILE] --library DIR\n");
         return 2;
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));

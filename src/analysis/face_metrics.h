@@ -52,20 +52,34 @@ cv::Mat resizedImage(const cv::Mat& image, double longSide);
 
 // ---- eye state -----------------------------------------------------------------
 
-// Whether the eye rule treats a face as wearing glasses: it was found wearing
-// them and at least one of its eyes reads open to the eye-state network (a
-// pupil point was recorded). The glasses signals also fire on a closed lid's
-// lash line, so without an open eye the glasses bar does not apply.
+// Whether the eye rule, with `closedEyes.usePupil` off, treats a face as
+// wearing glasses: it was found wearing them and at least one of its eyes reads
+// open to the eye-state network (a pupil point was recorded). The glasses
+// signals also fire on a closed lid's lash line. With the pupil rule on, the
+// face's glasses as found apply.
 bool glassesAllowance(const std::vector<EyeMeasurement>& eyes, bool wearingGlasses);
-// One eye's state by the ordered eye rule (confidence gate included); pass
-// `glassesAllowance` of the face as `wearingGlasses`.
+// One eye's state by the ordered eye rule (confidence gate included).
 EyeState eyeVerdict(bool pupilVisible, std::optional<float> captureQuality, bool wearingGlasses, double ear,
                     float faceConfidence);
-// The state of a face's eyes: the worst of its eyes' states, except that with
-// `closedEyes.usePupil` on a face reads closed exactly when it shows two or
-// more eyes and the eye-state network reads none of them open (a closed eye
-// of any other face reads uncertain). `unknown` when landmarks are unreliable
-// or the face is below the confidence gate. Photo and person states use it too.
+// One eye as the face rule weighs it: its state by the ordered eye rule, given
+// the glasses decision the face rule makes, and whether the eye-state network
+// reads it open (a pupil point was recorded, visible or not).
+struct EyeReading {
+    EyeState state = EyeState::unknown;
+    bool networkOpen = false;
+};
+// The readings of a face's eyes, in order: what `faceEyeState` decides from
+// (without its landmarks test); every state `unknown` below the confidence gate.
+std::vector<EyeReading> eyeReadings(const std::vector<EyeMeasurement>& eyes,
+                                    std::optional<float> captureQuality, bool wearingGlasses,
+                                    float faceConfidence);
+// The state of a face's eyes. With `closedEyes.usePupil` off, the worst of its
+// eyes' states. With it on, a face showing two or more eyes reads closed when
+// the rule reads every eye closed, or when the network reads none of them open
+// and the face wears no glasses (with glasses: uncertain); any other closed eye
+// reads uncertain. The rule's rows take the face's glasses as found. `unknown`
+// when landmarks are unreliable or the face is below the confidence gate.
+// Photo and person states use it too.
 EyeState faceEyeState(const std::vector<EyeMeasurement>& eyes, bool landmarksReliable,
                       std::optional<float> captureQuality, bool wearingGlasses, float faceConfidence);
 // The user's per-photo label (true = closed) for the URL's exact path text.

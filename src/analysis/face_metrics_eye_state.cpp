@@ -52,24 +52,52 @@ bool networkReadsOpen(const EyeMeasurement& eye) {
     return eye.pupilVisible || eye.pupilOffsetX.has_value();
 }
 
+// The glasses decision the face rule hands to each eye's rows. With the pupil
+// rule on, the face's glasses as found: behind lenses (dark ones above all) the
+// network's reading of closed eyes is not trusted, so the glasses rows decide.
+// With it off, only where the network reads an eye open (`glassesAllowance`).
+bool rowsWearGlasses(const std::vector<EyeMeasurement>& eyes, bool wearingGlasses, bool usePupil) {
+    return usePupil ? wearingGlasses : glassesAllowance(eyes, wearingGlasses);
+}
+
+std::vector<EyeReading> readingsOf(const std::vector<EyeMeasurement>& eyes,
+                                   std::optional<float> captureQuality, bool wearingGlasses,
+                                   float faceConfidence, bool usePupil) {
+    const bool glasses = rowsWearGlasses(eyes, wearingGlasses, usePupil);
+    std::vector<EyeReading> readings;
+    readings.reserve(eyes.size());
+    for (const EyeMeasurement& eye : eyes)
+        readings.push_back({eyeVerdict(eye.pupilVisible, captureQuality, glasses, eye.ear, faceConfidence),
+                            networkReadsOpen(eye)});
+    return readings;
+}
+
+EyeState stateOf(const std::vector<EyeReading>& readings, bool wearingGlasses, bool usePupil) {
+    std::vector<EyeState> states;
+    states.reserve(readings.size());
+    for (const EyeReading& r : readings) states.push_back(r.state);
+    const EyeState worst = worstOf(states);
+    if (!usePupil) return worst;
+    // A blink closes both eyes. A face showing two eyes is closed when the
+    // rows read every one of them closed (with the set or learned threshold),
+    // or when the network reads none of them open (the landmark fit draws a
+    // lowered lid open), unless the face wears glasses: then only the rows can
+    // close it. One closed eye beside an open one, or a face showing only one
+    // eye, is uncertain.
+    const bool two = readings.size() >= 2;
+    const auto all = [&](auto pred) { return std::all_of(readings.begin(), readings.end(), pred); };
+    if (two && all([](const EyeReading& r) { return r.state == EyeState::closed; })) return EyeState::closed;
+    if (two && all([](const EyeReading& r) { return !r.networkOpen; }))
+        return wearingGlasses ? EyeState::uncertain : EyeState::closed;
+    return worst == EyeState::closed ? EyeState::uncertain : worst;
+}
+
 EyeState eyesOfFace(const std::vector<EyeMeasurement>& eyes, std::optional<float> captureQuality,
                     bool wearingGlasses, float faceConfidence) {
     if (belowConfidenceGate(faceConfidence)) return EyeState::unknown;
-    const bool allowance = glassesAllowance(eyes, wearingGlasses);
-    std::vector<EyeState> states;
-    states.reserve(eyes.size());
-    for (const EyeMeasurement& eye : eyes)
-        states.push_back(eyeVerdict(eye.pupilVisible, captureQuality, allowance, eye.ear, faceConfidence));
-    const EyeState state = worstOf(states);
-    if (!ANALYSIS_SETTING(closedEyes.usePupil)) return state;
-    // A blink closes both eyes. A face's eyes are closed (or lowered) when it
-    // shows two eyes and the network reads neither open, whatever the lids'
-    // outline says (the landmark fit draws a lowered lid open). A closed
-    // reading of one eye is not trusted when the network reads another eye of
-    // the face open, nor when the face shows only that eye.
-    const bool anyOpenToNetwork = std::any_of(eyes.begin(), eyes.end(), networkReadsOpen);
-    if (eyes.size() >= 2 && !anyOpenToNetwork) return EyeState::closed;
-    return state == EyeState::closed ? EyeState::uncertain : state;
+    const bool usePupil = ANALYSIS_SETTING(closedEyes.usePupil);
+    return stateOf(readingsOf(eyes, captureQuality, wearingGlasses, faceConfidence, usePupil), wearingGlasses,
+                   usePupil);
 }
 
 }  // namespace
@@ -119,6 +147,13 @@ EyeState eyeVerdict(bool p, std::optional<float> q, bool wearingGlasses, double 
         }
     }
     return state;
+}
+
+std::vector<EyeReading> eyeReadings(const std::vector<EyeMeasurement>& eyes,
+                                    std::optional<float> captureQuality, bool wearingGlasses,
+                                    float faceConfidence) {
+    return readingsOf(eyes, captureQuality, wearingGlasses, faceConfidence,
+                      ANALYSIS_SETTING(closedEyes.usePupil));
 }
 
 EyeState faceEyeState(const std::vector<EyeMeasurement>& eyes, bool landmarksReliable,

@@ -182,7 +182,6 @@ FaceDetections detectFaces(const cv::Mat& image, std::int64_t lane, double upsca
     options.upscale = upscale;
     options.wantPose = wantPose;
     options.knownYaw = knownYaw;
-    options.minEyeJudgedSide = ANALYSIS_SETTING(closedEyes.minFaceSideForEyes);
     // The faces of a photo are measured side by side on idle helper threads.
     options.forEach = [](std::size_t count, const std::function<void(std::size_t)>& work) {
         std::vector<std::size_t> indices(count);

@@ -62,6 +62,9 @@ PhotoVerdict::PhotoVerdict(const PhotoItem& item, std::optional<std::int64_t> gr
     } else if (item.hasUncertainEyes) {
         add(eyes, QStringLiteral("incertos"), Level::warn);
         issues.push_back(QStringLiteral("olhos incertos"));
+    } else if (item.photoEyeState == PhotoEyeState::unknown) {
+        // Faces too small, turned, below the confidence gate or in an unreliable photo.
+        add(eyes, QStringLiteral("sem leitura"), Level::neutral);
     } else {
         add(eyes, QStringLiteral("abertos"), Level::good);
     }

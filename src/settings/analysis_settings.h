@@ -34,7 +34,8 @@ struct EyeLesson {
 
 struct FocusSettings {
     double blurScore = 70;
-    double landmarksReliableScore = 70;  // the blur threshold: landmarks are trusted on any photo not judged blurred
+    double landmarksReliableScore =
+        70;                 // the blur threshold: landmarks are trusted on any photo not judged blurred
     double scoreCap = 250;  // on the scale of the focus measure (400 on the plain gradient energy)
     double facePadding = 0.08;
 
@@ -57,7 +58,6 @@ struct ClosedEyesSettings {
     double grayZoneWidth = 0.08;
     bool usePupil = true;
     double minConfidenceForEyes = 0.6;
-    double minFaceSideForEyes = 37;  // face side, pixels of the photo, from which eyes are judged
     double qualityOpen = 0.75;
     double qualityClosed = 0.35;
     bool useGlassesDetection = true;

@@ -22,7 +22,7 @@ const QString kEyes = QStringLiteral("Olhos");
 
 std::vector<AnalysisSettings::Limit> AnalysisSettings::limits(const AnalysisSettings& s) {
     std::vector<Limit> out;
-    out.reserve(86);
+    out.reserve(85);
     QString section;
     auto add = [&](const char* label, double value, double lowest, double highest) {
         out.push_back(Limit{section, QString::fromUtf8(label), value, lowest, highest});
@@ -41,7 +41,6 @@ std::vector<AnalysisSettings::Limit> AnalysisSettings::limits(const AnalysisSett
     add("Sinais mínimos de óculos", whole(s.closedEyes.glassesMinSignals), 1, 4);
     add("Quanto mais fechado precisa estar com óculos", s.closedEyes.glassesClosedEARScale, 0.2, 1);
     add("Confiança mínima do rosto para avaliar olhos", s.closedEyes.minConfidenceForEyes, 0, 1);
-    add("Tamanho mínimo do rosto para avaliar olhos", s.closedEyes.minFaceSideForEyes, 16, 400);
     add("Qualidade alta resolve incerto como aberto", s.closedEyes.qualityOpen, 0, 1);
     add("Qualidade baixa resolve incerto como fechado", s.closedEyes.qualityClosed, 0, 1);
     add("Fotos de cada tipo para aprender", whole(s.closedEyes.minLessonsPerClass), 1, 50);

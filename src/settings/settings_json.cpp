@@ -40,7 +40,6 @@ void visitFields(S& s, V& v) {
     v("grayZoneWidth", s.grayZoneWidth);
     v("usePupil", s.usePupil);
     v("minConfidenceForEyes", s.minConfidenceForEyes);
-    v("minFaceSideForEyes", s.minFaceSideForEyes);
     v("qualityOpen", s.qualityOpen);
     v("qualityClosed", s.qualityClosed);
     v("useGlassesDetection", s.useGlassesDetection);

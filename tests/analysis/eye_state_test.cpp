@@ -106,48 +106,133 @@ TEST_F(EyeStateTest, FaceStateIsTheWorstEyeWithoutThePupilRule) {
               EyeState::open);
 }
 
-TEST_F(EyeStateTest, FaceReadsClosedWhenTheNetworkReadsBothEyesClosed) {
+TEST_F(EyeStateTest, FaceStateWithThePupilRule) {
     struct Case {
         const char* what;
         std::vector<EyeMeasurement> eyes;
+        bool glasses;
         EyeState expected;
     };
     const std::vector<Case> cases = {
         {"both closed to the network, lids drawn open (a lowered gaze)",
          {eye(0.32, false), eye(0.30, false, EyeSide::right)},
+         false,
          EyeState::closed},
         {"both closed to the network and by the outline",
          {eye(0.08, false), eye(0.08, false, EyeSide::right)},
+         false,
          EyeState::closed},
-        {"one eye open to the network: the other's closed reading is not trusted",
-         {eye(0.32), eye(0.05, false, EyeSide::right)},
-         EyeState::uncertain},
-        {"open to the network without a visible pupil, both outlines closed",
+        {"both closed by the rows, the network reading one open at the lid's edge",
          {openToNetwork(0.08), eye(0.08, false, EyeSide::right)},
+         false,
+         EyeState::closed},
+        {"one eye closed beside an open one",
+         {eye(0.32), eye(0.05, false, EyeSide::right)},
+         false,
          EyeState::uncertain},
-        {"a single eye closed to the network and by its outline", {eye(0.05, false)}, EyeState::uncertain},
+        {"a single eye closed to the network and by its outline",
+         {eye(0.05, false)},
+         false,
+         EyeState::uncertain},
         {"one eye open, the other uncertain",
          {eye(0.32), eye(0.29, false, EyeSide::right)},
+         false,
          EyeState::uncertain},
-        {"both open", {eye(0.32), eye(0.30, true, EyeSide::right)}, EyeState::open},
-        {"a single open eye", {eye(0.32)}, EyeState::open},
-        {"no eyes", {}, EyeState::unknown},
+        {"both open", {eye(0.32), eye(0.30, true, EyeSide::right)}, false, EyeState::open},
+        {"a single open eye", {eye(0.32)}, false, EyeState::open},
+        {"no eyes", {}, false, EyeState::unknown},
+        // Behind lenses only the glasses rows (C' = 0.124) close a face.
+        {"glasses, closed only to the network (dark lenses)",
+         {eye(0.32, false), eye(0.30, false, EyeSide::right)},
+         true,
+         EyeState::uncertain},
+        {"glasses, closed to the network, lids above the glasses bar",
+         {eye(0.15, false), eye(0.15, false, EyeSide::right)},
+         true,
+         EyeState::uncertain},
+        {"glasses, closed to the network and under the glasses bar",
+         {eye(0.10, false), eye(0.11, false, EyeSide::right)},
+         true,
+         EyeState::closed},
+        {"glasses, open eyes", {eye(0.20), eye(0.22, true, EyeSide::right)}, true, EyeState::open},
     };
     const QUrl url = QUrl::fromLocalFile(QStringLiteral("/p/a.jpg"));
+    const std::map<EyeState, PhotoEyeState> asPhoto = {{EyeState::closed, PhotoEyeState::closed},
+                                                       {EyeState::uncertain, PhotoEyeState::uncertain},
+                                                       {EyeState::open, PhotoEyeState::open},
+                                                       {EyeState::unknown, PhotoEyeState::unknown}};
     for (const Case& c : cases) {
-        EXPECT_EQ(faceEyeState(c.eyes, true, std::nullopt, false, 0.9f), c.expected) << c.what;
-        // The photo and the person read the face the same way.
-        const PhotoEyeState photo = photoEyeState({face(c.eyes)}, true, std::nullopt, url);
-        const std::map<EyeState, PhotoEyeState> asPhoto = {{EyeState::closed, PhotoEyeState::closed},
-                                                           {EyeState::uncertain, PhotoEyeState::uncertain},
-                                                           {EyeState::open, PhotoEyeState::open},
-                                                           {EyeState::unknown, PhotoEyeState::unknown}};
-        EXPECT_EQ(photo, asPhoto.at(c.expected)) << c.what;
+        EXPECT_EQ(faceEyeState(c.eyes, true, std::nullopt, c.glasses, 0.9f), c.expected) << c.what;
+        // The photo reads the face the same way.
+        EXPECT_EQ(photoEyeState({face(c.eyes, 0.9f, c.glasses)}, true, std::nullopt, url),
+                  asPhoto.at(c.expected))
+            << c.what;
     }
     // The gates still come first.
     const std::vector<EyeMeasurement> shut = {eye(0.08, false), eye(0.08, false, EyeSide::right)};
     EXPECT_EQ(faceEyeState(shut, false, std::nullopt, false, 0.9f), EyeState::unknown);
     EXPECT_EQ(faceEyeState(shut, true, std::nullopt, false, 0.5f), EyeState::unknown);
+}
+
+TEST_F(EyeStateTest, TheClosedThresholdMovesFacesInAndOutOfClosed) {
+    // Eyes the network reads open with the pupil at the lid's edge: the rows,
+    // with the threshold in force, decide. C 0.12 gives O 0.20, C 0.30 gives O 0.38.
+    const std::vector<EyeMeasurement> squint = {openToNetwork(0.23), openToNetwork(0.24, EyeSide::right)};
+    // Under glasses, closed to the network: closed only under C' = C × 0.62.
+    const std::vector<EyeMeasurement> shutBehindLenses = {eye(0.10, false), eye(0.10, false, EyeSide::right)};
+    struct Case {
+        const char* what;
+        double closedEAR;
+        std::optional<double> learned;
+        bool useLearned;
+        EyeState squint;
+        EyeState behindLenses;
+    };
+    const std::vector<Case> cases = {
+        {"set 0.12", 0.12, std::nullopt, true, EyeState::open, EyeState::uncertain},
+        {"set 0.20", 0.20, std::nullopt, true, EyeState::closed, EyeState::closed},
+        {"set 0.30", 0.30, std::nullopt, true, EyeState::closed, EyeState::closed},
+        {"set 0.20, learned 0.12", 0.20, 0.12, true, EyeState::open, EyeState::uncertain},
+        {"set 0.12, learned 0.20", 0.12, 0.20, true, EyeState::closed, EyeState::closed},
+        {"set 0.12, learned 0.20 not allowed", 0.12, 0.20, false, EyeState::open, EyeState::uncertain},
+    };
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/p/a.jpg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        withSettings([&](AnalysisSettings& s) {
+            s.closedEyes.closedEAR = c.closedEAR;
+            s.closedEyes.learnedClosedEAR = c.learned;
+            s.closedEyes.useLearnedThreshold = c.useLearned;
+        });
+        EXPECT_EQ(faceEyeState(squint, true, std::nullopt, false, 0.9f), c.squint);
+        EXPECT_EQ(faceEyeState(shutBehindLenses, true, std::nullopt, true, 0.9f), c.behindLenses);
+        EXPECT_EQ(photoEyeState({face(squint)}, true, std::nullopt, url) == PhotoEyeState::closed,
+                  c.squint == EyeState::closed);
+        // A face the network reads closed on both eyes, without glasses, is closed whatever the threshold.
+        EXPECT_EQ(faceEyeState({eye(0.32, false), eye(0.32, false, EyeSide::right)}, true, std::nullopt,
+                               false, 0.9f),
+                  EyeState::closed);
+    }
+}
+
+TEST_F(EyeStateTest, ReadingsAreWhatTheFaceStateWeighs) {
+    const auto readings = [](const std::vector<EyeMeasurement>& eyes, bool glasses) {
+        std::vector<std::pair<EyeState, bool>> out;
+        for (const EyeReading& r : eyeReadings(eyes, std::nullopt, glasses, 0.9f))
+            out.emplace_back(r.state, r.networkOpen);
+        return out;
+    };
+    using R = std::vector<std::pair<EyeState, bool>>;
+    // Lids drawn open, both closed to the network: the face is closed by the network.
+    EXPECT_EQ(readings({eye(0.33, false), eye(0.34, false, EyeSide::right)}, false),
+              (R{{EyeState::open, false}, {EyeState::open, false}}));
+    EXPECT_EQ(readings({eye(0.32), openToNetwork(0.08, EyeSide::right)}, false),
+              (R{{EyeState::open, true}, {EyeState::closed, true}}));
+    // The rows take the face's glasses, also when no eye reads open to the network.
+    EXPECT_EQ(readings({eye(0.15, false), eye(0.10, false, EyeSide::right)}, true),
+              (R{{EyeState::uncertain, false}, {EyeState::closed, false}}));
+    EXPECT_EQ(readings({eye(0.32)}, false).size(), 1u);
+    EXPECT_EQ(eyeReadings({eye(0.32)}, std::nullopt, false, 0.3f).front().state, EyeState::unknown);
 }
 
 TEST_F(EyeStateTest, GlassesAllowanceNeedsAnEyeTheNetworkReadsOpen) {

@@ -464,13 +464,6 @@ TEST_F(FacePassTest, ExpressionIsReadForTheHeadPitch) {
     EXPECT_EQ(merged.expression, FaceExpression::neutral);
 }
 
-TEST_F(FacePassTest, EyesAreJudgedFromTheSetFaceSize) {
-    withSettings([](AnalysisSettings& s) { s.closedEyes.minFaceSideForEyes = 52; });
-    (void)PhotoAnalyzer::detectFaces(image, 1);
-    ASSERT_FALSE(fake->calls().empty());
-    EXPECT_EQ(fake->calls().back().options.minEyeJudgedSide, std::optional<double>(52));
-}
-
 TEST_F(FacePassTest, FailedOrEmptyCloseUpKeepsTheFirstMeasurement) {
     const FaceMeasurement first =
         PhotoAnalyzer::measureFace(observation({0.3, 0.5, 0.06, 0.1}, 0.7f), image, false);

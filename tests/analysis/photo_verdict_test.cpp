@@ -95,6 +95,49 @@ TEST_F(PhotoVerdictTest, TitlesFollowScoreAndFlags) {
     EXPECT_EQ(lines(v)[3], line("Olhos", "incertos", Level::warn));
 }
 
+TEST_F(PhotoVerdictTest, EyesNeverReadSayNoReading) {
+    const FaceMeasurement noEyes = face({});  // too small or turned: no eye was measured
+    const FaceMeasurement unsure = face({eye(0.32), eye(0.32, true, EyeSide::right)}, 0.3f);
+    struct Case {
+        const char* what;
+        std::vector<FaceMeasurement> faces;
+        bool landmarksReliable;
+        bool labelledOpen;
+        const char* value;
+        Level level;
+    };
+    const std::vector<Case> cases = {
+        {"faces whose eyes were not measured", {noEyes, noEyes}, true, false, "sem leitura", Level::neutral},
+        {"faces under the confidence gate", {unsure}, true, false, "sem leitura", Level::neutral},
+        {"eyelids not reliable", {openFace()}, false, false, "sem leitura", Level::neutral},
+        {"one face read open beside unread ones",
+         {noEyes, openFace(), unsure},
+         true,
+         false,
+         "abertos",
+         Level::good},
+        {"the user's label says open", {noEyes}, true, true, "abertos", Level::good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhotoItem item = cleanRow();
+        item.analysis = analysisWith(c.faces);
+        item.analysis->sharpness.landmarksReliable = c.landmarksReliable;
+        withSettings([&](AnalysisSettings& s) {
+            if (c.labelledOpen) s.closedEyes.overrides = {{item.analysis->url.toLocalFile(), false}};
+        });
+        const PhotoFlags f = PhotoFlags::derive(*item.analysis);
+        item.photoEyeState = f.photoEyeState;
+        item.hasClosedEyes = f.hasClosedEyes;
+        item.hasUncertainEyes = f.hasUncertainEyes;
+        const PhotoVerdict v(item);
+        EXPECT_EQ(lines(v)[3], line("Olhos", c.value, c.level));
+        // Eyes without a reading are no issue.
+        EXPECT_EQ(v.title, QStringLiteral("Ótima"));
+        EXPECT_EQ(v.summary, QStringLiteral("Nítida e bem exposta."));
+    }
+}
+
 TEST_F(PhotoVerdictTest, IssuesInOrder) {
     PhotoItem item = cleanRow();
     item.isTooDark = true;

@@ -217,14 +217,6 @@ TEST(FaceDetection, EyesAreLeftOutWhenTheyCannotBeJudged) {
     EXPECT_FALSE(again[0].yaw);
     // The same redrawn face judged at its own size keeps its eyes.
     EXPECT_TRUE(service->detectFaces(redrawn, {})[0].landmarks->leftEye);
-    // The caller's gate replaces the default one, either way.
-    const double side = again[0].boundingBox.width() * redrawn.cols / 4;
-    FaceDetectionOptions lowGate = closeUp;
-    lowGate.minEyeJudgedSide = side - 2;
-    EXPECT_TRUE(service->detectFaces(redrawn, lowGate)[0].landmarks->leftEye);
-    FaceDetectionOptions highGate;
-    highGate.minEyeJudgedSide = side * 4 + 2;
-    EXPECT_FALSE(service->detectFaces(redrawn, highGate)[0].landmarks->leftEye);
 }
 
 TEST(FaceDetection, SmallFacesInALargeImageAreFound) {

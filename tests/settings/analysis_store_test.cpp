@@ -171,6 +171,27 @@ TEST_F(AnalysisStoreTest, ReloadCarriesTheOldScaleFocusValues) {
     }
 }
 
+TEST_F(AnalysisStoreTest, FileWithTheRetiredEyeFaceSizeStillLoads) {
+    // Earlier versions wrote closedEyes.minFaceSideForEyes; the face size is no longer a setting.
+    for (const char* value : {"37", "52", "\"grande\""}) {
+        SCOPED_TRACE(value);
+        const QByteArray original =
+            QStringLiteral(R"({"closedEyes": {"closedEAR": 0.15, "minFaceSideForEyes": %1}})")
+                .arg(QString::fromUtf8(value))
+                .toUtf8();
+        writeAll(path, original);
+        AnalysisStore::reload();
+        EXPECT_FALSE(AnalysisStore::configIsBroken());
+        EXPECT_FALSE(AnalysisStore::lastError().has_value());
+        AnalysisSettings expected = AnalysisSettings::defaults();
+        expected.closedEyes.closedEAR = 0.15;
+        EXPECT_EQ(AnalysisStore::currentSettingsCopy(), expected);
+        EXPECT_EQ(readAll(path), original);  // nothing to rewrite
+        ASSERT_FALSE(AnalysisStore::write(AnalysisStore::currentSettingsCopy()).has_value());
+        EXPECT_FALSE(readAll(path).contains("minFaceSideForEyes"));
+    }
+}
+
 TEST_F(AnalysisStoreTest, FailedRewriteAfterMigrationKeepsTheMigratedValuesAndReportsIt) {
     const QByteArray original = R"({"duplicate": {"sceneDistance": 0.55}, "focus": {"blurScore": 90}})";
     writeAll(path, original);

@@ -109,7 +109,7 @@ TEST(SettingsJson, DefaultFileHasEveryKeySortedAndPrettyPrinted) {
     int inner = 0;
     for (const QString& key : top.keys())
         if (top.value(key).isObject()) inner += top.value(key).toObject().size();
-    EXPECT_EQ(inner, 99);
+    EXPECT_EQ(inner, 98);
     EXPECT_EQ(top.value(QStringLiteral("closedEyes")).toObject().value(QStringLiteral("lessons")),
               QJsonArray());
     EXPECT_EQ(top.value(QStringLiteral("closedEyes")).toObject().value(QStringLiteral("overrides")),

@@ -20,10 +20,10 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-TEST(SettingsValidation, DefaultsAreValidAndTheTableHas86Rows) {
+TEST(SettingsValidation, DefaultsAreValidAndTheTableHas85Rows) {
     EXPECT_TRUE(AnalysisSettings::validationErrors(AnalysisSettings::defaults()).empty());
     const auto limits = AnalysisSettings::limits(AnalysisSettings::defaults());
-    ASSERT_EQ(limits.size(), 86u);
+    ASSERT_EQ(limits.size(), 85u);
     EXPECT_EQ(limits.front().section, u("Foco"));
     EXPECT_EQ(limits[6].field, u("Sinais mínimos de óculos"));
     EXPECT_EQ(limits.back().field, u("Tamanho do close-up do rosto"));

@@ -179,12 +179,81 @@ TEST_F(AnalysisPresenterTest, FaceAndEyeLinesNameEveryReading) {
         << "no gaze or pose words when unknown";
 
     EXPECT_EQ(AnalysisPresenter::eyeLine(first.eyes[0], first, a.sharpness),
-              "Esq EAR 0.320 · aberto · pupila visível");
+              "Esq EAR 0.320 · abertura: aberto · modelo: aberto, pupila visível");
     EXPECT_EQ(AnalysisPresenter::eyeLine(second.eyes[1], second, a.sharpness),
-              "Dir EAR 0.080 · fechado · sem pupila");
+              "Dir EAR 0.080 · abertura: fechado · modelo: fechado");
     a.sharpness.landmarksReliable = false;
     EXPECT_EQ(AnalysisPresenter::eyeLine(first.eyes[1], first, a.sharpness), "Dir EAR 0.320 (não avaliado)");
     EXPECT_EQ(AnalysisPresenter::faceLine(plain, 1, a), "Rosto 1 · — · sem leitura");
+}
+
+TEST_F(AnalysisPresenterTest, EyeLinesShowWhatTheFaceVerdictWeighed) {
+    // The face line's eye word, then its eye lines: each line names the eye's
+    // state by the eye rule ("abertura") and the network's reading ("modelo").
+    struct Case {
+        const char* what;
+        std::vector<EyeMeasurement> eyes;
+        bool glasses;
+        float confidence;
+        const char* face;
+        std::vector<const char*> lines;
+    };
+    const std::vector<Case> cases = {
+        {"lids drawn open, both closed to the network",
+         {eye(0.33, false, EyeSide::left), eye(0.34, false, EyeSide::right)},
+         false,
+         0.9f,
+         "fechado",
+         {"Esq EAR 0.330 · abertura: aberto · modelo: fechado",
+          "Dir EAR 0.340 · abertura: aberto · modelo: fechado"}},
+        {"both closed by the eye rule, one open to the network",
+         {eye(0.12, false, EyeSide::left, 0.45), eye(0.10, false, EyeSide::right)},
+         false,
+         0.9f,
+         "fechado",
+         {"Esq EAR 0.120 · abertura: fechado · modelo: aberto",
+          "Dir EAR 0.100 · abertura: fechado · modelo: fechado"}},
+        {"one eye closed beside an open one",
+         {eye(0.08, false, EyeSide::left), eye(0.32, true, EyeSide::right, 0.0)},
+         false,
+         0.9f,
+         "incerto",
+         {"Esq EAR 0.080 · abertura: fechado · modelo: fechado",
+          "Dir EAR 0.320 · abertura: aberto · modelo: aberto, pupila visível"}},
+        {"glasses, closed only to the network",
+         {eye(0.33, false, EyeSide::left), eye(0.34, false, EyeSide::right)},
+         true,
+         0.9f,
+         "incerto",
+         {"Esq EAR 0.330 · abertura: aberto · modelo: fechado",
+          "Dir EAR 0.340 · abertura: aberto · modelo: fechado"}},
+        {"glasses, lids above the glasses bar",
+         {eye(0.15, false, EyeSide::left), eye(0.15, false, EyeSide::right)},
+         true,
+         0.9f,
+         "incerto",
+         {"Esq EAR 0.150 · abertura: incerto · modelo: fechado",
+          "Dir EAR 0.150 · abertura: incerto · modelo: fechado"}},
+        {"under the confidence gate",
+         {eye(0.08, false, EyeSide::left), eye(0.08, false, EyeSide::right)},
+         false,
+         0.3f,
+         "sem leitura",
+         {"Esq EAR 0.080 · sem leitura", "Dir EAR 0.080 · sem leitura"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceMeasurement f = face(true);
+        f.eyes = c.eyes;
+        f.wearingGlasses = c.glasses;
+        f.confidence = c.confidence;
+        const ImageAnalysis a = analysis({f});
+        EXPECT_EQ(AnalysisPresenter::faceLine(f, 1, a).split(QStringLiteral(" · ")).value(2),
+                  QString::fromUtf8(c.face));
+        ASSERT_EQ(f.eyes.size(), c.lines.size());
+        for (std::size_t i = 0; i < f.eyes.size(); ++i)
+            EXPECT_EQ(AnalysisPresenter::eyeLine(f.eyes[i], f, a.sharpness), QString::fromUtf8(c.lines[i]));
+    }
 }
 
 TEST_F(AnalysisPresenterTest, PeopleRowsAndTheBlurNote) {

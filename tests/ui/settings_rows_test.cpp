@@ -91,10 +91,10 @@ TEST(SettingsRows, BasicAndAdvancedFormsOfTheSections) {
                      QStringLiteral("Fotos já marcadas"), QStringLiteral("Abertura aprendida"),
                      QStringLiteral("Apagar o treino de olhos…")}));
     const QStringList eyes = labels(SettingsSection::closedEyes, true);
-    ASSERT_EQ(eyes.size(), 17);
-    EXPECT_EQ(eyes[14], QStringLiteral("Fotos de cada tipo para aprender"));
-    EXPECT_EQ(eyes[15], QStringLiteral("Onde medir a abertura do olho"));
-    EXPECT_EQ(eyes[16], QStringLiteral("Largura de cada medição"));
+    ASSERT_EQ(eyes.size(), 16);
+    EXPECT_EQ(eyes[13], QStringLiteral("Fotos de cada tipo para aprender"));
+    EXPECT_EQ(eyes[14], QStringLiteral("Onde medir a abertura do olho"));
+    EXPECT_EQ(eyes[15], QStringLiteral("Largura de cada medição"));
     EXPECT_EQ(labels(SettingsSection::processing, false),
               QStringList({QStringLiteral("RAW: analisar a prévia JPEG embutida (bem mais rápido)"),
                            QStringLiteral("Usar processador e GPU juntos na análise (mais rápido)")}));

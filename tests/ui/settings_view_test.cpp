@@ -162,7 +162,7 @@ TEST_F(SettingsViewTest, EverySectionShowsItsRows) {
         int switches;  // besides "Ajustes avançados"
     } sections[] = {
         {"Foco", 4, 0},
-        {"Olhos", 10, 3},
+        {"Olhos", 9, 3},
         {"Exposição", 10, 0},
         {"Sorriso e careta", 6, 0},
         {"Detecção de rosto", 10, 0},

@@ -481,10 +481,7 @@ std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Cand
     face.faceCaptureQuality = FaceCaptureQuality::quality(
         image, {cv::Rect2d(sx, sy, side, side), face.confidence, yaw, face.pitch});
 
-    const double minEyeSide = options.minEyeJudgedSide && std::isfinite(*options.minEyeJudgedSide)
-                                  ? *options.minEyeJudgedSide
-                                  : FaceDetector::kMinEyeJudgedFaceSide;
-    const bool bigEnough = side / upscale >= minEyeSide;
+    const bool bigEnough = side / upscale >= FaceDetector::kMinEyeJudgedFaceSide;
     const bool facingEnough = !yaw || std::abs(*yaw) <= FaceDetector::kMaxEyeJudgedYaw;
     if (bigEnough && facingEnough) {
         cv::Mat gray;

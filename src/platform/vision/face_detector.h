@@ -49,9 +49,6 @@ struct FaceDetectionOptions {
     // Yaw (radians) already measured for the face being looked at again; used by
     // the eye gate when wantPose is false.
     std::optional<double> knownYaw;
-    // Side, in pixels of the photo (see upscale), of the smallest face whose
-    // eyes are judged; nothing: FaceDetector::kMinEyeJudgedFaceSide.
-    std::optional<double> minEyeJudgedSide;
     // Report faces the animal check takes for animals instead of leaving them
     // out (for tools that measure the check).
     bool keepAnimalFaces = false;
@@ -81,8 +78,8 @@ class FaceDetectionService {
 namespace FaceDetector {
 
 // Size, in pixels of the photo the face was seen at (see
-// FaceDetectionOptions::upscale), of the smallest face whose eyes are judged
-// when the caller names none, and the largest yaw (radians) at which they are.
+// FaceDetectionOptions::upscale), of the smallest face whose eyes are judged,
+// and the largest yaw (radians) at which they are.
 // Below about 37 pixels an eye is three or four pixels high and neither the
 // lids nor the eye-state network can be read reliably: on the labelled fixture
 // faces, open eyes of 31 to 37 pixel faces read closed.

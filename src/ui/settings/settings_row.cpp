@@ -60,8 +60,8 @@ std::vector<SettingsRow> buildTable() {
     Section s = Section::focus;
     t.push_back(
         field(s, "Quando marcar como fora de foco",
-              "Nota de nitidez abaixo disto = foto desfocada. Retrato nítido costuma ficar entre 200 e "
-              "330.",
+              "Nota de nitidez abaixo disto = foto desfocada. Retrato nítido costuma ficar entre 230 e "
+              "730.",
               at<&S::focus, &Focus::blurScore>));
     t.push_back(
         field(s, "Foco mínimo para avaliar olhos",
@@ -100,10 +100,6 @@ std::vector<SettingsRow> buildTable() {
     t.push_back(field(s, "Confiança mínima do rosto para avaliar olhos",
                       "Rosto com confiança menor que isto não marca a foto como olho fechado.",
                       at<&S::closedEyes, &Eyes::minConfidenceForEyes>));
-    t.push_back(field(s, "Tamanho mínimo do rosto para avaliar olhos",
-                      "Lado do rosto, em pixels da foto, a partir do qual os olhos são avaliados. Menor "
-                      "que isto, os olhos ficam sem avaliação.",
-                      at<&S::closedEyes, &Eyes::minFaceSideForEyes>));
     t.push_back(field(s, "Qualidade alta resolve incerto como aberto",
                       "Se o retrato for bom e o EAR estiver na zona cinza, conta como aberto.",
                       at<&S::closedEyes, &Eyes::qualityOpen>));

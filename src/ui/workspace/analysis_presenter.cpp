@@ -228,11 +228,19 @@ QString eyeLine(const EyeMeasurement& eye, const FaceMeasurement& face,
     const QString head = (eye.side == EyeSide::left ? QStringLiteral("Esq") : QStringLiteral("Dir")) +
                          QStringLiteral(" EAR ") + PointNumber::fixed(eye.ear, 3);
     if (!sharpness.landmarksReliable) return head + QStringLiteral(" (não avaliado)");
-    const EyeState state = FaceMetrics::eyeVerdict(
-        eye.pupilVisible, sharpness.captureQuality,
-        FaceMetrics::glassesAllowance(face.eyes, face.wearingGlasses), eye.ear, face.confidence);
-    return head + QStringLiteral(" · ") + eyeStateWord(state) + QStringLiteral(" · ") +
-           (eye.pupilVisible ? QStringLiteral("pupila visível") : QStringLiteral("sem pupila"));
+    // The eye as the face's verdict weighs it, beside the other eyes of the face.
+    const auto at = std::find_if(face.eyes.begin(), face.eyes.end(),
+                                 [&eye](const EyeMeasurement& e) { return e.id == eye.id; });
+    const std::vector<EyeMeasurement> eyes = at != face.eyes.end() ? face.eyes : std::vector{eye};
+    const std::size_t index = at != face.eyes.end() ? std::size_t(at - face.eyes.begin()) : 0;
+    const FaceMetrics::EyeReading reading =
+        FaceMetrics::eyeReadings(eyes, sharpness.captureQuality, face.wearingGlasses, face.confidence)[index];
+    if (reading.state == EyeState::unknown) return head + QStringLiteral(" · sem leitura");
+    const QString network = !reading.networkOpen ? QStringLiteral("fechado")
+                            : eye.pupilVisible   ? QStringLiteral("aberto, pupila visível")
+                                                 : QStringLiteral("aberto");
+    return head + QStringLiteral(" · abertura: ") + eyeStateWord(reading.state) +
+           QStringLiteral(" · modelo: ") + network;
 }
 
 Body body(const PhotoItem& item) {

@@ -55,7 +55,11 @@ std::optional<PersonEyes> personEyes(std::optional<EyeState> state);
 // "Rosto 1 · sorriso · aberto · olhando para a câmera · de frente"; `number`
 // counts from 1.
 QString faceLine(const FaceMeasurement& face, int number, const ImageAnalysis& analysis);
-// "Esq EAR 0.312 · aberto · pupila visível", or "Esq EAR 0.312 (não avaliado)"
+// What the face's eye verdict weighed for this eye of `face`: its state by the
+// eye rule ("abertura") and the eye-state network's reading ("modelo"), as in
+// "Esq EAR 0.312 · abertura: aberto · modelo: aberto, pupila visível" or
+// "Dir EAR 0.300 · abertura: aberto · modelo: fechado"; "Esq EAR 0.312 · sem
+// leitura" below the face confidence gate, "Esq EAR 0.312 (não avaliado)"
 // when the eyelid landmarks are not reliable.
 QString eyeLine(const EyeMeasurement& eye, const FaceMeasurement& face,
                 const SharpnessMeasurement& sharpness);
