@@ -204,9 +204,16 @@ Placement copyInto(const QByteArray& source, const struct stat& linkStat, const 
     QByteArray partial;
     Fd out(createPartial(folder, name, before.st_mode & 0777, partial));
     if (out.get() < 0) return failed(errno == ENOENT ? ENOTDIR : errno);
-    // Holds the partial file's lock after `out` is closed, until it has its name or is gone.
-    const Fd locked(::dup(out.get()));
+    // Holds the partial file's lock after `out` is closed, until it has its name
+    // or is gone. Close-on-exec like every descriptor here: a program started
+    // meanwhile must not hold the partial file, nor the photo it becomes.
     const auto discard = [&] { ::unlinkat(folder.fd(), partial.constData(), 0); };
+    const Fd locked(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
+    if (locked.get() < 0) {
+        const int dupError = errno;
+        discard();
+        return failed(dupError);
+    }
     int error = copyContent(in.get(), out.get());
     if (error == 0) {
         const struct timespec times[2] = {before.st_atim, before.st_mtim};

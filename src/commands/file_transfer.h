@@ -16,7 +16,8 @@
 // stays where it is and the copy is removed again. A photo that is a symbolic
 // link arrives as the file it points to (a move then deletes the link, never
 // the file it points to). The modification time and permission bits travel
-// with the file.
+// with the file. Every descriptor opened here is close-on-exec: a program
+// started meanwhile holds none of the files.
 //
 // Blocking file I/O: call off the main thread. Thread-safe.
 

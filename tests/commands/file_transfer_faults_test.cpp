@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QProcess>
 
 #include "commands/export_names.h"
 #include "commands/export_run.h"
@@ -210,6 +211,34 @@ TEST_F(FileTransferFaultsTest, AnExportRemovesOnlyStalePartialFilesOfItsOwnForm)
     EXPECT_EQ(readFile(dst.filePath("SLOW.JPG")), QByteArray(4096, 's'));
     EXPECT_FALSE(fileNames(dst.path()).contains(writing[0]));
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+// A program the application starts while a photo is copied (a file manager,
+// Lightroom) inherits no descriptor of the copy: neither the photo read, nor
+// the partial file, nor the folder, so it never holds the exported photo open
+// for writing. The program here lists its descriptors while the copy waits
+// between its content and its name.
+TEST_F(FileTransferFaultsTest, AProgramStartedDuringACopyHoldsNoneOfItsFiles) {
+    for (const ExportMode mode : {ExportMode::copy, ExportMode::move}) {
+        SCOPED_TRACE(mode == ExportMode::move ? "move across file systems" : "copy");
+        QTemporaryDir src, dst;
+        const QString file = writeFile(src.filePath("IMG_1.JPG"), QByteArray(1 << 16, 'p'));
+        QByteArray listing;
+        FileTransfer::Faults faults;
+        faults.otherFileSystem = true;
+        faults.copied = [&](const QByteArray&, const QByteArray&) {
+            QProcess child;
+            child.start(QStringLiteral("/bin/ls"), {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")});
+            ASSERT_TRUE(child.waitForFinished(60000));
+            listing = child.readAllStandardOutput();
+        };
+        FileTransfer::setFaults(faults);
+        const Transfer<QString> placed = FileTransfer::exportToFolder(file, dst.path(), mode);
+        ASSERT_TRUE(placed.ok()) << placed.error().toStdString();
+        ASSERT_TRUE(listing.contains("/proc/")) << listing.toStdString();  // its own listing is there
+        EXPECT_FALSE(listing.contains(QFile::encodeName(src.path()))) << listing.toStdString();
+        EXPECT_FALSE(listing.contains(QFile::encodeName(dst.path()))) << listing.toStdString();
+    }
 }
 
 TEST_F(FileTransferFaultsTest, AnOccupiedNameOfAnyKindIsSkipped) {
