@@ -112,10 +112,14 @@ cv::Mat scaleToAnalysisSize(const cv::Mat& image) {
 
 namespace {
 
+std::int64_t nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 FileIdentity identityOf(const struct stat& st) {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        static_cast<std::int64_t>(st.st_size),
-                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+                        static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim),
+                        nanoseconds(st.st_ctim)};
 }
 
 // The whole file at `path` when it is the file `expected` names and at most `maxBytes` long;

@@ -51,12 +51,16 @@ cv::Mat scaleToAnalysisSize(const cv::Mat& image);
 // can; see imaging::decodeImageRegion). Callable from several threads at once.
 using SourceRegionReader = std::function<cv::Mat(const QRectF& region, int minLongSide)>;
 
-// What tells one file from another at a path: device, inode, size and modification time.
+// What tells one file from another at a path: device, inode, size, modification time and change
+// time. The change time moves whenever the content or the times are written, and no program can set
+// it back: a file rewritten in place at the same size with its modification time restored still
+// differs.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;  // since the epoch
+    std::int64_t changedNs = 0;   // since the epoch
 
     bool operator==(const FileIdentity&) const = default;
 };

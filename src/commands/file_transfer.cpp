@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -179,6 +181,12 @@ int createPartial(const TargetFolder& folder, const QByteArray& name, mode_t mod
     return -1;
 }
 
+// A partial file not written to for this long is left from a copy that ended
+// without removing it; a photo copies in seconds. Its lock alone does not tell:
+// another machine's lock on a shared folder is not seen here, and a program
+// may write such a name without locking it.
+constexpr std::int64_t kStaleAfterSeconds = 60 * 60;
+
 // Whether `name` has the form of a partial file of createPartial().
 bool isPartialName(const char* name) {
     const QByteArray n(name);
@@ -189,6 +197,13 @@ bool isPartialName(const char* name) {
     for (qsizetype i = from; i < to; ++i)
         if (!((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'a' && n[i] <= 'z'))) return false;
     return true;
+}
+
+// Whether the file was last written more than kStaleAfterSeconds before `now`.
+// A time ahead of `now` (another machine's clock on a shared folder) is recent.
+bool longUnchanged(const struct stat& st, const struct timespec& now) {
+    const std::int64_t age = static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec;
+    return age > kStaleAfterSeconds;
 }
 
 // The copy half of place(): copies through a hidden partial file; for a move,
@@ -204,15 +219,18 @@ Placement copyInto(const QByteArray& source, const struct stat& linkStat, const 
     QByteArray partial;
     Fd out(createPartial(folder, name, before.st_mode & 0777, partial));
     if (out.get() < 0) return failed(errno == ENOENT ? ENOTDIR : errno);
-    // Holds the partial file's lock after `out` is closed, until it has its name or is gone.
-    const Fd locked(::dup(out.get()));
+    // Holds the partial file's lock after `out` is closed, until it has its name
+    // or is gone. Close-on-exec like every descriptor here: a program started
+    // meanwhile must not hold the partial file, nor the photo it becomes.
     const auto discard = [&] { ::unlinkat(folder.fd(), partial.constData(), 0); };
-    int error = copyContent(in.get(), out.get());
-    if (error == 0) {
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ::futimens(out.get(), times);  // best effort, like the permission bits
-        if (::fsync(out.get()) != 0) error = errno;
+    const Fd locked(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
+    if (locked.get() < 0) {
+        const int dupError = errno;
+        discard();
+        return failed(dupError);
     }
+    int error = copyContent(in.get(), out.get());
+    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
     const int closeError = out.close();
     if (error == 0) error = closeError;
     if (error != 0) {
@@ -226,6 +244,11 @@ Placement copyInto(const QByteArray& source, const struct stat& linkStat, const 
         if (error == EEXIST) return {Placed::nameTaken, {}, {}};
         return failed(error);
     }
+    // The times travel only now that the file has its name: until then the
+    // partial file's modification time is when it was last written, which is
+    // what tells removeStalePartials() it is not stale.
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    if (::futimens(locked.get(), times) == 0) ::fsync(locked.get());  // best effort, like the permission bits
     ::fsync(folder.fd());
     if (mode == ExportMode::copy) return {Placed::done, pathIn(folder, name), {}};
 
@@ -327,6 +350,8 @@ int removeStalePartials(const TargetFolder& folder) {
     while (const dirent* d = ::readdir(dir))
         if (isPartialName(d->d_name)) candidates.emplace_back(d->d_name);
     ::closedir(dir);
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     int removed = 0;
     for (const QByteArray& name : candidates) {
         Fd fd(::openat(folder.fd(), name.constData(),
@@ -338,7 +363,7 @@ int removeStalePartials(const TargetFolder& folder) {
         // The name must still be the file locked; the lock is held until it is gone.
         struct stat named {};
         if (::fstatat(folder.fd(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !sameFile(opened, named))
+            !sameFile(opened, named) || !longUnchanged(named, now))
             continue;
         if (::unlinkat(folder.fd(), name.constData(), 0) == 0) ++removed;
     }

@@ -8,15 +8,18 @@
 // another name. A copy is written under a hidden temporary name in the target
 // folder and renamed into place, without replacing, only once it is complete
 // and flushed to disk, so a copy cut short (a full disk, a killed process)
-// never leaves a file under the photo's own name; the next export into the
-// folder removes such a partial file (removeStalePartials). A move renames within one
-// file system; otherwise it copies, and then deletes the original only when the
-// path still names the very file that was read, unchanged since (same device,
-// inode, size and modification time); a file replaced or changed meanwhile
+// never leaves a file under the photo's own name; an export into the folder
+// an hour or more later removes such a partial file (removeStalePartials). A
+// move renames within one file system; otherwise it copies, and then deletes
+// the original only when the path still names the very file that was read,
+// unchanged since (same device, inode, size, modification and change time);
+// a file replaced or changed meanwhile
 // stays where it is and the copy is removed again. A photo that is a symbolic
 // link arrives as the file it points to (a move then deletes the link, never
 // the file it points to). The modification time and permission bits travel
-// with the file.
+// with the file (the time is given once the file has its name). Every
+// descriptor opened here is close-on-exec: a program started meanwhile holds
+// none of the files.
 //
 // Blocking file I/O: call off the main thread. Thread-safe.
 
@@ -76,8 +79,10 @@ Placement place(const QByteArray& source, const TargetFolder& folder, const QByt
 
 // Removes the hidden partial files of copies that were cut short (a killed
 // process) from the folder: only names of the form this layer gives them
-// (".<name>.vantelio-<random>.part"), only regular files, and only those no
-// copy is writing (each is locked while written, by any process). Returns how
+// (".<name>.vantelio-<random>.part"), only regular files, only those no copy
+// holds locked (each is locked while written, by any process on this machine)
+// and only those not written to for an hour (a copy on another machine, whose
+// lock is not seen here, writes its partial file within seconds). Returns how
 // many went.
 int removeStalePartials(const TargetFolder& folder);
 

@@ -65,7 +65,7 @@ bool hasWindowsName(const QString& path) {
     static const QString reserved = QStringLiteral("\\:*?\"<>|");
     for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         for (const QChar c : name)
-            if (reserved.contains(c)) return false;
+            if (c.unicode() < 0x20 || reserved.contains(c)) return false;
         if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) return false;
         if (device.match(name).hasMatch()) return false;
     }

@@ -38,8 +38,9 @@ QString temporaryInboxPath();  // the inbox path + ".tmp"
 QString ackPath();
 
 // Whether every name of `path` can be written on Windows as it is: no
-// character Windows reserves (\ : * ? " < > |), no trailing dot or space
-// (Windows drops them), no device name (CON, NUL, COM1…).
+// character Windows reserves (\ : * ? " < > |, and the control characters
+// below U+0020: a TAB, a line feed), no trailing dot or space (Windows drops
+// them), no device name (CON, NUL, COM1…).
 bool hasWindowsName(const QString& path);
 // Whether Lightroom, under Wine, can reach the inbox and the acknowledgement
 // through drive Z:: the data folder's path has a Windows name. When not, no

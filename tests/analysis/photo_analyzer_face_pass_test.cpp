@@ -1,7 +1,10 @@
 // The face pass over an injected face-detection service: box conversion,
 // measurement, capture-quality merge, close-up gating and errors.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QRectF>
@@ -17,6 +20,7 @@
 #include "analysis/photo_analyzer.h"
 #include "analysis_test_support.h"
 #include "support/image_fixtures.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -361,6 +365,41 @@ TEST_F(FacePassTest, CloseUpIsCutFromTheFileWhenItHasMoreDetailAndMeasuresOnlyTh
     }
 }
 
+namespace {
+
+// Writes another picture into the photo's file in place, at the size the file
+// had, and sets its modification time back: only the change time, which no
+// program can set, tells the file from the photo it held.
+bool rewriteAtTheSameSizeAndTime(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat was {};
+    if (::stat(name.constData(), &was) != 0) return false;
+    QByteArray other = test_support::encodeImage(cv::Mat(600, 800, CV_8UC3, cv::Scalar(40, 200, 90)), "jpg");
+    if (other.size() > was.st_size) return false;
+    other.append(QByteArray(was.st_size - other.size(), '\0'));  // after the picture's end
+    // File times come from a coarse clock: the rewrite waits until it has moved
+    // past the old change time, as it has for any later save.
+    const QByteArray probe = name + ".clock";
+    const bool later = test_support::waitUntil([&] {
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        struct stat now {};
+        const bool stamped = fd >= 0 && ::futimens(fd, nullptr) == 0 && ::fstat(fd, &now) == 0;
+        if (fd >= 0) ::close(fd);
+        return stamped &&
+               (now.st_ctim.tv_sec > was.st_ctim.tv_sec ||
+                (now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec > was.st_ctim.tv_nsec));
+    });
+    ::unlink(probe.constData());
+    if (!later) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(other) != other.size()) return false;
+    file.close();
+    const struct timespec times[2] = {was.st_atim, was.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
+
+}  // namespace
+
 // A close-up is cut from the photo's file only while it is the file the
 // analysis image was decoded from: a photo replaced or rewritten in between
 // gives nothing (the close-up then comes from the analysis image), never the
@@ -385,6 +424,8 @@ TEST(SourceRegionReaderTest, OnlyTheFileThatWasDecodedIsCut) {
          },
          false},
         {"rewritten in place", [&](const QString& p) { return write(p, 700); }, false},
+        {"rewritten in place at the same size, its modification time set back", rewriteAtTheSameSizeAndTime,
+         false},
         {"truncated", [](const QString& p) { return QFile(p).resize(1000); }, false},
         {"removed", [](const QString& p) { return QFile::remove(p); }, false},
     };

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QProcess>
+#include <ctime>
 
 #include "commands/export_names.h"
 #include "commands/export_run.h"
@@ -34,6 +36,17 @@ QByteArray bytesOf(const QByteArray& path) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     return n > 0 ? QByteArray(buffer, n) : QByteArray();
+}
+
+// Gives the file (a link itself, not what it points to) a modification time
+// `seconds` before now; a negative number puts it ahead of now.
+void writtenAgo(const QString& path, qint64 seconds) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec then { static_cast<time_t>(now.tv_sec - seconds), now.tv_nsec };
+    const struct timespec times[2] = {then, then};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString();
 }
 
 bool isSymlink(const QString& path) {
@@ -127,38 +140,54 @@ TEST_F(FileTransferFaultsTest, ACopyKilledMidFileLeavesNothingUnderThePhotosName
     FileTransfer::setFaults({});
     EXPECT_FALSE(QFileInfo::exists(dst.filePath("IMG_1.JPG")));
 
-    ASSERT_EQ(fileNames(dst.path()).size(), 1);  // the torn copy's hidden partial file
+    const QStringList torn = fileNames(dst.path());
+    ASSERT_EQ(torn.size(), 1);  // the torn copy's hidden partial file
 
     // The next export writes the photo under its own name, not "-2" beside a
-    // torn copy, and takes the torn copy's partial file away.
+    // torn copy. The partial file, written just now, stays: from here it cannot
+    // be told from another machine's copy in progress.
     const Transfer<QString> again = FileTransfer::exportToFolder(file, dst.path(), ExportMode::copy);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), dst.filePath("IMG_1.JPG"));
     EXPECT_EQ(readFile(again.value()), QByteArray(1 << 20, 'p'));
-    EXPECT_EQ(fileNames(dst.path()), QStringList{"IMG_1.JPG"});
+    EXPECT_EQ(fileNames(dst.path()), (QStringList{torn[0], "IMG_1.JPG"}));
+
+    // An export an hour and more later takes it away.
+    writtenAgo(dst.filePath(torn[0]), 61 * 60);
+    const QString other = writeFile(src.filePath("IMG_2.JPG"), "photo");
+    ASSERT_TRUE(FileTransfer::exportToFolder(other, dst.path(), ExportMode::copy).ok());
+    EXPECT_EQ(fileNames(dst.path()), (QStringList{"IMG_1.JPG", "IMG_2.JPG"}));
 }
 
 // An export removes the partial files that copies cut short left in its
-// folder: only names of the copies' own form, only regular files, and never
-// one that a copy is still writing (here a second process, held after the
-// content is written and before the file takes its name).
+// folder: only names of the copies' own form, only regular files, only those
+// not written to for an hour (one written since may be a copy in progress
+// whose lock is not seen: another machine's on a shared folder, or a program
+// that does not lock), and never one that a copy holds locked, however old
+// (here a second process, held after the content is written and before the
+// file takes its name).
 TEST_F(FileTransferFaultsTest, AnExportRemovesOnlyStalePartialFilesOfItsOwnForm) {
     QTemporaryDir src, dst, elsewhere;
     const QString slow = writeFile(src.filePath("SLOW.JPG"), QByteArray(4096, 's'));
     const QString photo = writeFile(src.filePath("IMG_2.JPG"), "photo");
+    constexpr qint64 hour = 60 * 60;
     struct Case {
         const char* name;
+        qint64 writtenAgo;  // seconds
         bool removed;
     };
     const Case files[] = {
-        {".IMG_1.JPG.vantelio-3kq9z1.part", true},  // a killed copy's
-        {".a b.jpg.vantelio-0.part", true},
-        {".IMG_1.JPG.vantelio-3kq9z1", false},  // a sidecar being written
-        {".IMG_1.JPG.vantelio-.part", false},
-        {".IMG_1.JPG.vantelio-3KQ.part", false},
-        {"IMG_1.JPG.vantelio-3kq9z1.part", false},  // not hidden
-        {".notes.part", false},
-        {".IMG_1.JPG.part", false},
+        {".IMG_1.JPG.vantelio-3kq9z1.part", hour + 60, true},  // a killed copy's
+        {".a b.jpg.vantelio-0.part", 30 * 24 * hour, true},
+        {".IMG_3.JPG.vantelio-7f.part", 0, false},  // being written, unlocked or locked elsewhere
+        {".IMG_4.JPG.vantelio-7g.part", hour - 60, false},
+        {".IMG_5.JPG.vantelio-7h.part", -10 * 60, false},  // by a machine whose clock is ahead
+        {".IMG_1.JPG.vantelio-3kq9z1", 2 * hour, false},   // a sidecar being written
+        {".IMG_1.JPG.vantelio-.part", 2 * hour, false},
+        {".IMG_1.JPG.vantelio-3KQ.part", 2 * hour, false},
+        {"IMG_1.JPG.vantelio-3kq9z1.part", 2 * hour, false},  // not hidden
+        {".notes.part", 2 * hour, false},
+        {".IMG_1.JPG.part", 2 * hour, false},
     };
     // Another process's copy, stopped while its partial file is written.
     int toParent[2], toChild[2];
@@ -183,10 +212,17 @@ TEST_F(FileTransferFaultsTest, AnExportRemovesOnlyStalePartialFilesOfItsOwnForm)
     QStringList writing = fileNames(dst.path()).filter(".SLOW.JPG.vantelio-");
     ASSERT_EQ(writing.size(), 1);
 
-    for (const Case& c : files) writeFile(dst.filePath(c.name), "torn");
+    writtenAgo(dst.filePath(writing[0]), 2 * hour);
+    for (const Case& c : files) {
+        writeFile(dst.filePath(c.name), "torn");
+        writtenAgo(dst.filePath(c.name), c.writtenAgo);
+    }
     const QString target = writeFile(elsewhere.filePath("kept.txt"), "keep");
+    writtenAgo(target, 2 * hour);
     ASSERT_TRUE(QFile::link(target, dst.filePath(".link.jpg.vantelio-abc.part")));
+    writtenAgo(dst.filePath(".link.jpg.vantelio-abc.part"), 2 * hour);
     ASSERT_TRUE(QDir().mkpath(dst.filePath(".folder.jpg.vantelio-abc.part")));
+    writtenAgo(dst.filePath(".folder.jpg.vantelio-abc.part"), 2 * hour);
 
     ExportRequest request;
     request.photos = {ExportPhoto{QUuid::createUuid(), QFile::encodeName(photo)}};
@@ -210,6 +246,34 @@ TEST_F(FileTransferFaultsTest, AnExportRemovesOnlyStalePartialFilesOfItsOwnForm)
     EXPECT_EQ(readFile(dst.filePath("SLOW.JPG")), QByteArray(4096, 's'));
     EXPECT_FALSE(fileNames(dst.path()).contains(writing[0]));
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+// A program the application starts while a photo is copied (a file manager,
+// Lightroom) inherits no descriptor of the copy: neither the photo read, nor
+// the partial file, nor the folder, so it never holds the exported photo open
+// for writing. The program here lists its descriptors while the copy waits
+// between its content and its name.
+TEST_F(FileTransferFaultsTest, AProgramStartedDuringACopyHoldsNoneOfItsFiles) {
+    for (const ExportMode mode : {ExportMode::copy, ExportMode::move}) {
+        SCOPED_TRACE(mode == ExportMode::move ? "move across file systems" : "copy");
+        QTemporaryDir src, dst;
+        const QString file = writeFile(src.filePath("IMG_1.JPG"), QByteArray(1 << 16, 'p'));
+        QByteArray listing;
+        FileTransfer::Faults faults;
+        faults.otherFileSystem = true;
+        faults.copied = [&](const QByteArray&, const QByteArray&) {
+            QProcess child;
+            child.start(QStringLiteral("/bin/ls"), {QStringLiteral("-l"), QStringLiteral("/proc/self/fd/")});
+            ASSERT_TRUE(child.waitForFinished(60000));
+            listing = child.readAllStandardOutput();
+        };
+        FileTransfer::setFaults(faults);
+        const Transfer<QString> placed = FileTransfer::exportToFolder(file, dst.path(), mode);
+        ASSERT_TRUE(placed.ok()) << placed.error().toStdString();
+        ASSERT_TRUE(listing.contains("/proc/")) << listing.toStdString();  // its own listing is there
+        EXPECT_FALSE(listing.contains(QFile::encodeName(src.path()))) << listing.toStdString();
+        EXPECT_FALSE(listing.contains(QFile::encodeName(dst.path()))) << listing.toStdString();
+    }
 }
 
 TEST_F(FileTransferFaultsTest, AnOccupiedNameOfAnyKindIsSkipped) {

@@ -173,33 +173,49 @@ TEST_F(LightroomHandoffTest, SilenceFallsBackToTheImportWithEveryFileOnce) {
                                  QFile::encodeName(dir.filePath("fotos/C.JPG")) + "\n");
 }
 
-// A data folder whose path Windows reads as another path (a name holding
-// "\\"): no inbox is written, neither there nor where Windows would look, the
-// plugin is given no paths, and the photos go through Lightroom's import.
+// A data folder whose path Windows cannot name as it is (a name holding "\\",
+// which Windows reads as another path, or a TAB or a line feed, which it does
+// not accept): no inbox is written, neither there nor where Windows would
+// look, the plugin is given no paths, and the photos go through Lightroom's
+// import. The status shows the path with its control characters visible.
 TEST_F(LightroomHandoffTest, ADataFolderWindowsCannotNameSendsThroughTheImport) {
     setExport([](ExportSettings& e) { e.sendRatingsToLightroom = false; });
     makeLibrary();
+    const struct {
+        const char* name;  // of the folder that holds the data folder
+        QString shown;     // that name in the status
+    } cases[] = {
+        {"da\\ta", QStringLiteral("da\\ta")},
+        {"da\tta", QStringLiteral("da␉ta")},
+        {"da\nta", QStringLiteral("da␊ta")},
+    };
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
-    const QString data = dir.filePath("da\\ta");
-    QDir().mkpath(data);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-    installStandIn("");  // its desktop entry under the data folder too
-    EXPECT_FALSE(LightroomHandoff::inboxReachable());
-    const QString status = sendAndWait();
-    const QString inbox = LightroomHandoff::inboxPath();
-    qputenv("XDG_DATA_HOME", previous);
-    EXPECT_EQ(status,
-              QStringLiteral("O Lightroom, no Windows, não alcança a pasta de dados do Vantelio (") + data +
-                  QStringLiteral("/Vantelio): o caminho tem um nome que o Windows não aceita, e o plugin "
-                                 "não recebe a lista. Adobe Lightroom Classic deve abrir o Importar com 3 "
-                                 "foto(s) marcada(s). Em cima escolha Add e clique Importar."));
-    EXPECT_FALSE(QFileInfo::exists(inbox));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("da/ta/Vantelio/lightroom-inbox.txt")));
-    EXPECT_FALSE(readFile(dir.filePath("Modules/Vantelio.lrplugin/VantelioPaths.lua")).contains("inbox"));
-    ASSERT_TRUE(waitUntil([&] { return readFile(log).count('\n') == 1; }));
-    EXPECT_EQ(readFile(log), "start " + QFile::encodeName(dir.filePath("fotos/A.JPG")) + " " +
-                                 QFile::encodeName(dir.filePath("fotos/A.CR3")) + " " +
-                                 QFile::encodeName(dir.filePath("fotos/C.JPG")) + "\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const QString data = dir.filePath(QString::fromUtf8(c.name));
+        QDir().mkpath(data);
+        QFile::remove(log);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        installStandIn("");  // its desktop entry under the data folder too
+        EXPECT_FALSE(LightroomHandoff::inboxReachable());
+        const QString status = sendAndWait();
+        const QString inbox = LightroomHandoff::inboxPath();
+        qputenv("XDG_DATA_HOME", previous);
+        EXPECT_EQ(status,
+                  QStringLiteral("O Lightroom, no Windows, não alcança a pasta de dados do Vantelio (") +
+                      dir.filePath(c.shown) +
+                      QStringLiteral("/Vantelio): o caminho tem um nome que o Windows não aceita, e o "
+                                     "plugin não recebe a lista. Adobe Lightroom Classic deve abrir o "
+                                     "Importar com 3 foto(s) marcada(s). Em cima escolha Add e clique "
+                                     "Importar."));
+        EXPECT_FALSE(QFileInfo::exists(inbox));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("da/ta/Vantelio/lightroom-inbox.txt")));
+        EXPECT_FALSE(readFile(dir.filePath("Modules/Vantelio.lrplugin/VantelioPaths.lua")).contains("inbox"));
+        ASSERT_TRUE(waitUntil([&] { return readFile(log).count('\n') == 1; }));
+        EXPECT_EQ(readFile(log), "start " + QFile::encodeName(dir.filePath("fotos/A.JPG")) + " " +
+                                     QFile::encodeName(dir.filePath("fotos/A.CR3")) + " " +
+                                     QFile::encodeName(dir.filePath("fotos/C.JPG")) + "\n");
+    }
 }
 
 TEST_F(LightroomHandoffTest, AnInboxTakenWithoutAnswerIsNotReportedAsReceived) {
