@@ -408,6 +408,30 @@ TEST_F(SettingsViewTest, ABrokenFileShowsTheBannerAndDisablesSaving) {
     EXPECT_TRUE(button(QStringLiteral("Salvar"))->isEnabled());
 }
 
+// Edits made while the window was closed are read when it is shown again, at
+// once: a value edited by hand shows its new value, a broken file its banner.
+TEST_F(SettingsViewTest, ReopeningReadsTheFileChangedWhileClosed) {
+    Preferences::shared().setSettingsShowAdvanced(true);
+    open();
+    choose(QStringLiteral("Foco"));
+    auto* banner = child<QWidget>(QStringLiteral("settingsFileProblem"));
+    ASSERT_EQ(field(QStringLiteral("Quando marcar como fora de foco"))->text(), QStringLiteral("70"));
+
+    view->hide();
+    editByHand(QStringLiteral("focus"), QStringLiteral("blurScore"), 85);
+    view->show();
+    EXPECT_EQ(field(QStringLiteral("Quando marcar como fora de foco"))->text(), QStringLiteral("85"));
+    EXPECT_EQ(store().settings().focus.blurScore, 85) << "the rest of the application sees it too";
+    EXPECT_FALSE(banner->isVisibleTo(view.get()));
+
+    view->hide();
+    writeFile(path(), R"({"focus": {"blurScore": "setenta"}})");
+    view->show();
+    EXPECT_TRUE(banner->isVisibleTo(view.get()));
+    EXPECT_TRUE(showsText(*AnalysisStore::configErrorMessage()));
+    EXPECT_FALSE(button(QStringLiteral("Salvar"))->isEnabled());
+}
+
 TEST_F(SettingsViewTest, ExportSectionFollowsTheDraftThePluginAndTheUpdater) {
     open();
     EXPECT_TRUE(showsText(QStringLiteral(

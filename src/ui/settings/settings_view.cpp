@@ -392,7 +392,7 @@ void SettingsView::showAndRaise() {
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    m_presenter->load();
+    m_presenter->appear();
     m_presenter->setWatchingConfigFile(true);
 }
 
