@@ -199,6 +199,9 @@ TEST_F(SettingsViewTest, EverySectionShowsItsRows) {
     EXPECT_EQ(field(QStringLiteral("Quando conta como careta"))->text(), QStringLiteral("-0,02"));
     choose(QStringLiteral("Velocidade da análise"));
     EXPECT_EQ(field(QStringLiteral("Tamanho máximo da imagem na análise"))->text(), QStringLiteral("1600"));
+    EXPECT_NE(toggle(QStringLiteral("Usar processador e GPU juntos na análise")), nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral(
+        "Esta versão analisa só no processador: ligada ou desligada, a análise tem a mesma velocidade.")));
 }
 
 TEST_F(SettingsViewTest, TypedValuesReachTheDraftAndSalvarSaysWhatHappened) {
