@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/app_updater.h"
+#include "commands/file_reveal.h"
 #include "commands/library_commands.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -212,8 +213,10 @@ void MenuBar::run(const MenuItem& item, bool checked) {
             model.setAutoAdvance(checked);
             break;
         case C::revealCurrentPhoto:
-            if (const PhotoItem* current = model.currentItem())
-                m_desktop.revealItems({FileUrl::path(current->url)});
+            if (const PhotoItem* current = model.currentItem()) {
+                const QString path = FileUrl::path(current->url);
+                FileReveal::reveal(model, m_desktop, {path}, FileReveal::fileNotShown(path));
+            }
             break;
         case C::gridMode:
             model.setViewMode(DetailMode::grid);
@@ -256,7 +259,8 @@ void MenuBar::run(const MenuItem& item, bool checked) {
                 AnalysisStore::reload();
                 return std::optional<QString>();
             });
-            m_desktop.revealItems({AnalysisStore::configPath()});
+            FileReveal::reveal(model, m_desktop, {AnalysisStore::configPath()},
+                               FileReveal::fileNotShown(AnalysisStore::configPath()));
             break;
         case C::reloadConfig:
             applyConfigAction([] {

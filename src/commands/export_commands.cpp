@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "commands/file_reveal.h"
 #include "commands/file_transfer.h"
 #include "commands/file_worker.h"
 #include "commands/lightroom_commands.h"
@@ -130,8 +131,11 @@ void ExportCommands::finish(ExportMode mode, const QString& folder, bool openInL
         });
         return;
     }
-    model.setExportStatus(statusText(mode, result));
-    if (!result.written.isEmpty()) m_s.desktop.revealItems(result.written);
+    const QString status = statusText(mode, result);
+    model.setExportStatus(status);
+    if (!result.written.isEmpty())
+        FileReveal::revealAfter(model, m_s.desktop, result.written, status,
+                                FileReveal::folderNotShown(folder));
     Q_EMIT finished();
 }
 

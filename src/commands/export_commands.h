@@ -9,8 +9,9 @@
 // many photos are done. The outcome goes to `exportStatus` (and every failure
 // to `lastError`), counted in photos (RAW companions and sidecars travel with
 // their photo and are not counted); moved photos leave the library, and the
-// written files are shown in the file manager or handed to Lightroom, whose
-// text follows the count. A run stops between photos only when the
+// written files are shown in the file manager (or the status says where they
+// are when it cannot show them) or handed to Lightroom, whose text follows
+// the count. A run stops between photos only when the
 // application shuts the worker down; it offers no cancel of its own.
 
 #include <QObject>

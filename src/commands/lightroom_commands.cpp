@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "commands/file_reveal.h"
 #include "commands/file_worker.h"
 #include "commands/lightroom_lookup.h"
 #include "commands/lightroom_plugin.h"
@@ -231,10 +232,13 @@ void LightroomCommands::openFolderInLightroom(const QString& folder, TextCallbac
     const std::optional<LightroomHandoff::LightroomApp> app = LightroomHandoff::lightroomURL();
     Desktop& desktop = m_s.desktop;
     if (!app) {
-        desktop.revealItems({folder});
-        done(
-            QStringLiteral("Lightroom não encontrado. A pasta está no gerenciador de arquivos — arraste-a "
-                           "para o Lightroom."));
+        desktop.revealItems({folder}, [folder, done](bool shown) {
+            const QString notFound = QStringLiteral("Lightroom não encontrado. ");
+            done(shown
+                     ? notFound + QStringLiteral("A pasta está no gerenciador de arquivos — arraste-a para o "
+                                                 "Lightroom.")
+                     : notFound + FileReveal::folderNotShown(folder));
+        });
         return;
     }
     ApplicationLauncher& launcher = m_s.launcher;
@@ -249,9 +253,14 @@ void LightroomCommands::openFolderInLightroom(const QString& folder, TextCallbac
             return;
         }
         launcher.launch(alone, [&desktop, name, folder, done](bool) {
-            desktop.revealItems({folder});
-            done(name + QStringLiteral(" aberto. Importe a pasta no gerenciador de arquivos: Arquivo → "
-                                       "Importar (Ctrl+Shift+I)."));
+            desktop.revealItems({folder}, [name, folder, done](bool shown) {
+                done(shown ? name + QStringLiteral(" aberto. Importe a pasta no gerenciador de arquivos: "
+                                                   "Arquivo → Importar (Ctrl+Shift+I).")
+                           : name +
+                                 QStringLiteral(" aberto. Importe a pasta em Arquivo → Importar "
+                                                "(Ctrl+Shift+I). ") +
+                                 FileReveal::folderNotShown(folder));
+            });
         });
     });
 }

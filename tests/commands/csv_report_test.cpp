@@ -143,4 +143,43 @@ TEST_F(CommandsFixture, SavesTheReportWhereTheUserChose) {
         waitUntil([&] { return model.exportStatus() != QStringLiteral("Relatório salvo: Relatório.csv"); }));
     EXPECT_TRUE(model.exportStatus()->startsWith(QStringLiteral("Não foi possível salvar o relatório: ")));
     EXPECT_EQ(desktop.revealed.size(), 1);
+
+    // Saved, but no file manager could show it: the status says where it is.
+    desktop.reveals = false;
+    const QString second = dir.filePath("Segundo.csv");
+    desktop.saveAnswers.push_back(second);
+    commands->report().saveReport();
+    ASSERT_TRUE(
+        waitUntil([&] { return model.exportStatus()->startsWith(QStringLiteral("Relatório salvo")); }));
+    EXPECT_EQ(
+        model.exportStatus(),
+        QStringLiteral("Relatório salvo: Segundo.csv. Não foi possível mostrar o arquivo no gerenciador de "
+                       "arquivos. Ele está em ") +
+            QDir::toNativeSeparators(second));
+}
+
+// The save panel never opens at the process's working folder: where the
+// folder panel opens, then in the folder of the last report while it exists.
+TEST_F(CommandsFixture, ReportPanelOpensWhereTheFolderPanelDoesThenAtTheLastReport) {
+    QTemporaryDir dir;
+    const QString event = dir.filePath("Clientes/Casamento");
+    LibraryModelTestAccess::setItems(model, {photoAt(writeFile(event + "/a.jpg", "jpeg"))});
+    model.setRecentFolders({QUrl::fromLocalFile(event)});
+
+    commands->report().saveReport();  // cancelled
+    const QString reports = dir.filePath("Relatórios");
+    ASSERT_TRUE(QDir().mkpath(reports));
+    desktop.saveAnswers.push_back(reports + "/r.csv");
+    commands->report().saveReport();
+    ASSERT_TRUE(waitUntil([&] { return model.exportStatus().has_value(); }));
+    commands->report().saveReport();
+    ASSERT_TRUE(QDir(reports).removeRecursively());
+    commands->report().saveReport();
+
+    ASSERT_EQ(desktop.savePanels.size(), 4);
+    EXPECT_EQ(desktop.savePanels[0].directory, dir.filePath("Clientes")) << "a first panel";
+    EXPECT_EQ(desktop.savePanels[1].directory, dir.filePath("Clientes"))
+        << "a cancelled panel changes nothing";
+    EXPECT_EQ(desktop.savePanels[2].directory, reports);
+    EXPECT_EQ(desktop.savePanels[3].directory, dir.filePath("Clientes")) << "the last folder is gone";
 }

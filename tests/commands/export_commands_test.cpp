@@ -1,3 +1,4 @@
+#include "commands/file_reveal.h"
 #include "commands_fixture.h"
 
 using namespace commands_test;
@@ -105,6 +106,46 @@ TEST_F(ExportCommandsTest, OpenInLightroomWithoutLightroomShowsTheFolder) {
               QStringLiteral("Copiadas 1 foto(s). Lightroom não encontrado. A pasta está no "
                              "gerenciador de arquivos — arraste-a para o Lightroom."));
     EXPECT_EQ(desktop.revealed, QList<QStringList>{QStringList{dst.path()}});
+    qunsetenv("WINEPREFIX");
+}
+
+// When no file manager could show the folder, the status says so and where it
+// is, instead of sending the user to a window that never opened.
+TEST_F(ExportCommandsTest, AFolderTheFileManagerCouldNotShowIsNamed) {
+    qputenv("WINEPREFIX", QFile::encodeName(dst.filePath("no-wine")));
+    makeFolder(2, 0, 2);
+    desktop.reveals = false;
+    const QString notShown =
+        QStringLiteral("Não foi possível mostrar a pasta no gerenciador de arquivos. Ela está em ");
+    const struct {
+        bool openInLightroom;
+        QString status;
+    } cases[] = {
+        {false, QStringLiteral("Copiadas 2 foto(s). ")},
+        {true, QStringLiteral("Copiadas 2 foto(s). Lightroom não encontrado. ")},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir target;
+        bool finished = false;
+        const QMetaObject::Connection told =
+            QObject::connect(&commands->exports(), &ExportCommands::finished, [&] { finished = true; });
+        commands->exports().exportMarked(rows, target.path(), ExportMode::copy, false, c.openInLightroom);
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        QObject::disconnect(told);
+        EXPECT_EQ(model.exportStatus(), c.status + notShown + QDir::toNativeSeparators(target.path()))
+            << c.openInLightroom;
+        EXPECT_EQ(desktop.revealed.last().size(), c.openInLightroom ? 1 : 2);
+    }
+
+    // A status set by a later command is left alone when the answer comes late.
+    desktop.reveals = true;
+    model.setExportStatus(QStringLiteral("Relatório salvo: a.csv"));
+    FileReveal::revealAfter(model, desktop, {dst.path()}, QStringLiteral("Copiadas 2 foto(s)."),
+                            FileReveal::folderNotShown(dst.path()));
+    desktop.reveals = false;
+    FileReveal::revealAfter(model, desktop, {dst.path()}, QStringLiteral("Copiadas 2 foto(s)."),
+                            FileReveal::folderNotShown(dst.path()));
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Relatório salvo: a.csv"));
     qunsetenv("WINEPREFIX");
 }
 

@@ -311,3 +311,25 @@ TEST_F(LightroomHandoffTest, AnExportOpensItsFolderInLightroom) {
     ASSERT_TRUE(waitUntil([&] { return readFile(log).contains("start"); }));
     EXPECT_EQ(readFile(log), "start " + QFile::encodeName(target) + "\n");
 }
+
+// Lightroom could not be started with the folder: the folder is shown for an
+// import by hand, or, when no file manager could show it, named.
+TEST_F(LightroomHandoffTest, AFolderLightroomCouldNotTakeIsShownOrNamed) {
+    installStandIn("");
+    QFile::remove(program);  // the desktop entry stays, its program cannot start
+    const QString target = dir.filePath("entrega");
+    for (const bool reveals : {true, false}) {
+        desktop.reveals = reveals;
+        std::optional<QString> text;
+        commands->lightroom().openFolderInLightroom(target, [&](const QString& t) { text = t; });
+        ASSERT_TRUE(waitUntil([&] { return text.has_value(); }));
+        EXPECT_EQ(desktop.revealed.last(), QStringList{target});
+        EXPECT_EQ(*text,
+                  reveals ? QStringLiteral("Adobe Lightroom Classic aberto. Importe a pasta no gerenciador "
+                                           "de arquivos: Arquivo → Importar (Ctrl+Shift+I).")
+                          : QStringLiteral("Adobe Lightroom Classic aberto. Importe a pasta em Arquivo → "
+                                           "Importar (Ctrl+Shift+I). Não foi possível mostrar a pasta no "
+                                           "gerenciador de arquivos. Ela está em ") +
+                                QDir::toNativeSeparators(target));
+    }
+}

@@ -48,6 +48,18 @@ class PrivateBus {
 
 }  // namespace
 
+// A folder opener that records what it was given and answers `opens`.
+struct RecordingOpener {
+    QList<QUrl> folders;
+    bool opens = true;
+    FileManagerReveal::FolderOpener opener() {
+        return [this](const QUrl& folder, FileManagerReveal::Done done) {
+            folders.append(folder);
+            done(opens);
+        };
+    }
+};
+
 TEST(FileManagerRevealTest, AsksTheFileManagerOverTheSessionBus) {
     PrivateBus bus;
     if (bus.address.isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
@@ -59,34 +71,49 @@ TEST(FileManagerRevealTest, AsksTheFileManagerOverTheSessionBus) {
                                            QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(serviceSide.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
-    QList<QUrl> fallback;
+    RecordingOpener fallback;
+    QList<bool> told;
+    const auto tell = [&told](bool shown) { told.append(shown); };
     FileManagerReveal::reveal(
         {QStringLiteral("/fotos/Casamento Ana/IMG_1.JPG"), QStringLiteral("/fotos/b#1.jpg")}, appSide,
-        [&](const QUrl& folder) { fallback.append(folder); });
-    ASSERT_TRUE(test_support::waitUntil([&] { return !manager.shown.isEmpty(); }));
+        fallback.opener(), tell);
+    ASSERT_TRUE(test_support::waitUntil([&] { return !told.isEmpty(); }));
+    ASSERT_EQ(manager.shown.size(), 1);
     EXPECT_EQ(manager.shown.front(), (QStringList{QStringLiteral("file:///fotos/Casamento%20Ana/IMG_1.JPG"),
                                                   QStringLiteral("file:///fotos/b%231.jpg")}));
-    EXPECT_TRUE(fallback.isEmpty());
+    EXPECT_EQ(told, QList<bool>{true});
+    EXPECT_TRUE(fallback.folders.isEmpty());
 
-    // Without a file manager on the bus, the folder of the first file is opened instead.
+    // Without a file manager on the bus, the folder of the first file is opened
+    // instead, and the outcome is the opener's.
     serviceSide.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    FileManagerReveal::reveal({QStringLiteral("/fotos/x/IMG_2.JPG")}, appSide,
-                              [&](const QUrl& folder) { fallback.append(folder); });
-    ASSERT_TRUE(test_support::waitUntil([&] { return !fallback.isEmpty(); }));
-    EXPECT_EQ(fallback.front(), QUrl::fromLocalFile(QStringLiteral("/fotos/x")));
+    told.clear();
+    FileManagerReveal::reveal({QStringLiteral("/fotos/x/IMG_2.JPG")}, appSide, fallback.opener(), tell);
+    ASSERT_TRUE(test_support::waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(fallback.folders, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/fotos/x"))});
+    EXPECT_EQ(told, QList<bool>{true});
+
+    fallback.opens = false;
+    told.clear();
+    FileManagerReveal::reveal({QStringLiteral("/fotos/x/IMG_3.JPG")}, appSide, fallback.opener(), tell);
+    ASSERT_TRUE(test_support::waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QList<bool>{false}) << "neither the file manager nor the folder's opener answered";
     QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
     QDBusConnection::disconnectFromBus(QStringLiteral("application"));
 }
 
 TEST(FileManagerRevealTest, WithoutABusTheFolderIsOpened) {
-    QList<QUrl> fallback;
+    RecordingOpener fallback;
+    QList<bool> told;
+    const auto tell = [&told](bool shown) { told.append(shown); };
     const QDBusConnection none(QStringLiteral("never-connected"));
-    FileManagerReveal::reveal({QStringLiteral("/fotos/y/a.jpg")}, none,
-                              [&](const QUrl& folder) { fallback.append(folder); });
-    ASSERT_EQ(fallback.size(), 1);
-    EXPECT_EQ(fallback.front(), QUrl::fromLocalFile(QStringLiteral("/fotos/y")));
-    FileManagerReveal::reveal({}, none, [&](const QUrl& folder) { fallback.append(folder); });
-    EXPECT_EQ(fallback.size(), 1);
+    FileManagerReveal::reveal({QStringLiteral("/fotos/y/a.jpg")}, none, fallback.opener(), tell);
+    EXPECT_EQ(fallback.folders, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/fotos/y"))});
+    fallback.opens = false;
+    FileManagerReveal::reveal({QStringLiteral("/fotos/y/b.jpg")}, none, fallback.opener(), tell);
+    FileManagerReveal::reveal({}, none, fallback.opener(), tell);
+    EXPECT_EQ(fallback.folders.size(), 2) << "nothing to show opens nothing";
+    EXPECT_EQ(told, (QList<bool>{true, false, false}));
 }
 
 #include "file_manager_reveal_test.moc"

@@ -73,16 +73,19 @@ TEST(SystemDesktopTest, PanelsReturnTheChosenPathOrNothing) {
     FolderPanel folder;
     folder.message = QStringLiteral("Escolha a pasta da pré-seleção. As fotos serão copiadas para lá.");
     folder.prompt = QStringLiteral("Copiar");
+    folder.directory = dir.path();
     QString title;
+    QString openedAt;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
+        openedAt = dialog->directory().canonicalPath();
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Copiar"));
-        dialog->setDirectory(dir.path());
         dialog->selectFile(dir.path());
         QMetaObject::invokeMethod(dialog, "accept");
     });
     const std::optional<QString> chosen = desktop.chooseFolder(folder);
     EXPECT_EQ(title, folder.message);
+    EXPECT_EQ(openedAt, QDir(dir.path()).canonicalPath());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(QDir(*chosen).canonicalPath(), QDir(dir.path()).canonicalPath());
 
@@ -93,12 +96,17 @@ TEST(SystemDesktopTest, PanelsReturnTheChosenPathOrNothing) {
     save.suggestedName = QStringLiteral("Casamento - triagem.csv");
     save.nameFilter = QStringLiteral("CSV (*.csv)");
     save.defaultSuffix = QStringLiteral("csv");
+    save.directory = dir.path();
+    openedAt.clear();
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(dir.path());
-        dialog->selectFile(dir.filePath(QStringLiteral("Casamento - triagem")));
-        QMetaObject::invokeMethod(dialog, "accept");
+        openedAt = dialog->directory().canonicalPath();
+        QMetaObject::invokeMethod(dialog, "accept");  // the suggested name, where the panel opened
     });
-    EXPECT_EQ(desktop.chooseSaveFile(save), dir.filePath(QStringLiteral("Casamento - triagem.csv")));
+    const std::optional<QString> saved = desktop.chooseSaveFile(save);
+    EXPECT_EQ(openedAt, QDir(dir.path()).canonicalPath());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(QFileInfo(*saved).dir().canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(QFileInfo(*saved).fileName(), QStringLiteral("Casamento - triagem.csv"));
 }
 
 // Whatever the process locale, the panels name a file's type and write its
@@ -180,4 +188,39 @@ TEST(SystemDesktopTest, OpeningTellsWhetherAnApplicationOpenedTheFile) {
     EXPECT_EQ(opened(QStringLiteral("/tmp/AnalysisConfig.json")), false);
     EXPECT_EQ(opened(QStringLiteral("/tmp/notas.txt")), true);
     qputenv("PATH", path);
+}
+
+// Without a file manager on the session bus, showing files opens their folder
+// through xdg-open, and tells whether that worked.
+TEST(SystemDesktopTest, RevealingTellsWhetherTheFolderWasShown) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QFile::encodeName(QStringLiteral("unix:path=") + bin.filePath("no-bus")));
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const auto shown = [](const QString& file) {
+        std::optional<bool> told;
+        SystemDesktop desktop;
+        desktop.revealItems({file}, [&told](bool ok) { told = ok; });
+        const QDeadlineTimer deadline(30000);
+        while (!told && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return told;
+    };
+    EXPECT_EQ(shown(QStringLiteral("/tmp/Entrega/IMG_1.jpg")), false) << "no file manager, no xdg-open";
+
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    // A desktop whose file manager opens only the folder "Entrega".
+    opener.write("#!/bin/sh\ncase \"$1\" in */Entrega) exit 0 ;; esac\nexit 4\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(shown(QStringLiteral("/tmp/Entrega/IMG_1.jpg")), true);
+    EXPECT_EQ(shown(QStringLiteral("/tmp/Outra/IMG_1.jpg")), false);
+    qputenv("PATH", path);
+    if (bus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }

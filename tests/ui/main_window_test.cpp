@@ -20,6 +20,7 @@
 #include "library/workspace_state.h"
 #include "platform/desktop/fake_desktop.h"
 #include "settings/analysis_store.h"
+#include "support/wait_until.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/empty_state.h"
 #include "ui/kit/legend_dot.h"
@@ -359,6 +360,52 @@ TEST_F(MainWindowTest, PeopleAreListedUnderThePeopleFilter) {
 
     sidebar->row(PhotoFilter::all)->click();
     EXPECT_TRUE(sidebar->personRows().empty());
+}
+
+// At a window too short for the whole sidebar, choosing "Pessoas" scrolls its
+// people into sight above the pinned "Sugestão da IA", and a click on a person
+// lands on that person.
+TEST_F(MainWindowTest, PeopleOpenInSightAndTakeTheirOwnClicks) {
+    std::vector<PhotoItem> rows = photos(10);
+    std::vector<PersonCluster> people;
+    for (int i = 0; i < 4; ++i) {
+        PersonCluster person;
+        person.id = QUuid::createUuid();
+        person.name = QStringLiteral("Pessoa %1").arg(i + 1);
+        person.photoIDs = {rows[2 * i].id, rows[2 * i + 1].id};
+        person.faceCount = 2;
+        rows[2 * i].personIDs = rows[2 * i + 1].personIDs = {person.id};
+        people.push_back(person);
+    }
+    Access::setItems(model, rows);
+    Access::setPeople(model, people);
+    view->resize(1280, 640);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), 30000));
+    FilterSidebar* sidebar = view->sidebar();
+    QWidget* pinned = sidebar->row(PhotoFilter::aiPicked);
+    // Where a click at the middle of `w` lands, and whether it is on screen in the sidebar.
+    const auto clickLandsOn = [&](QWidget* w) {
+        const QPoint middle = w->mapTo(sidebar, w->rect().center());
+        QWidget* hit = sidebar->childAt(middle);
+        return sidebar->rect().contains(middle) && hit && (hit == w || w->isAncestorOf(hit));
+    };
+
+    sidebar->row(PhotoFilter::people)->click();
+    ASSERT_EQ(sidebar->personRows().size(), 4u);
+    ASSERT_TRUE(test_support::waitUntil([&] { return clickLandsOn(sidebar->personRows().back()); }))
+        << "the last person is scrolled into sight";
+    for (PersonRow* row : sidebar->personRows()) {
+        EXPECT_TRUE(clickLandsOn(row)) << row->accessibleName().toStdString();
+        const QRect place(row->mapTo(sidebar, QPoint()), row->size());
+        EXPECT_FALSE(place.intersects(QRect(pinned->mapTo(sidebar, QPoint()), pinned->size())));
+    }
+    EXPECT_TRUE(clickLandsOn(sidebar->row(PhotoFilter::people))) << "the row that opened them stays in sight";
+
+    PersonRow* second = sidebar->personRows()[1];
+    QTest::mouseClick(sidebar->childAt(second->mapTo(sidebar, second->rect().center())), Qt::LeftButton);
+    EXPECT_EQ(model.selectedPersonID(), people[1].id);
+    EXPECT_EQ(model.filter(), PhotoFilter::people);
 }
 
 // Sends a drag and a drop of `data` to the view; returns whether the drag was accepted.

@@ -7,6 +7,7 @@
 
 #include "app/app_updater.h"
 #include "app/menu_bar.h"
+#include "commands/file_reveal.h"
 #include "commands/library_commands.h"
 #include "library/model_test_access.h"
 #include "library/workspace_state.h"
@@ -273,6 +274,15 @@ TEST_F(MenuBarTest, RevealItemsShowTheirFileInTheFileManager) {
     menus.action(MenuCommand::revealConfigFile)->trigger();
     EXPECT_TRUE(QFile::exists(AnalysisStore::configPath()));  // recreated first
     EXPECT_EQ(desktop.revealed.last(), QStringList{AnalysisStore::configPath()});
+    EXPECT_FALSE(model.exportStatus()) << "shown: nothing to say";
+
+    // No file manager could show them: the status line says where they are.
+    desktop.reveals = false;
+    menus.action(MenuCommand::revealCurrentPhoto)->trigger();
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Não foi possível mostrar o arquivo no gerenciador de "
+                                                   "arquivos. Ele está em /fotos/IMG_7.jpg"));
+    menus.action(MenuCommand::revealConfigFile)->trigger();
+    EXPECT_EQ(model.exportStatus(), FileReveal::fileNotShown(AnalysisStore::configPath()));
 }
 
 TEST_F(MenuBarTest, RestoringTheDefaultsTakesEffectAtOnce) {

@@ -103,6 +103,11 @@ TEST_F(PhotoActionMenuTest, HandsTheOnePhotoToTheFileManagerAndTheExport) {
     choose(2, "Mostrar no gerenciador de arquivos (Ctrl+R)");
     ASSERT_EQ(desktop.revealed.size(), 1);
     EXPECT_EQ(desktop.revealed[0], QStringList{photo(2).url.toLocalFile()});
+    desktop.reveals = false;
+    choose(2, "Mostrar no gerenciador de arquivos (Ctrl+R)");
+    EXPECT_EQ(model.exportStatus(), QStringLiteral("Não foi possível mostrar o arquivo no gerenciador de "
+                                                   "arquivos. Ele está em ") +
+                                        photo(2).url.toLocalFile());
 
     withSettings([](AnalysisSettings& s) { s.export_.mode = ExportMode::move; });
     PhotoActionMenu menu(photo(2), context());

@@ -97,7 +97,12 @@ TEST(SettingsRows, BasicAndAdvancedFormsOfTheSections) {
     EXPECT_EQ(eyes[15], QStringLiteral("Largura de cada medição"));
     EXPECT_EQ(labels(SettingsSection::processing, false),
               QStringList({QStringLiteral("RAW: analisar a prévia JPEG embutida (bem mais rápido)"),
-                           QStringLiteral("Usar processador e GPU juntos na análise (mais rápido)")}));
+                           QStringLiteral("Usar processador e GPU juntos na análise")}));
+    // This build analyses on the processor only: the switch promises no speed-up.
+    const SettingsRow* devices = SettingsRows::of(SettingsSection::processing, false)[1];
+    EXPECT_EQ(devices->caption,
+              QStringLiteral("Esta versão analisa só no processador: ligada ou desligada, a "
+                             "análise tem a mesma velocidade."));
     EXPECT_EQ(labels(SettingsSection::processing, true).size(), 9);
     EXPECT_EQ(labels(SettingsSection::export_, false).size(), 4);
     // The advanced-only sections have no basic rows: they are not offered then.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <tuple>
 
 #include "app/settings_scene.h"
 #include "platform/desktop/fake_desktop.h"
@@ -199,6 +200,9 @@ TEST_F(SettingsViewTest, EverySectionShowsItsRows) {
     EXPECT_EQ(field(QStringLiteral("Quando conta como careta"))->text(), QStringLiteral("-0,02"));
     choose(QStringLiteral("Velocidade da análise"));
     EXPECT_EQ(field(QStringLiteral("Tamanho máximo da imagem na análise"))->text(), QStringLiteral("1600"));
+    EXPECT_NE(toggle(QStringLiteral("Usar processador e GPU juntos na análise")), nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral(
+        "Esta versão analisa só no processador: ligada ou desligada, a análise tem a mesma velocidade.")));
 }
 
 TEST_F(SettingsViewTest, TypedValuesReachTheDraftAndSalvarSaysWhatHappened) {
@@ -408,6 +412,30 @@ TEST_F(SettingsViewTest, ABrokenFileShowsTheBannerAndDisablesSaving) {
     EXPECT_TRUE(button(QStringLiteral("Salvar"))->isEnabled());
 }
 
+// Edits made while the window was closed are read when it is shown again, at
+// once: a value edited by hand shows its new value, a broken file its banner.
+TEST_F(SettingsViewTest, ReopeningReadsTheFileChangedWhileClosed) {
+    Preferences::shared().setSettingsShowAdvanced(true);
+    open();
+    choose(QStringLiteral("Foco"));
+    auto* banner = child<QWidget>(QStringLiteral("settingsFileProblem"));
+    ASSERT_EQ(field(QStringLiteral("Quando marcar como fora de foco"))->text(), QStringLiteral("70"));
+
+    view->hide();
+    editByHand(QStringLiteral("focus"), QStringLiteral("blurScore"), 85);
+    view->show();
+    EXPECT_EQ(field(QStringLiteral("Quando marcar como fora de foco"))->text(), QStringLiteral("85"));
+    EXPECT_EQ(store().settings().focus.blurScore, 85) << "the rest of the application sees it too";
+    EXPECT_FALSE(banner->isVisibleTo(view.get()));
+
+    view->hide();
+    writeFile(path(), R"({"focus": {"blurScore": "setenta"}})");
+    view->show();
+    EXPECT_TRUE(banner->isVisibleTo(view.get()));
+    EXPECT_TRUE(showsText(*AnalysisStore::configErrorMessage()));
+    EXPECT_FALSE(button(QStringLiteral("Salvar"))->isEnabled());
+}
+
 TEST_F(SettingsViewTest, ExportSectionFollowsTheDraftThePluginAndTheUpdater) {
     open();
     EXPECT_TRUE(showsText(QStringLiteral(
@@ -514,6 +542,48 @@ TEST_F(SettingsViewTest, OnScreenTypingAndCtrlSSave) {
 }  // namespace
 
 namespace {
+
+// The restore confirmation follows the file while it is open; its message
+// changes, its width and the place of its button do not (measured on X11,
+// where the message box sizes itself from its text).
+TEST_F(SettingsViewTest, OnScreenTheRestoreConfirmationKeepsOneWidth) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (qEnvironmentVariableIsSet("VANTELIO_REQUIRE_XCB")) FAIL() << "not on the X11 platform";
+        GTEST_SKIP() << "needs the X11 platform";
+    }
+    open();
+    auto* banner = child<QWidget>(QStringLiteral("settingsFileProblem"));
+    button(QStringLiteral("Restaurar…"))->click();
+    QPointer<QMessageBox> box = confirmation(QStringLiteral("confirmRestore"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, 30000));
+    // The box's width, the left edge of its action and the width of its message.
+    const auto layout = [&] {
+        QAbstractButton* restore = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("Restaurar valores originais")) restore = b;
+        const auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        return std::make_tuple(box->width(), restore ? restore->mapTo(box, QPoint()).x() : -1,
+                               message ? message->width() : -1);
+    };
+    test_support::drainEvents();
+    const auto mended = layout();
+
+    breakTheFile();
+    ASSERT_TRUE(test_support::waitUntil([&] { return banner->isVisibleTo(view.get()); }));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->informativeText(), SettingsTexts::restoreMessage(true));
+    test_support::drainEvents();
+    EXPECT_EQ(layout(), mended) << "width, the action's left edge, the message's width";
+
+    writeFile(path(), R"({"focus": {"blurScore": 90}})");
+    ASSERT_TRUE(test_support::waitUntil([&] { return !banner->isVisibleTo(view.get()); }));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->informativeText(), SettingsTexts::restoreMessage(false));
+    test_support::drainEvents();
+    EXPECT_EQ(layout(), mended);
+    keepForLooking(*box, QStringLiteral("settings-25-confirm-restore-mended"));
+}
 
 TEST(SettingsScene, OpeningTwiceShowsTheOneWindow) {
     ui_test::applyTheme();

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "ui/kit/rating_stars.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui/workspace/action_bar_layout.h"
+#include "ui/workspace/loupe_controls.h"
 #include "ui/workspace/painted_text.h"
 #include "ui_test_support.h"
 
@@ -231,6 +234,48 @@ TEST(Spinner, AnimatesOnlyWhileShown) {
     ASSERT_TRUE(test_support::waitUntil([&] { return frames >= 4; }));
     test_support::drainEvents();
     EXPECT_EQ(paints, 0);
+}
+
+// In a narrow loupe every zoom control stays whole inside its bar: the slider
+// shortens first, then the controls after the zoom group wrap onto a second row.
+TEST(LoupeControls, EveryControlIsWholeAtEveryWidth) {
+    ui_test::applyTheme();
+    LoupeControls controls;
+    LoupePresenter::Controls state;
+    state.zoomOutEnabled = state.zoomInEnabled = state.fitEnabled = state.showsFaceControls = true;
+    state.percent = QStringLiteral("250%");
+    controls.present(state, 2.5, 1, 8, true);
+    controls.show();
+    QList<QWidget*> parts;
+    for (QWidget* w : controls.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden()) parts.append(w);
+    ASSERT_EQ(parts.size(), 7);
+    const auto slider = [&] { return controls.findChild<QSlider*>()->width(); };
+
+    controls.setAvailableWidth(QWIDGETSIZE_MAX);
+    const QSize oneRow = controls.sizeHint();
+    EXPECT_EQ(oneRow.height(), ActionBarLayout::kRowHeight);
+    EXPECT_EQ(slider(), LoupeControls::kSliderWidth);
+    controls.setAvailableWidth(oneRow.width() - 1);
+    EXPECT_EQ(controls.sizeHint().height(), ActionBarLayout::kRowHeight) << "a shorter slider fits first";
+    EXPECT_EQ(slider(), LoupeControls::kShortSliderWidth);
+    controls.setAvailableWidth(0);
+    const int narrowest = controls.sizeHint().width();  // the zoom group alone, short
+
+    for (int width = narrowest; width <= oneRow.width() + 10; ++width) {
+        controls.setAvailableWidth(width);
+        const QRect bar(QPoint(), controls.sizeHint());
+        ASSERT_EQ(controls.size(), bar.size()) << width;
+        ASSERT_LE(bar.width(), width);
+        for (int i = 0; i < parts.size(); ++i) {
+            ASSERT_TRUE(bar.contains(parts[i]->geometry())) << "part " << i << " at width " << width;
+            for (int j = 0; j < i; ++j)
+                ASSERT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << "parts " << j << " and " << i << " at width " << width;
+        }
+    }
+    controls.setAvailableWidth(narrowest);
+    EXPECT_GT(controls.sizeHint().height(), ActionBarLayout::kRowHeight) << "wrapped";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct FolderPanel {
 // A panel that chooses where to save one file.
 struct SavePanel {
     QString message;
+    QString directory;      // the folder it opens at; empty: the toolkit's choice
     QString suggestedName;  // preset in the name field
     QString nameFilter;     // e.g. "CSV (*.csv)"; empty: any file
     QString defaultSuffix;  // appended when the user types a name without one
@@ -48,8 +49,11 @@ class Desktop {
     virtual std::optional<QString> chooseSaveFile(const SavePanel& panel) = 0;
     // Modal; true when the first button was chosen.
     virtual bool confirm(const Alert& alert) = 0;
-    // Shows the files selected in a file-manager window. Returns at once.
-    virtual void revealItems(const QStringList& paths) = 0;
+    // Shows the files selected in a file-manager window, or else their folder.
+    // Returns at once; `done(shown)`, when given, runs later on the main
+    // thread, with false when neither could be shown. It may outlive the
+    // caller, which guards its own lifetime.
+    virtual void revealItems(const QStringList& paths, std::function<void(bool shown)> done = {}) = 0;
     // Opens the file or folder with the desktop's default application. Returns
     // at once; `done(opened)`, when given, runs later on the main thread, with
     // false when no application could open it. It may outlive the caller,

@@ -15,7 +15,8 @@ class FakeDesktop final : public Desktop {
     std::deque<std::optional<QString>> folderAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<bool> confirmAnswers;
-    bool opens = true;  // an application opens what openWithDefaultApp is given
+    bool opens = true;    // an application opens what openWithDefaultApp is given
+    bool reveals = true;  // the file manager shows what revealItems is given
 
     // ---- record ----
     QList<FolderPanel> folderPanels;
@@ -29,7 +30,10 @@ class FakeDesktop final : public Desktop {
     std::optional<QString> chooseFolder(const FolderPanel& panel) override;
     std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
     bool confirm(const Alert& alert) override;
-    void revealItems(const QStringList& paths) override { revealed.append(paths); }
+    void revealItems(const QStringList& paths, std::function<void(bool shown)> done = {}) override {
+        revealed.append(paths);
+        if (done) done(reveals);
+    }
     void openWithDefaultApp(const QString& path, std::function<void(bool opened)> done = {}) override {
         opened.append(path);
         if (done) done(opens);

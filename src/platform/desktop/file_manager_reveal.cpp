@@ -4,16 +4,18 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 
-void FileManagerReveal::reveal(const QStringList& paths, const QDBusConnection& bus,
-                               FolderOpener openFolder) {
-    if (paths.isEmpty()) return;
-    if (!openFolder) openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+void FileManagerReveal::reveal(const QStringList& paths, const QDBusConnection& bus, FolderOpener openFolder,
+                               Done done) {
+    if (!done) done = [](bool) {};
+    if (paths.isEmpty()) {
+        done(false);
+        return;
+    }
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath());
     if (!bus.isConnected()) {
-        openFolder(folder);
+        openFolder(folder, std::move(done));
         return;
     }
     QStringList uris;
@@ -25,8 +27,11 @@ void FileManagerReveal::reveal(const QStringList& paths, const QDBusConnection& 
     call << uris << QString();  // no startup id
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, folder, openFolder = std::move(openFolder)] {
-                         if (watcher->isError()) openFolder(folder);
+                     [watcher, folder, openFolder = std::move(openFolder), done = std::move(done)] {
                          watcher->deleteLater();
+                         if (watcher->isError())
+                             openFolder(folder, done);
+                         else
+                             done(true);
                      });
 }

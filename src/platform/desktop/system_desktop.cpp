@@ -88,6 +88,29 @@ std::optional<QString> firstSelected(QFileDialog& dialog) {
     return chosen.front();
 }
 
+// xdg-open picks the application and exits non-zero when there is none. It
+// may wait for the application to close; the process is the application
+// object's child, so quitting ends the wait (not the application it started).
+void openWithXdgOpen(const QString& path, std::function<void(bool opened)> done) {
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<bool>(false);
+    const auto tell = [opener, told, done = std::move(done)](bool opened) {
+        if (*told) return;
+        *told = true;
+        if (done) done(opened);
+        opener->deleteLater();
+    };
+    QObject::connect(opener, &QProcess::finished, opener, [tell](int code, QProcess::ExitStatus status) {
+        tell(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [tell](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) tell(false);
+    });
+    opener->start(QStringLiteral("xdg-open"), {path});
+}
+
 }  // namespace
 
 bool SystemDesktop::installToolkitTranslation() {
@@ -124,6 +147,7 @@ std::optional<QString> SystemDesktop::chooseSaveFile(const SavePanel& panel) {
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!panel.nameFilter.isEmpty()) dialog.setNameFilter(panel.nameFilter);
     if (!panel.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(panel.defaultSuffix);
+    if (!panel.directory.isEmpty()) dialog.setDirectory(panel.directory);
     dialog.selectFile(panel.suggestedName);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
@@ -151,31 +175,17 @@ bool SystemDesktop::confirm(const Alert& alert) {
     return box.clickedButton() == first;
 }
 
-void SystemDesktop::revealItems(const QStringList& paths) {
-    FileManagerReveal::reveal(paths);
+void SystemDesktop::revealItems(const QStringList& paths, std::function<void(bool shown)> done) {
+    FileManagerReveal::reveal(
+        paths, QDBusConnection::sessionBus(),
+        [](const QUrl& folder, FileManagerReveal::Done opened) {
+            openWithXdgOpen(folder.toLocalFile(), std::move(opened));
+        },
+        std::move(done));
 }
 
 void SystemDesktop::openWithDefaultApp(const QString& path, std::function<void(bool opened)> done) {
-    // xdg-open picks the application and exits non-zero when there is none. It
-    // may wait for the application to close; the process is the application
-    // object's child, so quitting ends the wait (not the application it started).
-    auto* opener = new QProcess(QCoreApplication::instance());
-    opener->setStandardOutputFile(QProcess::nullDevice());
-    opener->setStandardErrorFile(QProcess::nullDevice());
-    auto told = std::make_shared<bool>(false);
-    const auto tell = [opener, told, done = std::move(done)](bool opened) {
-        if (*told) return;
-        *told = true;
-        if (done) done(opened);
-        opener->deleteLater();
-    };
-    QObject::connect(opener, &QProcess::finished, opener, [tell](int code, QProcess::ExitStatus status) {
-        tell(status == QProcess::NormalExit && code == 0);
-    });
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [tell](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) tell(false);
-    });
-    opener->start(QStringLiteral("xdg-open"), {path});
+    openWithXdgOpen(path, std::move(done));
 }
 
 void SystemDesktop::setClipboardText(const QString& text) {

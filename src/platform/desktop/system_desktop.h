@@ -22,7 +22,8 @@ class SystemDesktop final : public Desktop {
     std::optional<QString> chooseFolder(const FolderPanel& panel) override;
     std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
     bool confirm(const Alert& alert) override;
-    void revealItems(const QStringList& paths) override;
+    // FileManager1 over the session bus, else the folder through xdg-open.
+    void revealItems(const QStringList& paths, std::function<void(bool shown)> done = {}) override;
     // Runs xdg-open; it is the one that fails when no application opens the file.
     void openWithDefaultApp(const QString& path, std::function<void(bool opened)> done = {}) override;
     void setClipboardText(const QString& text) override;

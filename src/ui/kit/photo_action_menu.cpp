@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "commands/file_reveal.h"
 #include "commands/library_commands.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -27,7 +28,10 @@ void PhotoActionMenu::build(const PhotoItem& item) {
     const QSet<QUuid> only{m_id};
     const std::vector<QUuid> list{m_id};
 
-    addAction(t.reveal, this, [this] { m_context.desktop.revealItems({FileUrl::path(m_url)}); });
+    addAction(t.reveal, this, [this] {
+        const QString path = FileUrl::path(m_url);
+        FileReveal::reveal(m_context.model, m_context.desktop, {path}, FileReveal::fileNotShown(path));
+    });
     addAction(t.pick, this, [&model, only] { model.togglePick(only); });
     addAction(t.aiPick, this, [&model, only] { model.toggleAIPick(only); });
     addAction(t.reject, this, [&model, only] { model.toggleReject(only); });

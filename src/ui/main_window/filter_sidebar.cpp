@@ -1,5 +1,6 @@
 #include "ui/main_window/filter_sidebar.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -30,6 +31,7 @@ FilterSidebar::FilterSidebar(LibraryModel& model, PersonAvatars* avatars, QWidge
     outer->setSpacing(0);
 
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -104,6 +106,7 @@ void FilterSidebar::refresh() {
 }
 
 void FilterSidebar::rebuildPeople() {
+    const bool wereShown = !m_personRows.empty();
     for (PersonRow* row : m_personRows) delete row;
     m_personRows.clear();
     if (!SidebarPresenter::showsPeople(m_model.filter())) return;
@@ -114,6 +117,19 @@ void FilterSidebar::rebuildPeople() {
         m_personRows.push_back(row);
     }
     refreshPeopleSelection();
+    // Opened now: once the rows are laid out, show them (a new list of the
+    // same people scrolls nothing).
+    if (!wereShown && !m_personRows.empty())
+        QMetaObject::invokeMethod(this, &FilterSidebar::revealPeople, Qt::QueuedConnection);
+}
+
+void FilterSidebar::revealPeople() {
+    if (m_personRows.empty()) return;
+    // The rows added to the scrolled column are laid out, and the column
+    // resized, by the layout requests still queued.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(m_personRows.back(), 0, 10);
+    m_scroll->ensureWidgetVisible(m_rows.value(PhotoFilter::people), 0, 10);
 }
 
 void FilterSidebar::refreshPeopleSelection() {

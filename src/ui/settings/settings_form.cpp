@@ -57,7 +57,8 @@ void SettingsForm::rebuild() {
                     m_rows->addWidget(numberRow(*row, m_presenter, m_refreshers));
                     break;
                 case SettingsRowKind::toggle:
-                    m_rows->addWidget(toggleRow(*row, m_presenter, m_refreshers), 0, Qt::AlignLeft);
+                    m_rows->addWidget(toggleRow(*row, m_presenter, m_refreshers), 0,
+                                      row->caption.isEmpty() ? Qt::AlignLeft : Qt::Alignment());
                     break;
                 default:
                     m_rows->addWidget(specialRow(*row));

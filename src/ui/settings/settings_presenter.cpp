@@ -109,6 +109,14 @@ void SettingsPresenter::publishSettingsInEffect() {
     m_store.setSettings(AnalysisStore::currentSettingsCopy());
 }
 
+void SettingsPresenter::appear() {
+    if (ConfigFileWatcher::differsFromSettingsInEffect()) {
+        AnalysisStore::reload();
+        publishSettingsInEffect();
+    }
+    load();
+}
+
 void SettingsPresenter::load() {
     m_draft = m_store.settings();
     m_samplesText = ClosedEyesSettings::verticalSamplesText(m_draft.closedEyes.verticalSamples);

@@ -59,7 +59,11 @@ class SettingsPresenter : public QObject {
     void setShowAdvanced(bool value);
 
     // ---- actions ----
-    // The window appeared: the draft becomes the store's settings, the status is cleared.
+    // The window appeared: reads the configuration file when it no longer
+    // holds the settings in effect (edited by hand or broken while the window
+    // was closed), then load().
+    void appear();
+    // The draft becomes the store's settings, the status is cleared.
     void load();
     void save();
     void restoreDefaults();

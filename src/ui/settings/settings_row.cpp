@@ -36,8 +36,9 @@ SettingsRow field(Section section, const char* label, const char* caption, std::
     return r;
 }
 
-SettingsRow field(Section section, const char* label, bool* (*edit)(S&), bool advanced) {
-    SettingsRow r = row(section, Kind::toggle, label, "", advanced);
+SettingsRow field(Section section, const char* label, bool* (*edit)(S&), bool advanced,
+                  const char* caption = "") {
+    SettingsRow r = row(section, Kind::toggle, label, caption, advanced);
     r.toggle = edit;
     return r;
 }
@@ -278,8 +279,10 @@ std::vector<SettingsRow> buildTable() {
     s = Section::processing;
     t.push_back(field(s, "RAW: analisar a prévia JPEG embutida (bem mais rápido)",
                       at<&S::processing, &Processing::useEmbeddedRawPreview>, false));
-    t.push_back(field(s, "Usar processador e GPU juntos na análise (mais rápido)",
-                      at<&S::processing, &Processing::spreadVisionAcrossDevices>, false));
+    t.push_back(field(s, "Usar processador e GPU juntos na análise",
+                      at<&S::processing, &Processing::spreadVisionAcrossDevices>, false,
+                      "Esta versão analisa só no processador: ligada ou desligada, a análise tem a mesma "
+                      "velocidade."));
     t.push_back(field(s, "Tamanho máximo da imagem na análise",
                       "Lado maior em pixels. Menor = analisa mais rápido.",
                       at<&S::processing, &Processing::analysisMaxDimension>));

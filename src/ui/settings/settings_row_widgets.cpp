@@ -103,7 +103,14 @@ QWidget* toggleRow(const SettingsRow& row, SettingsPresenter& presenter, Refresh
         const bool on = r->toggleValue(presenter.draft());
         if (toggle->isChecked() != on) toggle->setChecked(on);
     });
-    return toggle;
+    if (row.caption.isEmpty()) return toggle;
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(toggle, 0, Qt::AlignLeft);
+    column->addWidget(captionLine(row.caption));
+    return block;
 }
 
 QWidget* valueRow(const QString& label, std::function<QString()> value, Refreshers& refreshers) {

@@ -1,6 +1,5 @@
 #include "ui/settings/settings_view.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -340,10 +339,11 @@ QMessageBox* askToConfirm(QWidget* window, const QString& title, const QString& 
     QPushButton* destructive = box->addButton(action, QMessageBox::DestructiveRole);
     Theme::setTone(destructive, TextTone::bad);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
-    // Qt gives the message a narrow column; a sentence reads better at the width of a usual alert.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(kAlertWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+    // Qt gives the message a column as wide as its text asks: a sentence reads
+    // better at the width of a usual alert, and a message that changes while
+    // the box is open must move nothing sideways.
+    if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        text->setMinimumWidth(kAlertWidth);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::buttonClicked, window,
@@ -392,7 +392,7 @@ void SettingsView::showAndRaise() {
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    m_presenter->load();
+    m_presenter->appear();
     m_presenter->setWatchingConfigFile(true);
 }
 

@@ -6,9 +6,10 @@
 // section and the status line. The state and the actions are the presenter's;
 // this widget shows them and asks for the confirmations.
 //
-// Each time the window is shown it loads the store's settings into its draft
-// (unsaved edits do not survive closing it) and watches the configuration file
-// for edits by hand until it is hidden. Main thread.
+// Each time the window is shown it reads the configuration file when it
+// changed while the window was closed, loads the settings in effect into its
+// draft (unsaved edits do not survive closing it) and watches the file for
+// edits by hand until it is hidden. Main thread.
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,12 @@
 // capsule: zoom out, a slider over the loupe's scale range, the percentage,
 // zoom in, "Ajustar", and for a photo with faces "Rosto" and the "Caixas"
 // switch. It shows what it is given and reports what the user does; the
-// loupe owns the zoom. Main thread.
+// loupe owns the zoom.
+//
+// Every control stays whole within the width the loupe leaves it, as the
+// action bar's chips do (ActionBarLayout): in a narrow loupe the slider
+// shortens first, then "Ajustar", "Rosto" and "Caixas" wrap onto further rows,
+// and the zoom group (out, slider, percentage, in) never splits. Main thread.
 
 #include <QWidget>
 
@@ -23,6 +28,11 @@ class LoupeControls final : public QWidget {
     // The controls' states, the scale shown by the slider and the boxes switch.
     void present(const LoupePresenter::Controls& controls, double scale, double minScale, double maxScale,
                  bool faceBoxes);
+    // The widest the controls may be; they arrange themselves and take the
+    // size they need within it (sizeHint()).
+    void setAvailableWidth(int width);
+
+    QSize sizeHint() const override;
 
     QPushButton* zoomOutButton() const { return m_zoomOut; }
     QPushButton* zoomInButton() const { return m_zoomIn; }
@@ -33,6 +43,8 @@ class LoupeControls final : public QWidget {
     QString percentText() const;
 
     static constexpr int kSliderSteps = 1000;
+    static constexpr int kSliderWidth = 140;
+    static constexpr int kShortSliderWidth = 64;
 
   Q_SIGNALS:
     void zoomOutClicked();
@@ -46,6 +58,8 @@ class LoupeControls final : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void arrange();
+
     QPushButton* m_zoomOut;
     QSlider* m_slider;
     QLabel* m_percent;
@@ -56,4 +70,7 @@ class LoupeControls final : public QWidget {
     double m_min = 1;
     double m_max = 8;
     bool m_updating = false;
+    int m_available = QWIDGETSIZE_MAX;
+    QSize m_size;
+    int m_rows = 1;
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/kit/color.h"
@@ -327,6 +328,7 @@ void PhotoLoupe::placeOverlays() {
     m_info->move(16, 52);
     const int side = m_spinner->sizeHint().width();
     m_spinner->setGeometry(width() - 16 - side, 16, side, side);
+    m_controls->setAvailableWidth(std::max(0, width() - 2 * 12));
     for (QWidget* bottom : {static_cast<QWidget*>(m_controls), static_cast<QWidget*>(m_note)}) {
         const QSize s = bottom->sizeHint();
         bottom->setGeometry((width() - s.width()) / 2, height() - 12 - s.height(), s.width(), s.height());
