@@ -2,8 +2,10 @@
 //
 //   hostile_inputs write DIR   writes the folder: small files whose headers lie about their size
 //                              (PNG text chunks longer than the file, a progressive and a CMYK JPEG
-//                              claiming huge frames, one of them padded to a plausible size, a one-strip
-//                              20000 × 10000 TIFF, a JPEG named .nef, an SVG named .jpg)
+//                              claiming huge frames, one of them padded to a plausible size, an
+//                              arithmetic-coded one of 900 million pixels with and without a long
+//                              comment, a one-strip 20000 × 10000 TIFF, a JPEG named .nef, an SVG
+//                              named .jpg)
 //   hostile_inputs load FILE   loads FILE as the analysis does and prints one line:
 //                              FILE  ok|refused  milliseconds  peak-MiB
 //   hostile_inputs full FILE   the same for a full-size decode of FILE by its content
@@ -43,6 +45,11 @@ int writeFolder(const QString& dir) {
               put("cmyk-14000-padded.jpg",
                   test_support::withJpegFrameSize(test_support::cmykJpeg(16, 16), 14000, 14000) +
                       QByteArray(400'000, '\0')) &&
+              // Arithmetic-coded: a few hundred bytes whose data ends after their first blocks,
+              // then the same behind a long comment.
+              put("arithmetic-30000.jpg", test_support::arithmeticJpegClaiming(30000, 30000)) &&
+              put("arithmetic-30000-padded.jpg",
+                  test_support::withJpegComment(test_support::arithmeticJpegClaiming(30000, 30000), 6000)) &&
               put("drawing.jpg", test_support::svgDocument()) &&
               test_support::writeQuadrantTiff(dir + QStringLiteral("/one-strip-20000x10000.tif"), 20000,
                                               10000, {10000, true});

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 using imaging::ImagingError;
 using test_support::QuadrantColor;
@@ -46,6 +48,7 @@ TEST_F(HostileImageTest, LyingHeadersAreRefusedAtEveryBound) {
     };
     QByteArray paddedProgressive = test_support::progressiveJpegClaiming(20000, 20000);
     paddedProgressive += QByteArray(300'000, '\0');  // long enough to pass for a cut-short photo
+    const QByteArray arithmeticGigapixel = test_support::arithmeticJpegClaiming(30000, 30000);
     const Case cases[] = {
         {"text-chunk.png", test_support::pngWithLyingChunk("tEXt", 0x7fffffff)},
         {"ztxt-chunk.png", test_support::pngWithLyingChunk("zTXt", 0x40000088)},
@@ -56,10 +59,10 @@ TEST_F(HostileImageTest, LyingHeadersAreRefusedAtEveryBound) {
         {"baseline.jpg",
          test_support::withJpegFrameSize(
              test_support::encodeImage(test_support::quadrantPattern(16, 16), "jpg"), 14000, 14000)},
-        // A few hundred bytes declaring 900 million pixels: decoded, they would be grey.
-        {"arithmetic.jpg",
-         test_support::withJpegFrameSize(test_support::arithmeticJpeg(test_support::quadrantPattern(16, 16)),
-                                         30000, 30000)},
+        // A few hundred bytes declaring 900 million pixels: past its first blocks, the frame would
+        // be noise made up from nothing. A long comment does not make up for it.
+        {"arithmetic.jpg", arithmeticGigapixel},
+        {"arithmetic-padded.jpg", test_support::withJpegComment(arithmeticGigapixel, 6000)},
         {"arithmetic-progressive.jpg",
          test_support::withJpegFrameSize(
              test_support::arithmeticJpeg(test_support::quadrantPattern(16, 16), true), 20000, 20000)},
@@ -80,19 +83,83 @@ TEST_F(HostileImageTest, LyingHeadersAreRefusedAtEveryBound) {
     }
 }
 
-// An arithmetic-coded file spends far less than a bit on a block of plain colour: a plain grey
-// frame of 24 million pixels is about 200 bytes, and still decodes.
-TEST_F(HostileImageTest, APlainArithmeticCodedFrameStillDecodes) {
-    const QByteArray plain = test_support::arithmeticJpeg(cv::Mat(4000, 6000, CV_8UC3, cv::Scalar::all(128)));
-    ASSERT_LT(plain.size(), 1024);
-    ASSERT_TRUE(test_support::writeBytes(path("plain.jpg"), plain));
-    const imaging::ImageResult r = imaging::decodeImage(path("plain.jpg"), 1600);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.image.size(), cv::Size(1600, 1066));
-    EXPECT_NEAR(cv::mean(r.image)[0], 128, 2);
-    const imaging::ImageResult region = imaging::decodeImageRegion(plain, QRectF(0.45, 0.45, 0.1, 0.1), 256);
-    ASSERT_TRUE(region.ok());
-    EXPECT_NEAR(cv::mean(region.image)[1], 128, 2);
+namespace {
+
+// Whether every pixel of `image` outside `hole` is within a few levels of `colour`.
+bool plainOutside(const cv::Mat& image, const cv::Scalar& colour, const cv::Rect& hole) {
+    cv::Mat difference;
+    cv::absdiff(image, colour, difference);
+    difference(hole & cv::Rect(0, 0, image.cols, image.rows)).setTo(cv::Scalar::all(0));
+    double largest = 0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
+    return largest <= 4;
+}
+
+}  // namespace
+
+// An arithmetic-coded file spends far less than a bit on a block of plain colour (a plain frame of
+// 96 million pixels is about 200 bytes) and its data ends long before its frame does: such files
+// decode at every size, in every layout, whichever way they were made. (A progressive frame is held
+// whole as coefficients, 128 bytes a block, by the encoder and the decoder: one will do.)
+TEST_F(HostileImageTest, PlainArithmeticCodedFramesDecode) {
+    using test_support::PlainJpeg;
+    const cv::Scalar grey = cv::Scalar::all(128);
+    struct Case {
+        const char* name;
+        PlainJpeg spec;
+        bool recoded = false;  // written Huffman-coded, then re-coded
+    };
+    const Case cases[] = {
+        {"24 MP", {.colour = grey}},
+        {"24 MP 4:4:4", {.fullChroma = true}},
+        {"24 MP greyscale", {.colour = {90}, .grey = true}},
+        {"24 MP progressive", {.progressive = true}},
+        {"48 MP", {.width = 8000, .height = 6000}},
+        {"48 MP 4:4:4", {.width = 8000, .height = 6000, .colour = {40, 200, 90}, .fullChroma = true}},
+        {"48 MP greyscale", {.width = 8000, .height = 6000, .colour = {200}, .grey = true}},
+        {"48 MP re-coded", {.width = 8000, .height = 6000, .arithmetic = false}, true},
+        {"96 MP", {.width = 12000, .height = 8000}},
+        {"96 MP 4:4:4", {.width = 12000, .height = 8000, .colour = grey, .fullChroma = true}},
+        {"96 MP greyscale", {.width = 12000, .height = 8000, .colour = {30}, .grey = true}},
+        {"96 MP sky with a dark square", {.width = 12000, .height = 8000, .darkSquare = 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlainJpeg& spec = c.spec;
+        const QByteArray bytes = c.recoded ? test_support::arithmeticRecoded(test_support::plainJpeg(spec))
+                                           : test_support::plainJpeg(spec);
+        const cv::Scalar colour = spec.grey ? cv::Scalar::all(spec.colour[0]) : spec.colour;
+        ASSERT_TRUE(test_support::writeBytes(path("plain.jpg"), bytes));
+        const imaging::ImageResult fromFile = imaging::decodeImage(path("plain.jpg"), 1600);
+        const imaging::ImageResult fromBytes = imaging::decodeImageData(bytes, 1600);
+        for (const imaging::ImageResult* r : {&fromFile, &fromBytes}) {
+            ASSERT_TRUE(r->ok());
+            ASSERT_EQ(r->image.cols, 1600);
+            EXPECT_NEAR(r->image.rows, 1600.0 * spec.height / spec.width, 1.0);
+            // The square is a few pixels across at this size.
+            const int side = static_cast<int>(std::ceil(spec.darkSquare * 1600.0 / spec.width)) + 4;
+            const cv::Rect square(r->image.cols / 2 - side / 2, r->image.rows / 2 - side / 2, side, side);
+            EXPECT_TRUE(plainOutside(r->image, colour, spec.darkSquare > 0 ? square : cv::Rect()));
+            if (spec.darkSquare > 0) {
+                EXPECT_LT(r->image.at<cv::Vec3b>(r->image.rows / 2, 800)[0], 40);
+            }
+        }
+        // Close-ups around the centre, at full resolution and at a quarter of it.
+        for (const auto& [rect, minLongSide] : {std::pair{QRectF(0.49, 0.49, 0.02, 0.02), 10000},
+                                                std::pair{QRectF(0.45, 0.45, 0.1, 0.1), 256}}) {
+            const imaging::ImageResult region = imaging::decodeImageRegion(bytes, rect, minLongSide);
+            ASSERT_TRUE(region.ok());
+            const double scale = region.image.cols / (rect.width() * spec.width);
+            EXPECT_GE(region.image.cols, std::min(minLongSide, static_cast<int>(rect.width() * spec.width)));
+            const int side = static_cast<int>(std::ceil(spec.darkSquare * scale)) + 8;
+            const cv::Rect square(region.image.cols / 2 - side / 2, region.image.rows / 2 - side / 2, side,
+                                  side);
+            EXPECT_TRUE(plainOutside(region.image, colour, spec.darkSquare > 0 ? square : cv::Rect()));
+            if (spec.darkSquare > 0) {
+                EXPECT_LT(region.image.at<cv::Vec3b>(region.image.rows / 2, region.image.cols / 2)[1], 40);
+            }
+        }
+    }
 }
 
 TEST_F(HostileImageTest, HonestNeighboursOfTheLiesStillDecode) {

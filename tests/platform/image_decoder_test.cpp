@@ -276,6 +276,75 @@ TEST_F(ImageDecoderTest, TruncatedFilesDecodeSafelyOrFail) {
     }
 }
 
+namespace {
+
+// A picture whose every block spends bits: noise over the quadrant pattern.
+cv::Mat noisyPicture(int width, int height) {
+    cv::Mat noisy(height, width, CV_8UC3);
+    cv::RNG rng(20240611);
+    rng.fill(noisy, cv::RNG::UNIFORM, 0, 255);
+    cv::GaussianBlur(noisy, noisy, cv::Size(0, 0), 1.2);
+    cv::Mat picture;
+    cv::addWeighted(noisy, 0.5, test_support::quadrantPattern(width, height), 0.5, 0, picture);
+    return picture;
+}
+
+}  // namespace
+
+// A JPEG cut short keeps the rows its data holds, whichever its coding, whole or in a close-up;
+// below them the picture no longer changes from one row of blocks (16 rows) to the next: grey
+// where the data is missing, or what the rest of an arithmetic-coded stream plainly repeats. One
+// whose arithmetic-coded data ends within its first eighth is refused.
+TEST_F(ImageDecoderTest, CutShortJpegsKeepTheRowsTheyHold) {
+    const cv::Mat picture = noisyPicture(1200, 800);
+    const QByteArray huffman = test_support::encodeImage(picture, "jpg");
+    const QByteArray arithmetic = test_support::arithmeticJpeg(picture);
+    struct Case {
+        const char* name;
+        const QByteArray& whole;
+        int cutPercent;
+    };
+    const Case cases[] = {{"huffman", huffman, 30},
+                          {"huffman", huffman, 60},
+                          {"arithmetic", arithmetic, 30},
+                          {"arithmetic", arithmetic, 60},
+                          {"arithmetic", arithmetic, 95}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " cut at " << c.cutPercent << " %");
+        const cv::Mat whole = imaging::decodeImageData(c.whole, 0).image;
+        ASSERT_EQ(whole.size(), picture.size());
+        const QByteArray cut = c.whole.left(c.whole.size() * c.cutPercent / 100);
+        const imaging::ImageResult r = imaging::decodeImageData(cut, 0);
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(r.image.size(), picture.size());
+        const int held = 800 * c.cutPercent / 200;
+        EXPECT_EQ(cv::norm(r.image.rowRange(0, held), whole.rowRange(0, held), cv::NORM_INF), 0.0);
+        if (c.cutPercent < 95) {
+            for (int y = 720; y < 800 - 16; ++y)
+                ASSERT_EQ(cv::norm(r.image.row(y), r.image.row(y - 16), cv::NORM_INF), 0.0) << "row " << y;
+        }
+        // A close-up of the rows held: those rows (up to the close-up's own edges); one lower down
+        // no longer changes from one row of blocks to the next.
+        const imaging::ImageResult top =
+            imaging::decodeImageRegion(cut, QRectF(0.25, 0.0625, 0.5, 0.125), 10000);
+        ASSERT_TRUE(top.ok());
+        ASSERT_EQ(top.image.size(), cv::Size(600, 100));
+        EXPECT_LT(cv::norm(top.image, whole(cv::Rect(300, 50, 600, 100)), cv::NORM_L1) / (600 * 100 * 3),
+                  2.0);
+        if (c.cutPercent < 95) {
+            const imaging::ImageResult low =
+                imaging::decodeImageRegion(cut, QRectF(0.25, 0.8125, 0.5, 0.125), 10000);
+            ASSERT_TRUE(low.ok());
+            for (int y = 16; y < low.image.rows; ++y)
+                ASSERT_EQ(cv::norm(low.image.row(y), low.image.row(y - 16), cv::NORM_INF), 0.0)
+                    << "row " << y;
+        }
+    }
+    const QByteArray early = arithmetic.left(arithmetic.size() / 20);
+    for (int bound : {0, 300}) EXPECT_FALSE(imaging::decodeImageData(early, bound).ok());
+    EXPECT_FALSE(imaging::decodeImageRegion(early, QRectF(0.25, 0.5, 0.5, 0.1), 10000).ok());
+}
+
 TEST(QImageConversion, SharesPixelsKeepsThemAliveAndDetachesOnWrite) {
     cv::Mat pattern = test_support::quadrantPattern(64, 32);
     QImage image = imaging::toQImage(pattern);
@@ -355,12 +424,7 @@ TEST_F(ImageDecoderTest, JpegRegionComesUprightAtTheScaleAskedAndOtherFormatsDec
 // and fractional ones, every orientation in the common SHORT type and in a
 // damaged block, a file cut short: the same pixels and orientation, exactly.
 TEST_F(ImageDecoderTest, JpegFileGivesExactlyWhatItsBytesGive) {
-    cv::Mat noisy(1200, 1800, CV_8UC3);
-    cv::randu(noisy, 0, 255);
-    cv::GaussianBlur(noisy, noisy, cv::Size(0, 0), 1.2);
-    const cv::Mat pattern = test_support::quadrantPattern(1800, 1200);
-    cv::Mat picture;
-    cv::addWeighted(noisy, 0.5, pattern, 0.5, 0, picture);
+    const cv::Mat picture = noisyPicture(1800, 1200);
     QByteArray damaged = test_support::tiffWithOrientation(cv::Mat(), {6, 9, false});
     damaged[4] = char(0xF0);
 
@@ -368,6 +432,7 @@ TEST_F(ImageDecoderTest, JpegFileGivesExactlyWhatItsBytesGive) {
         const char* name;
         QByteArray exif;  // empty: none
         int cutPercent;   // 100: whole
+        bool arithmetic = false;
     };
     std::vector<Case> cases;
     for (int o = 1; o <= 8; ++o)
@@ -375,9 +440,12 @@ TEST_F(ImageDecoderTest, JpegFileGivesExactlyWhatItsBytesGive) {
     cases.push_back({"no exif", QByteArray(), 100});
     cases.push_back({"damaged exif", damaged, 100});
     cases.push_back({"cut short", test_support::tiffWithOrientation(cv::Mat(), {8, 3, true}), 70});
+    cases.push_back({"arithmetic-coded", QByteArray(), 100, true});
+    cases.push_back({"arithmetic-coded, cut short", QByteArray(), 70, true});
     const int sizes[] = {0, 1800, 900, 450, 1600, 1000, 301, 64};
     for (const Case& c : cases) {
-        QByteArray bytes = test_support::encodeImage(picture, "jpg");
+        QByteArray bytes =
+            c.arithmetic ? test_support::arithmeticJpeg(picture) : test_support::encodeImage(picture, "jpg");
         if (!c.exif.isEmpty()) bytes = test_support::withExifSegment(bytes, c.exif);
         bytes = bytes.left(bytes.size() * c.cutPercent / 100);
         const QString file = path(QStringLiteral("same.jpg"));

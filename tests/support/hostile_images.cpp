@@ -6,6 +6,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -87,9 +88,10 @@ QByteArray progressiveJpegClaiming(std::uint16_t width, std::uint16_t height) {
 
 namespace {
 
-// `pixels` (one byte a sample, rows in `space`'s layout) compressed by libjpeg: its defaults for
-// `space`, then whatever `configure` sets.
-QByteArray compressJpeg(const cv::Mat& pixels, J_COLOR_SPACE space,
+// A width × height picture of `components` samples a pixel in `space`, compressed by libjpeg from
+// `rowAt(y)` one row at a time: its defaults for `space`, then whatever `configure` sets.
+QByteArray compressJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                        const std::function<const JSAMPLE*(int)>& rowAt,
                         const std::function<void(jpeg_compress_struct&)>& configure) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -98,15 +100,15 @@ QByteArray compressJpeg(const cv::Mat& pixels, J_COLOR_SPACE space,
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(pixels.cols);
-    cinfo.image_height = static_cast<JDIMENSION>(pixels.rows);
-    cinfo.input_components = pixels.channels();
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(pixels.ptr<JSAMPLE>(static_cast<int>(cinfo.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPLE*>(rowAt(static_cast<int>(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -114,6 +116,14 @@ QByteArray compressJpeg(const cv::Mat& pixels, J_COLOR_SPACE space,
     QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
     std::free(buffer);
     return bytes;
+}
+
+// `pixels` (one byte a sample, rows in `space`'s layout) compressed by libjpeg.
+QByteArray compressJpeg(const cv::Mat& pixels, J_COLOR_SPACE space,
+                        const std::function<void(jpeg_compress_struct&)>& configure) {
+    return compressJpeg(
+        pixels.cols, pixels.rows, pixels.channels(), space,
+        [&pixels](int y) { return pixels.ptr<JSAMPLE>(y); }, configure);
 }
 
 }  // namespace
@@ -124,6 +134,70 @@ QByteArray arithmeticJpeg(const cv::Mat& bgr, bool progressive) {
         cinfo.arith_code = TRUE;
         if (progressive) jpeg_simple_progression(&cinfo);
     });
+}
+
+QByteArray arithmeticJpegClaiming(std::uint16_t width, std::uint16_t height) {
+    return withJpegFrameSize(arithmeticJpeg(quadrantPattern(16, 16)), width, height);
+}
+
+QByteArray withJpegComment(QByteArray jpeg, int length) {
+    QByteArray segment("\xFF\xFE", 2);
+    segment += char((length + 2) >> 8);
+    segment += char((length + 2) & 0xFF);
+    segment += QByteArray(length, 'x');
+    return jpeg.insert(2, segment);
+}
+
+QByteArray plainJpeg(const PlainJpeg& spec) {
+    const int components = spec.grey ? 1 : 3;
+    std::vector<JSAMPLE> plain(static_cast<std::size_t>(spec.width) * components);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<JSAMPLE>(spec.colour[static_cast<int>(i % components)]);
+    // The row through the square: plain, dark across the square's columns.
+    std::vector<JSAMPLE> crossed = plain;
+    const int left = (spec.width - spec.darkSquare) / 2, top = (spec.height - spec.darkSquare) / 2;
+    std::fill(crossed.begin() + left * components, crossed.begin() + (left + spec.darkSquare) * components,
+              JSAMPLE{12});
+    const auto rowAt = [&](int y) {
+        return y >= top && y < top + spec.darkSquare ? crossed.data() : plain.data();
+    };
+    return compressJpeg(spec.width, spec.height, components, spec.grey ? JCS_GRAYSCALE : JCS_EXT_BGR, rowAt,
+                        [&spec](jpeg_compress_struct& cinfo) {
+                            jpeg_set_quality(&cinfo, 90, TRUE);
+                            cinfo.arith_code = spec.arithmetic ? TRUE : FALSE;
+                            if (spec.fullChroma && !spec.grey)
+                                for (int c = 0; c < 3; ++c)
+                                    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+                            if (spec.progressive) jpeg_simple_progression(&cinfo);
+                        });
+}
+
+QByteArray arithmeticRecoded(const QByteArray& jpeg) {
+    jpeg_decompress_struct in{};
+    jpeg_compress_struct out{};
+    jpeg_error_mgr inErr{}, outErr{};
+    in.err = jpeg_std_error(&inErr);
+    out.err = jpeg_std_error(&outErr);
+    jpeg_create_decompress(&in);
+    jpeg_create_compress(&out);
+    jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &buffer, &size);
+    jpeg_copy_critical_parameters(&in, &out);
+    out.arith_code = TRUE;
+    out.optimize_coding = FALSE;
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_compress(&out);
+    jpeg_destroy_decompress(&in);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return bytes;
 }
 
 QByteArray cmykJpeg(int width, int height) {

@@ -33,14 +33,14 @@ constexpr std::int64_t kMaxJpegSourcePixels = 1'000'000'000;
 // Upper bound of libjpeg's working memory: the whole-image coefficient buffers of a progressive
 // file (128 bytes per 8×8 block of every component) must fit in it.
 constexpr std::int64_t kMaxJpegCoefficientBytes = 400'000'000;
-// A complete Huffman-coded stream spends at least one bit on every block. A stream this many times
-// shorter than that cannot be a photo, however cut short; decoding it would only allocate and fill
-// a grey image.
+// A stream cut short is decoded, its missing rows grey, unless it holds less than one part in this
+// many of its frame. A complete Huffman-coded stream spends at least one bit on every block, so one
+// this many times shorter than that is refused at its header. An arithmetic-coded stream may spend
+// far less than a bit on a block (a plain grey frame of 24 million pixels takes about 200 bytes),
+// so it is judged by where its data ends (TailWatch).
 constexpr std::int64_t kMaxMissingFactor = 8;
-// An arithmetic-coded stream may spend far less than a bit on a block (a plain grey frame of 24
-// million pixels takes about 200 bytes, one bit per 340 blocks): it is refused below one bit per
-// this many blocks.
-constexpr std::int64_t kMaxArithmeticBlocksPerBit = 512;
+// What libjpeg leaves where a stream's data is missing (all coefficients zero), in every channel.
+constexpr std::uint8_t kMissingLevel = 128;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -101,6 +101,69 @@ void fileSkipInputData(j_decompress_ptr cinfo, long count) {
 
 void fileTermSource(j_decompress_ptr) {}
 
+// Watches a single-scan arithmetic-coded frame for data that ends before the frame does. Such a
+// stream may end long before its frame: the encoder leaves out the zero bytes at its end, and
+// libjpeg decodes the rest of the frame from zeros. That rest is what the encoder left out only
+// when it repeats itself from one row of blocks to the next (a plain colour, a regular pattern);
+// the rest of a stream cut short, or of a small image whose frame was enlarged, is noise. So once
+// the data has ended (libjpeg met a marker other than a restart marker, or the source ran out and
+// gave it one), every output row from a few rows of blocks further on must equal the row one row
+// of blocks above it, up to the last row of blocks (whose bottom edge may differ). The first that
+// does not makes the frame short: the rows from it on are missing, and a frame whose data ended
+// within its first 1/kMaxMissingFactor is refused. Huffman-coded and multi-scan frames are not
+// watched (a multi-scan frame is decoded whole before its first row comes out).
+class TailWatch {
+  public:
+    // After jpeg_start_decompress and any crop: the rows that come out are rowBytes long.
+    void start(jpeg_decompress_struct& cinfo, std::size_t rowBytes) {
+        watching_ = cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo);
+        rowsPerBlockRow_ = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;
+        height_ = static_cast<int>(cinfo.output_height);
+        comparedEnd_ = (static_cast<int>(cinfo.total_iMCU_rows) - 1) * rowsPerBlockRow_;
+        rowBytes_ = rowBytes;
+    }
+
+    bool watching() const { return watching_; }
+    bool isShort() const { return shortFrom_ >= 0; }
+    bool refused() const { return isShort() && std::int64_t{endRow_} * kMaxMissingFactor < height_; }
+
+    // Rows first … first + count - 1 have just come out of libjpeg. Returns how many of them, from
+    // the first, belong to the frame; the rest are missing (as is every row after them).
+    int check(const jpeg_decompress_struct& cinfo, int first, std::uint8_t* const* rows, int count) {
+        if (isShort()) return 0;
+        if (!watching_) return count;
+        if (endRow_ < 0) {
+            const int marker = cinfo.unread_marker;
+            if (marker == 0 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)) return count;
+            endRow_ = first;
+        }
+        const int step = rowsPerBlockRow_;
+        const int keptFrom = (endRow_ / step + 3) * step;
+        for (int i = 0; i < count; ++i) {
+            const int y = first + i;
+            if (y < keptFrom || y >= comparedEnd_) continue;
+            if (ring_.empty()) ring_.resize(static_cast<std::size_t>(step) * rowBytes_);
+            std::uint8_t* above = ring_.data() + static_cast<std::size_t>(y % step) * rowBytes_;
+            if (y >= keptFrom + step && std::memcmp(above, rows[i], rowBytes_) != 0) {
+                shortFrom_ = y;
+                return i;
+            }
+            std::memcpy(above, rows[i], rowBytes_);
+        }
+        return count;
+    }
+
+  private:
+    bool watching_ = false;
+    int rowsPerBlockRow_ = 1;
+    int height_ = 0;
+    int comparedEnd_ = 0;
+    std::size_t rowBytes_ = 0;
+    int endRow_ = -1;                 // the first row that came out once the data had ended
+    int shortFrom_ = -1;              // the first missing row
+    std::vector<std::uint8_t> ring_;  // the last rowsPerBlockRow_ rows, at row modulo rowsPerBlockRow_
+};
+
 // All state the decode touches after setjmp lives here, outside the jumping frame's locals.
 struct DecodeState {
     jpeg_decompress_struct cinfo{};
@@ -120,6 +183,7 @@ struct DecodeState {
     bool cmyk = false;
     bool adobeInverted = false;
     bool created = false;
+    TailWatch tail;
 };
 
 // Total 8×8 blocks over every component, known once the header has been read.
@@ -173,16 +237,20 @@ bool runGuarded(DecodeState* st, const Step& step) {
 }
 
 // After the header: whether the stream may be decoded. Refused are a size beyond the bounds, a
-// stream far too short for the blocks its frame declares (`size` bytes, either coding), and a
-// multi-scan file whose coefficients exceed the working memory.
+// Huffman-coded stream far too short for the blocks its frame declares (`size` bytes), and a
+// multi-scan file whose coefficients exceed the working memory. An arithmetic-coded stream is
+// judged as it is decoded (TailWatch).
 bool acceptableHeader(jpeg_decompress_struct& cinfo, std::size_t size) {
     const std::int64_t srcPixels = std::int64_t{cinfo.image_width} * cinfo.image_height;
     if (srcPixels <= 0 || srcPixels > kMaxJpegSourcePixels) return false;
     const std::int64_t blocks = totalBlocks(cinfo);
     const std::int64_t bits = static_cast<std::int64_t>(size) * 8;
-    if (cinfo.arith_code ? bits * kMaxArithmeticBlocksPerBit < blocks : bits * kMaxMissingFactor < blocks)
-        return false;
+    if (!cinfo.arith_code && bits * kMaxMissingFactor < blocks) return false;
     return !(jpeg_has_multiple_scans(&cinfo) && blocks * 128 > kMaxJpegCoefficientBytes);
+}
+
+void fillMissing(std::uint8_t* row, std::size_t bytes) {
+    std::memset(row, kMissingLevel, bytes);
 }
 
 // Under runGuarded. The stream is `data` when it is not null, else st->file.fd; `size` is its
@@ -247,27 +315,43 @@ bool decodeWhole(DecodeState* st, const std::uint8_t* data, std::size_t size, in
         createImage(st->band, height, width, CV_8UC3);
     }
     // Rows come out up to eight at a time: straight into the result when it has the rendered
-    // size, else into the band; CMYK into a small buffer, converted row by row.
+    // size, else into the band; CMYK into a small buffer, converted row by row. Rows the stream
+    // turns out not to hold are filled in, and libjpeg is not asked for more.
     cv::Mat& rowsOut = st->band.empty() ? st->pixels : st->band;
+    const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(width);
+    st->tail.start(*cinfo, rowBytes);
     if (st->cmyk) st->cmykRows.resize(std::size_t{8} * static_cast<std::size_t>(width) * 4);
-    while (cinfo->output_scanline < cinfo->output_height) {
-        const int first = static_cast<int>(cinfo->output_scanline);
+    int first = 0;
+    while (first < height) {
         const int bandFirst = st->shrinker ? 0 : first;
         JSAMPROW rows[8];
+        std::uint8_t* out[8];
         int n = 0;
-        for (; n < 8 && first + n < height; ++n)
+        for (; n < 8 && first + n < height; ++n) {
+            out[n] = rowsOut.ptr<std::uint8_t>(bandFirst + n);
             rows[n] = st->cmyk ? st->cmykRows.data() + std::size_t{4} * static_cast<std::size_t>(width) *
                                                            static_cast<std::size_t>(n)
-                               : rowsOut.ptr<JSAMPLE>(bandFirst + n);
-        const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n));
-        if (read == 0) return false;
-        for (JDIMENSION r = 0; r < read; ++r) {
-            std::uint8_t* out = rowsOut.ptr<std::uint8_t>(bandFirst + static_cast<int>(r));
-            if (st->cmyk) cmykRowToBgr(rows[r], out, width, st->adobeInverted);
-            if (st->shrinker) st->shrinker->push(out);
+                               : out[n];
         }
+        int held = 0;
+        if (!st->tail.isShort()) {
+            n = static_cast<int>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(n)));
+            if (n == 0) return false;
+            if (st->cmyk)
+                for (int r = 0; r < n; ++r) cmykRowToBgr(rows[r], out[r], width, st->adobeInverted);
+            held = st->tail.check(*cinfo, first, out, n);
+            if (st->tail.refused()) return false;
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r >= held) fillMissing(out[r], rowBytes);
+            if (st->shrinker) st->shrinker->push(out[r]);
+        }
+        first += n;
     }
-    jpeg_finish_decompress(cinfo);
+    if (st->tail.isShort())
+        jpeg_abort_decompress(cinfo);
+    else
+        jpeg_finish_decompress(cinfo);
     return true;
 }
 
@@ -308,12 +392,26 @@ bool decodeRegion(DecodeState* st, const std::uint8_t* data, std::size_t size, c
     JDIMENSION xoffset = static_cast<JDIMENSION>(x0);
     JDIMENSION cropWidth = static_cast<JDIMENSION>(x1 - x0);
     jpeg_crop_scanline(cinfo, &xoffset, &cropWidth);
-    if (y0 > 0 && jpeg_skip_scanlines(cinfo, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0))
-        return false;
+    const std::size_t rowBytes = std::size_t{3} * cinfo->output_width;
+    st->tail.start(*cinfo, rowBytes);
     st->regionRows.create(y1 - y0, static_cast<int>(cinfo->output_width), CV_8UC3);
-    while (static_cast<int>(cinfo->output_scanline) < y1) {
-        JSAMPROW row = st->regionRows.ptr<JSAMPLE>(static_cast<int>(cinfo->output_scanline) - y0);
+    // A watched frame is read up to the region rather than skipped: its rows are what tells
+    // whether its data lasts.
+    if (!st->tail.watching()) {
+        if (y0 > 0 && jpeg_skip_scanlines(cinfo, static_cast<JDIMENSION>(y0)) != static_cast<JDIMENSION>(y0))
+            return false;
+    }
+    for (int y = static_cast<int>(cinfo->output_scanline); y < y1; ++y) {
+        std::uint8_t* row = st->regionRows.ptr<std::uint8_t>(std::max(y - y0, 0));
+        if (st->tail.isShort()) {
+            fillMissing(row, rowBytes);
+            continue;
+        }
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+        if (st->tail.check(*cinfo, y, &row, 1) == 0) {
+            if (st->tail.refused()) return false;
+            fillMissing(row, rowBytes);
+        }
     }
     const int left = x0 - static_cast<int>(xoffset);
     st->pixels = st->regionRows(cv::Rect(left, 0, x1 - x0, y1 - y0)).clone();
