@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/photo_analyzer.h"
 #include "library/analysis_run.h"
 #include "library/pipeline_steps.h"
 
