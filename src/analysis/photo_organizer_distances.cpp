@@ -14,14 +14,24 @@ using Signature = std::tuple<FeaturePrint::Kind, std::uint8_t, std::size_t>;
 
 typedef float Float8 __attribute__((vector_size(32)));
 
+// x86-64 builds blockSums twice, for AVX2 and for the baseline, and runs the
+// AVX2 one where the processor has it (the same operations in the same order:
+// AVX2 brings no fused multiply-add); other processors build the one portable
+// version.
+#if defined(__x86_64__)
+#define VANTELIO_BLOCK_SUMS_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VANTELIO_BLOCK_SUMS_CLONES
+#endif
+
 static_assert(PrintMatrix::kBlock == 16, "blockSums handles 16 lanes");
 
 // Sum over k of (block[k][l] − x[k])² in single precision for the 16 lanes l
 // of one block, with even and odd k in separate accumulators. Only a
 // pre-filter: its error is far below the slack of the cut-off, and every pair
 // that passes is measured again by printDistance.
-__attribute__((target_clones("avx2", "default"))) void blockSums(const float* block, const float* x,
-                                                                 std::size_t dimension, float* out) {
+VANTELIO_BLOCK_SUMS_CLONES void blockSums(const float* block, const float* x, std::size_t dimension,
+                                          float* out) {
     Float8 lowEven = {}, highEven = {}, lowOdd = {}, highOdd = {};
     std::size_t k = 0;
     for (; k + 1 < dimension; k += 2) {

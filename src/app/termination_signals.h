@@ -21,7 +21,6 @@ class TerminationSignals final : public QObject {
     ~TerminationSignals() override;
 
     // Whether the handlers are in place.
-    bool isInstalled() const { return m_installed; }
 
   Q_SIGNALS:
     void received(int signalNumber);

@@ -89,9 +89,6 @@ ThumbnailCache& VantelioApp::thumbnailCache() {
 ThumbnailSource& VantelioApp::thumbnailSource() {
     return *m_thumbnailSource;
 }
-PersonAvatars& VantelioApp::personAvatars() {
-    return *m_personAvatars;
-}
 
 void VantelioApp::shutdown() {
     if (m_isShutDown) return;

@@ -77,7 +77,6 @@ class VantelioApp : public QObject {
     PreviewCache& previews();
     ThumbnailCache& thumbnailCache();
     ThumbnailSource& thumbnailSource();
-    PersonAvatars& personAvatars();
 
   private:
     // Closes the thumbnail, preview and avatar loaders and waits at most

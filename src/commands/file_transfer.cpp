@@ -380,25 +380,6 @@ void setFaults(Faults value) {
     faultsLocked() = std::move(value);
 }
 
-Transfer<QByteArray> readWhole(const QString& path) {
-    const auto named = [&](int error) {
-        return TransferError{QFileInfo(path).fileName() + QStringLiteral(": ") + describeErrno(error)};
-    };
-    Fd in(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return named(errno);
-    QByteArray bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n == 0) return bytes;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return named(errno);
-        }
-        bytes.append(buffer, n);
-    }
-}
-
 Transfer<QString> exportToFolder(const QString& file, const QString& folder, ExportMode mode) {
     const QByteArray source = QFile::encodeName(file);
     QString error;

@@ -97,9 +97,6 @@ QByteArray nativePath(const QUrl& url);
 // "-2", "-3", … before its extension. Returns the destination written.
 Transfer<QString> exportToFolder(const QString& file, const QString& folder, ExportMode mode);
 
-// The whole content of a file; the failure names the file ("IMG_1.xmp: sem permissão").
-Transfer<QByteArray> readWhole(const QString& path);
-
 // A short pt-BR description of an errno value.
 QString describeErrno(int error);
 

@@ -6,8 +6,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "platform/desktop/process_table.h"
-
 namespace LightroomHandoff {
 
 namespace {
@@ -139,11 +137,6 @@ std::optional<LightroomApp> lightroomURL() {
 
 bool isLightroomInstalled() {
     return lightroomURL().has_value();
-}
-
-bool isLightroomRunning() {
-    const std::optional<LightroomApp> app = lightroomURL();
-    return ProcessTable::anyRunning(app ? app->processNames() : QStringList{windowsProgramName});
 }
 
 QString lightroomAppName() {

@@ -43,8 +43,6 @@ QString windowsPath(const QString& path);
 
 std::optional<LightroomApp> lightroomURL();
 bool isLightroomInstalled();
-// Some process of the found application (or any "Lightroom.exe") runs now.
-bool isLightroomRunning();
 // The found application's name, or "Lightroom Classic" when none is found.
 QString lightroomAppName();
 

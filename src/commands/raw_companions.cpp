@@ -133,15 +133,6 @@ QByteArray baseNameOf(const QByteArray& name) {
     return dot > 0 ? name.left(dot) : name;
 }
 
-QStringList folderListing(const QString& folder) {
-    ListingCache& c = cache();
-    std::lock_guard<std::mutex> guard(c.lock);
-    QStringList files;
-    for (const Entry& e : listedLocked(c, QFile::encodeName(QDir::cleanPath(folder))).entries)
-        if (e.isFile && e.validName) files.append(QFile::decodeName(e.path));
-    return files;
-}
-
 std::vector<QByteArray> rawCompanionFiles(const QByteArray& photoPath) {
     const QByteArray name = fileNameOf(photoPath);
     if (isRawFile(QString::fromUtf8(name))) return {};

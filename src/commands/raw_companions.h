@@ -41,12 +41,6 @@ QString sidecarPath(const QString& rawPath);
 // compared without case (sidecars shared by them travel only together).
 std::vector<QByteArray> rawFilesNamed(const QByteArray& folder, const QByteArray& base);
 
-// The files directly in the folder (hidden files skipped, name order), from
-// the cache when it was listed less than 10 seconds ago. A folder that cannot
-// be listed gives an empty list, which is cached too. Names that are not
-// valid UTF-8 are left out.
-QStringList folderListing(const QString& folder);
-
 // Forgets the cached listing: a run that changes files (an export, the XMP
 // sidecars) starts from what is on disk now.
 void forgetListings();

@@ -496,21 +496,15 @@ void AnalysisRun::deliverEnrichFailure(const QUuid& token, const QUuid& id, QStr
 
 void AnalysisRun::scheduleFlush() {
     if (m_isFlushScheduled) return;
-    setIsFlushScheduled(true);
+    m_isFlushScheduled = true;
     m_flushTimer.start();
 }
 
 void AnalysisRun::flush() {
-    setIsFlushScheduled(false);
+    m_isFlushScheduled = false;
     if (m_pending.empty()) return;
     AnalysisBatch batch = std::exchange(m_pending, AnalysisBatch{});
     if (!m_isShutDown && m_host.isCurrent(batch.token)) m_host.apply(std::move(batch));
-}
-
-void AnalysisRun::setIsFlushScheduled(bool value) {
-    if (m_isFlushScheduled == value) return;
-    m_isFlushScheduled = value;
-    Q_EMIT isFlushScheduledChanged();
 }
 
 // ---- the report ----

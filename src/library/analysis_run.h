@@ -127,11 +127,33 @@ class AnalysisRun final : public QObject {
     explicit AnalysisRun(Host host, QObject* parent = nullptr);
     ~AnalysisRun() override;
 
-    // ---- work (main thread; each does nothing after shutdown()) ----
+    // ---- main thread; each does nothing after shutdown() ----
     // The whole run over `urls` (scan order) under `token` (see The sequence);
     // returns at once. `pairCount` is told back in the start.
     void start(std::vector<QUrl> urls, const QUuid& token, std::int64_t pairCount);
-    // The stages start() runs, each also run alone by the tests:
+    // Stops what was started so far (see Cancelling) and drops the buffered
+    // deliveries; later work runs under a fresh flag.
+    void cancel();
+    // Cancels, stops the flush and the cache writes (waiting for a record
+    // being written), then joins the lanes, the model building and the
+    // reading. With a bound, waits at most that long for them and returns
+    // whether they have finished: when not, threads of the run are still
+    // inside a step that writes nothing, and the run must not be destroyed
+    // before the process ends. Without one, always joins and returns true.
+    // A later call does nothing and returns the first one's answer.
+    bool shutdown(std::optional<std::chrono::milliseconds> bound = std::nullopt);
+
+    // Off the main thread: the capture dates of `urls`. With `cancelled` set
+    // midway the result is empty.
+    static DatedUrls captureDates(const std::vector<QUrl>& urls,
+                                  const std::atomic<bool>* cancelled = nullptr);
+
+  private:
+    // Tests run the stages one by one, deliver and flush by hand, and swap
+    // the per-photo steps (tests/library/analysis_run_test_access.h).
+    friend struct AnalysisRunTestAccess;
+
+    // ---- the stages start() runs (main thread) ----
     // Reads the capture dates of `urls` off the main thread, at normal
     // priority, then calls `done` with them; not called when the reading was
     // cancelled or failed.
@@ -146,18 +168,6 @@ class AnalysisRun final : public QObject {
     // prints and the cache record of each. When every lane has finished and
     // the token is still current: a flush, then `done`.
     void runEnrichment(const QUuid& token, std::vector<ImageAnalysis> analyses, std::function<void()> done);
-    // Stops what was started so far (see Cancelling) and drops the buffered
-    // deliveries; later work runs under a fresh flag.
-    void cancel();
-    // Cancels, stops the flush and the cache writes (waiting for a record
-    // being written), then joins the lanes, the model building and the
-    // reading. With a bound, waits at most that long for them and returns
-    // whether they have finished: when not, threads of the run are still
-    // inside a step that writes nothing, and the run must not be destroyed
-    // before the process ends. Without one, always joins and returns true.
-    // A later call does nothing and returns the first one's answer.
-    bool shutdown(std::optional<std::chrono::milliseconds> bound = std::nullopt);
-    bool isShutDown() const { return m_isShutDown; }
 
     // ---- deliveries and the flush (main thread) ----
     // A stage-1 result; `fresh` when it was analysed now (not taken from the
@@ -172,28 +182,18 @@ class AnalysisRun final : public QObject {
     void deliverEnrichFailure(const QUuid& token, const QUuid& id, QString text);
     // Hands everything buffered to the host as one batch (nothing when empty).
     void flush();
-    bool isFlushScheduled() const { return m_isFlushScheduled; }
-    std::size_t pendingCount() const { return m_pending.size(); }
 
     // The per-photo steps of the stages started from now on (a running stage
     // keeps its own).
     void setSteps(PipelineSteps steps);
-    // Waits until no lane and no reading runs, without closing (tests, tools).
+    // Waits until no lane and no reading runs, without closing.
     void waitForDone();
     bool isIdle() const { return m_lanes.isIdle() && m_reads.isIdle() && m_models.isIdle(); }
 
-    // Off the main thread: the capture dates of `urls`. With `cancelled` set
-    // midway the result is empty.
-    static DatedUrls captureDates(const std::vector<QUrl>& urls,
-                                  const std::atomic<bool>* cancelled = nullptr);
     // The report text (without the trailing line feed) for the given figures.
     static QString reportText(std::int64_t photoCount, double elapsedSeconds,
                               std::optional<double> stage1Seconds, int lanes);
 
-  Q_SIGNALS:
-    void isFlushScheduledChanged();
-
-  private:
     struct Sequence;
     // The marks and the dates are in: the rows, then stage 1.
     void begin(const std::shared_ptr<Sequence>& run);
@@ -209,7 +209,6 @@ class AnalysisRun final : public QObject {
     // of `steps`, once per process.
     void requestModels(const std::shared_ptr<const PipelineSteps>& steps);
     void buildModels(const std::shared_ptr<const PipelineSteps>& steps);
-    void setIsFlushScheduled(bool value);
     // Feeds `count` elements to at most the machine's lane count of threads,
     // one at a time, each lane under `cancelled` (checked between elements and
     // inside each); `finished` is queued to the main thread after the last

@@ -49,9 +49,7 @@ void LibraryModel::applyBatch(AnalysisBatch batch) {
     for (const auto& [id, text] : failures)
         if (fail(id, text)) ++processed;
     rowsDidChange(std::move(filled), RowChange::analysis);
-    m_processedCount += processed;
-    Q_EMIT processedCountChanged();
-    m_enrichedCount += enrichedCount;
-    Q_EMIT enrichedCountChanged();
+    setProcessedCount(m_processedCount + processed);
+    setEnrichedCount(m_enrichedCount + enrichedCount);
     if (notice) setLastError(notice);
 }

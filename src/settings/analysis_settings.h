@@ -34,8 +34,8 @@ struct EyeLesson {
 
 struct FocusSettings {
     double blurScore = 70;
-    double landmarksReliableScore =
-        70;                 // the blur threshold: landmarks are trusted on any photo not judged blurred
+    // The blur threshold: landmarks are trusted on any photo not judged blurred.
+    double landmarksReliableScore = 70;
     double scoreCap = 250;  // on the scale of the focus measure (400 on the plain gradient energy)
     double facePadding = 0.08;
 

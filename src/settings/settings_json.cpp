@@ -642,12 +642,4 @@ bool decode(const QJsonObject& o, ExportSettings& s, QString* e) {
     return decodeRecord(o, s, e);
 }
 
-std::optional<EyeLesson> decodeLesson(const QJsonObject& object, QString* error) {
-    EyeLesson lesson;
-    Decoder decoder(object, QStringLiteral("lesson"), error, /*keysRequired=*/true);
-    visitFields(lesson, decoder);
-    if (!decoder.ok()) return std::nullopt;
-    return lesson;
-}
-
 }  // namespace SettingsJson

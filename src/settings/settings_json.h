@@ -66,7 +66,5 @@ bool decode(const QJsonObject& object, ScoreSettings& section, QString* error = 
 bool decode(const QJsonObject& object, UISettings& section, QString* error = nullptr);
 bool decode(const QJsonObject& object, ProcessingSettings& section, QString* error = nullptr);
 bool decode(const QJsonObject& object, ExportSettings& section, QString* error = nullptr);
-// All five keys required; `id` must be a 36-character UUID text (either case).
-std::optional<EyeLesson> decodeLesson(const QJsonObject& object, QString* error = nullptr);
 
 }  // namespace SettingsJson

@@ -1,6 +1,6 @@
 // Writes the seed corpora of the harnesses into OUT/<harness>/: small images of every format made
-// from the fixture photos (and a DNG and a HEIC made from a pattern), and one valid file of each
-// JSON kind.
+// from the fixture photos (and a DNG and a HEIC made from a pattern), one valid file of each JSON
+// kind, and update feeds.
 //
 //   fuzz_seeds OUT [FIXTURES_DIR]
 
@@ -128,6 +128,36 @@ void jsonSeeds() {
     put("cache_record", QStringLiteral("record.json"), record.encode().value_or(QByteArray()));
 }
 
+// Update feeds: a whole one (entities, CDATA, an item without a version, a foreign element), and
+// the least one with an item.
+void feedSeeds() {
+    put("appcast", QStringLiteral("feed.xml"), QByteArrayLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0" xmlns:vantelio="urn:vantelio:update" xmlns:other="urn:other">
+  <channel>
+    <title>Vantelio</title>
+    <item>
+      <title>Vantelio 0.3.0 &amp; mais</title>
+      <vantelio:version>0.3.0</vantelio:version>
+      <description><![CDATA[Pessoas mais rápidas & <b>grade</b> nova.]]></description>
+      <enclosure url="https://vantelio.example/v/vantelio_0.3.0_amd64.deb" length="1234"
+                 type="application/vnd.debian.binary-package"
+                 vantelio:signature="AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+Pw=="/>
+      <other:version>9.9</other:version>
+    </item>
+    <item>
+      <title>Vantelio 0.10.0</title>
+      <vantelio:version>0.10.0</vantelio:version>
+      <enclosure url="https://vantelio.example/v/vantelio_0.10.0_amd64.deb"/>
+    </item>
+    <item><title>Sem versão</title><enclosure url="https://vantelio.example/v/x.deb"/></item>
+  </channel>
+</rss>
+)"));
+    put("appcast", QStringLiteral("least.xml"),
+        QByteArrayLiteral("<rss xmlns:v=\"urn:vantelio:update\"><channel><item><v:version>1</v:version>"
+                          "<enclosure url=\"https://a/b\" v:signature=\"\"/></item></channel></rss>"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +171,7 @@ int main(int argc, char** argv) {
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("VANTELIO_FIXTURES_DIR");
     imageSeeds(fixtures);
     jsonSeeds();
+    feedSeeds();
     std::fprintf(stderr, "%d seeds in %s\n", written, argv[1]);
     return written > 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 
 #include "analysis/analysis_cancel.h"
 #include "analysis/photo_analyzer.h"
+#include "analysis_run_test_access.h"
 #include "library/analysis_run.h"
 #include "library/machine_capacity.h"
 #include "library/pipeline_steps.h"
@@ -29,6 +30,8 @@
 #include "support/wait_until.h"
 
 namespace {
+
+using Access = AnalysisRunTestAccess;
 
 ImageAnalysis bareAnalysis(const PhotoWork& work) {
     ImageAnalysis a;
@@ -82,7 +85,7 @@ void runUntilCancelled(std::atomic<int>& entered) {
 
 class AnalysisRunTest : public ::testing::Test {
   protected:
-    AnalysisRunTest() : run(host()) { run.setSteps(fakeSteps(counters)); }
+    AnalysisRunTest() : run(host()) { Access::setSteps(run, fakeSteps(counters)); }
 
     // Records what the run tells, in order; organizing is done at once.
     AnalysisRun::Host host() {
@@ -121,7 +124,7 @@ class AnalysisRunTest : public ::testing::Test {
     }
     // Lets the lanes' queued deliveries reach the run.
     void settle() {
-        run.waitForDone();
+        Access::waitForDone(run);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -145,7 +148,7 @@ TEST_F(AnalysisRunTest, AWholeRunTellsItsHostEachStepInOrder) {
         if (url.fileName() != QStringLiteral("a.jpg")) return std::optional<ImageAnalysis>();
         return std::optional<ImageAnalysis>(bareAnalysis(PhotoWork{id, url, std::nullopt}));
     };
-    run.setSteps(steps);
+    Access::setSteps(run, steps);
     PhotoMarks marks;
     marks.isPicked = true;
     marks.rating = 7;
@@ -216,14 +219,14 @@ TEST_F(AnalysisRunTest, ARunWhoseFolderWasReplacedStopsWithoutAWord) {
             });
         };
         AnalysisRun replaced(h);
-        replaced.setSteps(fakeSteps(counters));
+        Access::setSteps(replaced, fakeSteps(counters));
         replaced.start({QUrl::fromLocalFile(QStringLiteral("/f/a.jpg")),
                         QUrl::fromLocalFile(QStringLiteral("/f/b.jpg"))},
                        runToken, 0);
         ASSERT_TRUE(test_support::waitUntil([&] { return told.size() >= c.told.size(); }, 240000)) << c.name;
         // Whatever the run still had under way ends and is delivered.
         for (int round = 0; round < 2; ++round) {
-            replaced.waitForDone();
+            Access::waitForDone(replaced);
             test_support::drainEvents();
         }
         EXPECT_EQ(told, c.told) << c.name;
@@ -237,12 +240,13 @@ TEST_F(AnalysisRunTest, ARunWhoseFolderWasReplacedStopsWithoutAWord) {
 TEST_F(AnalysisRunTest, BothStagesHandOverTaggedBatchesAndTheFreshPhotosToEnrich) {
     const std::vector<PhotoWork> list = works(9);
     std::optional<std::vector<ImageAnalysis>> toEnrich;
-    run.runFacePass(token, list, [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
+    Access::runFacePass(run, token, list,
+                        [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
     ASSERT_TRUE(test_support::waitUntil([&] { return toEnrich.has_value(); }, 240000));
     // The stage's last flush came before `done`: every result is applied.
     EXPECT_EQ(appliedAnalyses(), 9u);
-    EXPECT_EQ(run.pendingCount(), 0u);
-    EXPECT_FALSE(run.isFlushScheduled());
+    EXPECT_EQ(Access::pendingCount(run), 0u);
+    EXPECT_FALSE(Access::isFlushScheduled(run));
     for (const AnalysisBatch& b : batches) {
         EXPECT_EQ(b.token, token);
         EXPECT_FALSE(b.empty());
@@ -255,30 +259,30 @@ TEST_F(AnalysisRunTest, BothStagesHandOverTaggedBatchesAndTheFreshPhotosToEnrich
 
     batches.clear();
     bool enrichedAll = false;
-    run.runEnrichment(token, *toEnrich, [&] { enrichedAll = true; });
+    Access::runEnrichment(run, token, *toEnrich, [&] { enrichedAll = true; });
     ASSERT_TRUE(test_support::waitUntil([&] { return enrichedAll; }, 240000));
     EXPECT_EQ(appliedEnriched(), 9u);
     EXPECT_EQ(counters->saved.load(), 9);
 
     // A delivery of another token is dropped; one of this token waits for the flush.
     const ImageAnalysis a = bareAnalysis(list[0]);
-    run.deliverAnalysis(QUuid::createUuid(), a.id, a, true);
-    EXPECT_EQ(run.pendingCount(), 0u);
-    EXPECT_FALSE(run.isFlushScheduled());
-    run.deliverFailure(token, a.id, QStringLiteral("x"));
-    EXPECT_EQ(run.pendingCount(), 1u);
-    EXPECT_TRUE(run.isFlushScheduled());
+    Access::deliverAnalysis(run, QUuid::createUuid(), a.id, a, true);
+    EXPECT_EQ(Access::pendingCount(run), 0u);
+    EXPECT_FALSE(Access::isFlushScheduled(run));
+    Access::deliverFailure(run, token, a.id, QStringLiteral("x"));
+    EXPECT_EQ(Access::pendingCount(run), 1u);
+    EXPECT_TRUE(Access::isFlushScheduled(run));
     batches.clear();
-    ASSERT_TRUE(test_support::waitUntil([&] { return !run.isFlushScheduled(); }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return !Access::isFlushScheduled(run); }));
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].failures.size(), 1u);
 
     // A batch whose token went stale while it waited is not applied.
-    run.deliverFailure(token, a.id, QStringLiteral("y"));
+    Access::deliverFailure(run, token, a.id, QStringLiteral("y"));
     token = QUuid::createUuid();
-    run.flush();
+    Access::flush(run);
     EXPECT_EQ(batches.size(), 1u);
-    EXPECT_EQ(run.pendingCount(), 0u);
+    EXPECT_EQ(Access::pendingCount(run), 0u);
 }
 
 TEST_F(AnalysisRunTest, TheEnrichmentTakesWhatTheFirstLaneMeasuredAheadAndDecodesTheRest) {
@@ -317,14 +321,15 @@ TEST_F(AnalysisRunTest, TheEnrichmentTakesWhatTheFirstLaneMeasuredAheadAndDecode
         const std::lock_guard lock(savedMutex);
         saved.push_back(a);
     };
-    run.setSteps(steps);
+    Access::setSteps(run, steps);
 
     std::optional<std::vector<ImageAnalysis>> toEnrich;
-    run.runFacePass(token, list, [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
+    Access::runFacePass(run, token, list,
+                        [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
     ASSERT_TRUE(test_support::waitUntil([&] { return toEnrich.has_value(); }, 240000));
     EXPECT_EQ(measuredAhead->load(), 3);
     bool enrichedAll = false;
-    run.runEnrichment(token, *toEnrich, [&] { enrichedAll = true; });
+    Access::runEnrichment(run, token, *toEnrich, [&] { enrichedAll = true; });
     ASSERT_TRUE(test_support::waitUntil([&] { return enrichedAll; }, 240000));
 
     std::vector<ImageAnalysis> enriched;
@@ -348,11 +353,12 @@ TEST_F(AnalysisRunTest, TheEnrichmentTakesWhatTheFirstLaneMeasuredAheadAndDecode
 
     // A new stage 1 forgets what an earlier one measured: its photos are decoded again.
     toEnrich.reset();
-    run.runFacePass(token, {}, [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
+    Access::runFacePass(run, token, {},
+                        [&](std::vector<ImageAnalysis> fresh) { toEnrich = std::move(fresh); });
     ASSERT_TRUE(test_support::waitUntil([&] { return toEnrich.has_value(); }, 240000));
     enrichedAll = false;
     const int before = counters->enriched.load();
-    run.runEnrichment(token, {bareAnalysis(list[1])}, [&] { enrichedAll = true; });
+    Access::runEnrichment(run, token, {bareAnalysis(list[1])}, [&] { enrichedAll = true; });
     ASSERT_TRUE(test_support::waitUntil([&] { return enrichedAll; }, 240000));
     EXPECT_EQ(counters->enriched.load(), before + 1);
 }
@@ -375,7 +381,7 @@ TEST_F(AnalysisRunTest, CancelStopsEveryLaneInsideItsPhotoAndDeliversNothing) {
                 runUntilCancelled(*entered);
                 return {};
             };
-        run.setSteps(steps);
+        Access::setSteps(run, steps);
         const int savedBefore = counters->saved.load();
 
         const int photos = 40;  // more than lanes on any machine
@@ -384,26 +390,26 @@ TEST_F(AnalysisRunTest, CancelStopsEveryLaneInsideItsPhotoAndDeliversNothing) {
         if (enrichment) {
             std::vector<ImageAnalysis> list;
             for (const PhotoWork& w : works(photos)) list.push_back(bareAnalysis(w));
-            run.runEnrichment(token, list, [&] { done = true; });
+            Access::runEnrichment(run, token, list, [&] { done = true; });
         } else {
-            run.runFacePass(token, works(photos), [&](std::vector<ImageAnalysis>) { done = true; });
+            Access::runFacePass(run, token, works(photos), [&](std::vector<ImageAnalysis>) { done = true; });
         }
         ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == width; }, 240000));
 
         run.cancel();
-        run.waitForDone();  // returns only because every lane stopped inside its photo
+        Access::waitForDone(run);  // returns only because every lane stopped inside its photo
         settle();
         EXPECT_EQ(entered->load(), width);  // no photo was started after the cancel
         EXPECT_TRUE(batches.empty());
-        EXPECT_EQ(run.pendingCount(), 0u);
+        EXPECT_EQ(Access::pendingCount(run), 0u);
         EXPECT_FALSE(done);
         EXPECT_EQ(counters->saved.load(), savedBefore);  // no record for a photo stopped midway
     }
 
     // Work started after the cancel runs under a fresh flag.
-    run.setSteps(fakeSteps(counters));
+    Access::setSteps(run, fakeSteps(counters));
     bool done = false;
-    run.runFacePass(token, works(3), [&](std::vector<ImageAnalysis> fresh) {
+    Access::runFacePass(run, token, works(3), [&](std::vector<ImageAnalysis> fresh) {
         done = true;
         EXPECT_EQ(fresh.size(), 3u);
     });
@@ -418,14 +424,14 @@ TEST_F(AnalysisRunTest, ShutdownStopsTheLanesInsideTheirPhotoAndJoinsThem) {
         runUntilCancelled(*entered);
         return {};
     };
-    run.setSteps(steps);
+    Access::setSteps(run, steps);
     const int width = std::min(20, std::max(1, MachineCapacity::probe()));
     bool done = false;
-    run.runFacePass(token, works(20), [&](std::vector<ImageAnalysis>) { done = true; });
+    Access::runFacePass(run, token, works(20), [&](std::vector<ImageAnalysis>) { done = true; });
     ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == width; }, 240000));
 
     run.shutdown();
-    EXPECT_TRUE(run.isIdle());
+    EXPECT_TRUE(Access::isIdle(run));
     EXPECT_EQ(entered->load(), width);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -433,11 +439,11 @@ TEST_F(AnalysisRunTest, ShutdownStopsTheLanesInsideTheirPhotoAndJoinsThem) {
     EXPECT_FALSE(done);
 
     // A run that was shut down starts nothing.
-    run.setSteps(fakeSteps(counters));
-    run.runFacePass(token, works(2), [&](std::vector<ImageAnalysis>) { done = true; });
+    Access::setSteps(run, fakeSteps(counters));
+    Access::runFacePass(run, token, works(2), [&](std::vector<ImageAnalysis>) { done = true; });
     bool read = false;
-    run.readCaptureDates({QUrl::fromLocalFile(QStringLiteral("/f/a.jpg"))},
-                         [&](AnalysisRun::DatedUrls) { read = true; });
+    Access::readCaptureDates(run, {QUrl::fromLocalFile(QStringLiteral("/f/a.jpg"))},
+                             [&](AnalysisRun::DatedUrls) { read = true; });
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(counters->analysed.load(), 0);
@@ -471,18 +477,18 @@ TEST_F(AnalysisRunTest, TheModelsAreBuiltSideBySideOnceWhenAPhotoFirstNeedsAnaly
         a.url = url;
         return std::optional<ImageAnalysis>(a);
     };
-    run.setSteps(cached);
+    Access::setSteps(run, cached);
     bool done = false;
-    run.runFacePass(token, works(4), [&](std::vector<ImageAnalysis>) { done = true; });
+    Access::runFacePass(run, token, works(4), [&](std::vector<ImageAnalysis>) { done = true; });
     ASSERT_TRUE(test_support::waitUntil([&] { return done; }, 240000));
     settle();
     EXPECT_EQ(asked->load(), 0);
 
     // Photos to analyse, in two stages: the jobs run once, side by side.
-    run.setSteps(steps);
+    Access::setSteps(run, steps);
     for (int stage = 0; stage < 2; ++stage) {
         done = false;
-        run.runFacePass(token, works(6), [&](std::vector<ImageAnalysis>) { done = true; });
+        Access::runFacePass(run, token, works(6), [&](std::vector<ImageAnalysis>) { done = true; });
         ASSERT_TRUE(test_support::waitUntil([&] { return done; }, 240000));
     }
     ASSERT_TRUE(test_support::waitUntil([&] { return finished->load() == kJobs; }, 240000));
@@ -505,10 +511,10 @@ TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingA
         ++*left;
         return a;
     };
-    run.setSteps(steps);
+    Access::setSteps(run, steps);
     std::vector<ImageAnalysis> list;
     for (const PhotoWork& w : works(1)) list.push_back(bareAnalysis(w));
-    run.runEnrichment(token, list, [] {});
+    Access::runEnrichment(run, token, list, [] {});
     ASSERT_TRUE(test_support::waitUntil([&] { return entered->load() == 1; }, 240000));
 
     // The lane cannot finish before it is released: the bound always passes.
@@ -518,7 +524,7 @@ TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingA
 
     // Released after the shutdown: its record is not written.
     release->set();
-    run.waitForDone();
+    Access::waitForDone(run);
     EXPECT_EQ(left->load(), 1);
     EXPECT_EQ(counters->saved.load(), 0);
     QCoreApplication::sendPostedEvents();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_run_test_access.h"
 #include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/folder_scan.h"
@@ -210,7 +211,7 @@ TEST(AnalysisReportTest, FormatsDurationRateAndStageOne) {
         if (std::setlocale(LC_ALL, locale) == nullptr) continue;  // not installed here
         SCOPED_TRACE(locale);
         for (const Case& c : cases)
-            EXPECT_EQ(AnalysisRun::reportText(c.photos, c.elapsed, c.stage1, c.lanes),
+            EXPECT_EQ(AnalysisRunTestAccess::reportText(c.photos, c.elapsed, c.stage1, c.lanes),
                       QString::fromUtf8(c.text));
     }
     std::setlocale(LC_ALL, previous.c_str());

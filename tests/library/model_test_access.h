@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis_run_test_access.h"
 #include "library/analysis_run.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -89,14 +90,18 @@ struct LibraryModelTestAccess {
     static const AnalysisRun& run(const LibraryModel& model) { return *model.m_run; }
     // The per-photo steps of the next stages (a running stage keeps its own).
     static void setSteps(LibraryModel& model, PipelineSteps steps) {
-        model.m_run->setSteps(std::move(steps));
+        AnalysisRunTestAccess::setSteps(*model.m_run, std::move(steps));
     }
-    static bool isFlushScheduled(const LibraryModel& model) { return model.m_run->isFlushScheduled(); }
-    static std::size_t pendingCount(const LibraryModel& model) { return model.m_run->pendingCount(); }
-    static void flushPending(LibraryModel& model) { model.m_run->flush(); }
+    static bool isFlushScheduled(const LibraryModel& model) {
+        return AnalysisRunTestAccess::isFlushScheduled(*model.m_run);
+    }
+    static std::size_t pendingCount(const LibraryModel& model) {
+        return AnalysisRunTestAccess::pendingCount(*model.m_run);
+    }
+    static void flushPending(LibraryModel& model) { AnalysisRunTestAccess::flush(*model.m_run); }
     // As a stage-1 lane delivers a result taken from the cache (the flush applies it).
     static void deliverAnalysis(LibraryModel& model, const QUuid& id, const ImageAnalysis& analysis) {
-        model.m_run->deliverAnalysis(model.importToken(), id, analysis, false);
+        AnalysisRunTestAccess::deliverAnalysis(*model.m_run, model.importToken(), id, analysis, false);
     }
 
     // Waits until the model's pools are idle (every background step has
@@ -106,14 +111,14 @@ struct LibraryModelTestAccess {
     static void drain(LibraryModel& model) {
         for (int round = 0; round < 50; ++round) {
             model.m_tasks->waitForDone();
-            model.m_run->waitForDone();
+            AnalysisRunTestAccess::waitForDone(*model.m_run);
             model.m_organizer->waitForDone();
             model.m_settingsWriter->waitForDone();
             model.m_sessionWriter->waitForDone();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            if (model.m_tasks->isIdle() && model.m_run->isIdle() && model.m_organizer->isIdle() &&
-                model.m_settingsWriter->isIdle())
+            if (model.m_tasks->isIdle() && AnalysisRunTestAccess::isIdle(*model.m_run) &&
+                model.m_organizer->isIdle() && model.m_settingsWriter->isIdle())
                 return;
         }
     }

@@ -1,10 +1,16 @@
 // What the model tells about its rows: a mark names exactly its rows, a flush
-// only the rows it filled, organizing only the rows whose group or people
-// changed; the visible list is told only when it really changed; a new run
-// replaces the table. The window state stays apart from the folder.
+// only the rows it filled and the progress counts it moved, organizing only
+// the rows whose group or people changed; the visible list is told only when
+// it really changed; a new run replaces the table. The window state stays
+// apart from the folder.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "analysis_run_test_access.h"
+#include "library/analysis_run.h"
 #include "library/library_model.h"
 #include "library/workspace_state.h"
 #include "library_test_support.h"
@@ -97,6 +103,63 @@ TEST_F(RowSignalsTest, AFlushNamesOnlyTheRowsItFilled) {
     LibraryModelTestAccess::flushPending(model);  // p2 joins the filtered list
     EXPECT_EQ(library_test::visibleNames(model), (QStringList{"p1.jpg", "p2.jpg", "p5.jpg"}));
     EXPECT_EQ(signals.visible.count(), 2);
+}
+
+TEST_F(RowSignalsTest, AFlushTellsOnlyTheProgressCountsItMoved) {
+    using Access = AnalysisRunTestAccess;
+    AnalysisRun& run = LibraryModelTestAccess::run(model);
+    const QUuid token = model.importToken();
+    auto analysisOf = [&](const QUuid& id) {
+        ImageAnalysis a;
+        a.id = id;
+        return a;
+    };
+    const QUuid gone = QUuid::createUuid();  // a row no longer in the table
+    struct Case {
+        const char* name;
+        std::function<void()> deliver;
+        qint64 processed;  // the counts after the flush
+        qint64 enriched;
+    };
+    const std::vector<Case> cases{
+        {"stage 1 only",
+         [&] {
+             Access::deliverAnalysis(run, token, rows[0].id, analysisOf(rows[0].id), true);
+             Access::deliverFailure(run, token, rows[1].id, QStringLiteral("ilegível"));
+         },
+         2, 0},
+        {"enrichment only",
+         [&] {
+             Access::deliverEnriched(run, token, analysisOf(rows[0].id));
+             Access::deliverEnrichFailure(run, token, rows[1].id, QStringLiteral("ilegível"));
+         },
+         2, 2},
+        {"only rows no longer there",
+         [&] {
+             Access::deliverAnalysis(run, token, gone, analysisOf(gone), true);
+             Access::deliverEnriched(run, token, analysisOf(gone));
+         },
+         2, 2},
+        {"both stages",
+         [&] {
+             Access::deliverAnalysis(run, token, rows[2].id, analysisOf(rows[2].id), true);
+             Access::deliverEnriched(run, token, analysisOf(rows[3].id));
+         },
+         3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 processedBefore = model.processedCount();
+        const qint64 enrichedBefore = model.enrichedCount();
+        SignalCounter processed(&model, &LibraryModel::processedCountChanged);
+        SignalCounter enriched(&model, &LibraryModel::enrichedCountChanged);
+        c.deliver();
+        LibraryModelTestAccess::flushPending(model);
+        EXPECT_EQ(model.processedCount(), c.processed);
+        EXPECT_EQ(model.enrichedCount(), c.enriched);
+        EXPECT_EQ(processed.count(), c.processed != processedBefore ? 1 : 0);
+        EXPECT_EQ(enriched.count(), c.enriched != enrichedBefore ? 1 : 0);
+    }
 }
 
 TEST_F(RowSignalsTest, OrganizingNamesTheRowsWhoseGroupChanged) {

@@ -49,7 +49,7 @@ TEST(LandmarkCascade, FitsExactlyAsTheReferenceEvaluator) {
 
     // The face, boxes jittered around it as the face pass draws them, a box
     // reaching past the image's corner, a tiny box and one on background.
-    const std::vector<cv::Rect> boxes{{170, 95, 200, 200}, {162, 87, 216, 216}, {178, 103, 184, 184},
+    const std::vector<cv::Rect> boxes{{170, 95, 200, 200},  {162, 87, 216, 216}, {178, 103, 184, 184},
                                       {-60, -40, 200, 200}, {400, 500, 12, 12},  {20, 400, 120, 120}};
     const auto together = cascade->fitAll(image, boxes);
     ASSERT_EQ(together.size(), boxes.size());

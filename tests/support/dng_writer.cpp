@@ -63,7 +63,8 @@ bool writeRawIfd(TIFF* t, const DngLayout& layout) {
                 static_cast<uint16_t>(600 + bgr[channel] * 180);
         }
     // A file "without pixels" declares the full mosaic but stores only a few bytes of it.
-    const tmsize_t bytes = layout.truncatePixels ? 16 : static_cast<tmsize_t>(mosaic.size() * sizeof(uint16_t));
+    const tmsize_t bytes =
+        layout.truncatePixels ? 16 : static_cast<tmsize_t>(mosaic.size() * sizeof(uint16_t));
     if (TIFFWriteRawStrip(t, 0, mosaic.data(), bytes) != bytes) return false;
     return TIFFWriteDirectory(t) != 0;
 }

@@ -30,8 +30,10 @@ inline double rawFor(FeaturePrint::Kind kind, double distance) {
         const double raw = 0.5 * (low + high);
         const double angle = 2.0 * std::asin(raw / 2.0);
         const FeaturePrint other(kind, version, {float(std::cos(angle)), float(std::sin(angle))});
-        if (double(printDistance(origin, other).value_or(0.0f)) < distance) low = raw;
-        else high = raw;
+        if (double(printDistance(origin, other).value_or(0.0f)) < distance)
+            low = raw;
+        else
+            high = raw;
     }
     return 0.5 * (low + high);
 }
@@ -70,7 +72,11 @@ inline FeaturePrintPtr starFace(std::size_t centre, std::size_t arm, double dist
                                                 std::move(values));
 }
 
-inline double sceneAngle(double distance) { return angleFor(FeaturePrint::Kind::scene, distance); }
-inline double faceAngle(double distance) { return angleFor(FeaturePrint::Kind::face, distance); }
+inline double sceneAngle(double distance) {
+    return angleFor(FeaturePrint::Kind::scene, distance);
+}
+inline double faceAngle(double distance) {
+    return angleFor(FeaturePrint::Kind::face, distance);
+}
 
 }  // namespace fake_prints

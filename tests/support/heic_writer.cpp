@@ -82,8 +82,8 @@ bool writeHeic(const QString& path, const cv::Mat& upright, const HeicLayout& la
         options->image_orientation = static_cast<heif_orientation>(layout.orientation);
         if (heif_context_encode_image(ctx, image, encoder, options, &handle).code != heif_error_Ok) break;
         if (!layout.exif.isEmpty() && heif_context_add_exif_metadata(ctx, handle, layout.exif.constData(),
-                                                                   static_cast<int>(layout.exif.size()))
-                                            .code != heif_error_Ok)
+                                                                     static_cast<int>(layout.exif.size()))
+                                              .code != heif_error_Ok)
             break;
         ok = heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
     } while (false);

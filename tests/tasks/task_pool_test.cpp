@@ -1,13 +1,17 @@
 // The owned pool: what each kind of shutdown does with queued and running
-// work, work that throws, work that must start at once, and futures.
+// work, work that throws (and what it leaves in the log), work that must
+// start at once, and futures.
 
 #include <gtest/gtest.h>
 #include <QFuture>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
+#include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +26,39 @@ using namespace std::chrono_literals;
 using test_support::Signal;
 
 namespace {
+
+// The warnings logged, from any thread, while it lives.
+class LoggedWarnings {
+  public:
+    LoggedWarnings() {
+        const std::lock_guard lock(mutex());
+        lines().clear();
+        m_previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtWarningMsg) return;
+                const std::lock_guard lock(mutex());
+                lines().append(text);
+            });
+    }
+    ~LoggedWarnings() { qInstallMessageHandler(m_previous); }
+    LoggedWarnings(const LoggedWarnings&) = delete;
+    LoggedWarnings& operator=(const LoggedWarnings&) = delete;
+    QStringList taken() const {
+        const std::lock_guard lock(mutex());
+        return lines();
+    }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
 
 // A one-thread pool whose thread is held inside a first piece of work until
 // release(); work queued meanwhile records the order it ran in.
@@ -135,6 +172,41 @@ TEST(TaskPoolTest, WorkThatThrowsEndsNothingAndItsDeliveryCarriesNoResult) {
     pool.start([&after] { after = true; });
     pool.waitForDone();
     EXPECT_TRUE(after);
+}
+
+TEST(TaskPoolTest, WorkWithoutADeliveryThatThrowsLeavesOneWarningNamingTheException) {
+    struct Case {
+        const char* name;
+        bool tryStart;
+        std::function<void()> work;
+        const char* logged;  // part of the one warning
+    };
+    const std::vector<Case> cases{
+        {"a std::exception from start()", false, [] { throw std::runtime_error("pasta sumiu"); },
+         "pasta sumiu"},
+        {"a std::exception from tryStart()", true, [] { throw std::length_error("grande demais"); },
+         "grande demais"},
+        {"anything else", false, [] { throw 42; }, "no std::exception"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskPool pool(1);
+        const LoggedWarnings warnings;
+        if (c.tryStart)
+            ASSERT_TRUE(pool.tryStart(c.work));
+        else
+            pool.start(c.work);
+        pool.waitForDone();
+        const QStringList lines = warnings.taken();
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.logged))) << lines[0].toStdString();
+
+        // The pool goes on taking work.
+        std::atomic<bool> after{false};
+        pool.start([&after] { after = true; });
+        pool.waitForDone();
+        EXPECT_TRUE(after);
+    }
 }
 
 TEST(TaskPoolTest, TryStartRunsAtOnceOrNotAtAll) {

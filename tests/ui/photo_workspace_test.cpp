@@ -11,6 +11,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -170,7 +171,7 @@ TEST_F(PhotoWorkspaceTest, ChipsMarkTheShownPhotoAndOnlyLimparMovesOn) {
 
     QTest::mouseClick(loupeLayout().actionBar()->chip(5), Qt::LeftButton);  // automatic advance
     EXPECT_FALSE(model.autoAdvance());
-    EXPECT_FALSE(Preferences::shared().autoAdvance());
+    EXPECT_FALSE(QSettings().value(QStringLiteral("autoAdvance")).toBool());  // the stored preference
     EXPECT_FALSE(loupeLayout().actionBar()->chip(5)->isActive());
     model.setSelection(rows[2].id);
     QTest::mouseClick(loupeLayout().actionBar()->chip(2), Qt::LeftButton);

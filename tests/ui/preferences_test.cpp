@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "library/ai_preselection.h"
 #include "ui/kit/preferences.h"
 
 namespace {
@@ -18,14 +17,10 @@ class PreferencesTest : public ::testing::Test {
 
 TEST_F(PreferencesTest, DefaultsWhenNothingIsStored) {
     Preferences prefs;
-    EXPECT_FALSE(prefs.autoAdvance());
-    EXPECT_TRUE(prefs.recentFolders().isEmpty());
-    EXPECT_EQ(prefs.aiPreselectOptions(), AIPreselectOptions::defaults());
     EXPECT_FALSE(prefs.verdictShowsDetails());
     EXPECT_EQ(prefs.gridThumbSize(), 190);
     EXPECT_TRUE(prefs.compareZoomFaces());
     EXPECT_FALSE(prefs.settingsShowAdvanced());
-    EXPECT_FALSE(prefs.lightroomPluginNotified());
     EXPECT_FALSE(prefs.checksForUpdatesAutomatically());
     EXPECT_FALSE(prefs.lastUpdateCheckDate().has_value());
 }
@@ -39,10 +34,6 @@ TEST_F(PreferencesTest, SaysWhichKeyChangedOnlyWhenTheValueChanges) {
     prefs.setGridThumbSize(250);
     prefs.setGridThumbSize(250);
     prefs.setSettingsShowAdvanced(true);
-    AIPreselectOptions options;
-    options.requireSmile = true;
-    prefs.setAIPreselectOptions(options);
-    prefs.setAIPreselectOptions(options);
     const QDateTime when = QDateTime::fromString(QStringLiteral("2024-05-01T10:00:00Z"), Qt::ISODate);
     prefs.setLastUpdateCheckDate(when);
     prefs.setLastUpdateCheckDate(when);
@@ -50,14 +41,12 @@ TEST_F(PreferencesTest, SaysWhichKeyChangedOnlyWhenTheValueChanges) {
     QStringList keys;
     for (const auto& args : changed) keys << args.at(0).toString();
     EXPECT_EQ(keys, (QStringList{PreferenceKey::verdictShowsDetails, PreferenceKey::gridThumbSize,
-                                 PreferenceKey::settingsShowAdvanced, PreferenceKey::aiPreselectOptions,
-                                 PreferenceKey::updatesLastCheckDate}));
+                                 PreferenceKey::settingsShowAdvanced, PreferenceKey::updatesLastCheckDate}));
 
     // Another object reads what this one wrote.
     Preferences other;
     EXPECT_TRUE(other.verdictShowsDetails());
     EXPECT_EQ(other.gridThumbSize(), 250);
-    EXPECT_TRUE(other.aiPreselectOptions().requireSmile);
     EXPECT_EQ(other.lastUpdateCheckDate(), when);
 }
 
@@ -101,10 +90,6 @@ TEST_F(PreferencesTest, HandEditedValuesFallBackOrAreKeptInRange) {
 
     QSettings().setValue(PreferenceKey::updatesLastCheckDate, QStringLiteral("ontem"));
     EXPECT_FALSE(prefs.lastUpdateCheckDate().has_value());
-    QSettings().setValue(PreferenceKey::aiPreselectOptions, QByteArray("{not json"));
-    EXPECT_EQ(prefs.aiPreselectOptions(), AIPreselectOptions::defaults());
-    QSettings().setValue(PreferenceKey::recentFolders, QStringLiteral("/fotos/casamento"));
-    EXPECT_EQ(prefs.recentFolders(), QStringList{QStringLiteral("/fotos/casamento")});
 }
 
 TEST_F(PreferencesTest, OutOfRangeWritesAreKeptInRangeAndNonNumbersIgnored) {
@@ -120,7 +105,6 @@ TEST_F(PreferencesTest, ClearingRecentFoldersRemovesTheKey) {
                          QStringList{QStringLiteral("/a"), QStringLiteral("/b")});
     Preferences prefs;
     QSignalSpy changed(&prefs, &Preferences::changed);
-    EXPECT_EQ(prefs.recentFolders().size(), 2);
     prefs.clearRecentFolders();
     prefs.clearRecentFolders();
     EXPECT_FALSE(QSettings().contains(PreferenceKey::recentFolders));

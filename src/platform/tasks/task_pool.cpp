@@ -1,6 +1,8 @@
 #include "platform/tasks/task_pool.h"
 
+#include <QtGlobal>
 #include <algorithm>
+#include <exception>
 
 TaskPool::TaskPool(int maxThreads, QThread::Priority priority) {
     m_pool.setMaxThreadCount(std::max(1, maxThreads));
@@ -37,4 +39,14 @@ void TaskPool::waitForDone() {
 
 void TaskPool::setMaxThreads(int count) {
     m_pool.setMaxThreadCount(std::max(1, count));
+}
+
+void TaskPool::logEscaped(std::exception_ptr error) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qWarning("TaskPool: a piece of work ended with an exception: %s", e.what());
+    } catch (...) {
+        qWarning("TaskPool: a piece of work ended with an exception that is no std::exception");
+    }
 }

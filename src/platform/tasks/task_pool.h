@@ -15,8 +15,9 @@
 // end first, since the destructor waits.
 //
 // Errors: an exception that escapes a work function is caught on the worker;
-// a delivery then carries no result. Nothing that runs on the pool can end
-// the process.
+// a delivery then carries no result, and work without a delivery (start(),
+// tryStart()) leaves one warning in the log, with the exception's what().
+// Nothing that runs on the pool can end the process.
 
 #include <QFuture>
 #include <QMetaObject>
@@ -26,6 +27,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,8 +64,8 @@ class TaskPool {
         });
     }
 
-    // Any thread. Runs work() on the pool; an exception it throws is
-    // swallowed. Does nothing after shutdown().
+    // Any thread. Runs work() on the pool; an exception it throws is logged
+    // (see Errors) and goes no further. Does nothing after shutdown().
     template <class Work>
     void start(Work work) {
         const std::lock_guard lock(m_gate);
@@ -137,9 +139,12 @@ class TaskPool {
             try {
                 work();
             } catch (...) {
+                logEscaped(std::current_exception());
             }
         };
     }
+    // One warning naming the exception that ended a piece of work.
+    static void logEscaped(std::exception_ptr error) noexcept;
     // Closes the pool to new work and drops the queued work when told.
     void close(Queued queued);
 

@@ -305,12 +305,6 @@ QString CompareCard::scoreText() const {
     return m_score->isHidden() ? QString() : m_score->text();
 }
 
-QStringList CompareCard::checkTexts() const {
-    QStringList texts;
-    for (const QLabel* label : m_checks->findChildren<QLabel*>()) texts << label->text();
-    return texts;
-}
-
 bool CompareCard::showsCropsRow() const {
     return !m_cropRow->isHidden();
 }

@@ -62,7 +62,6 @@ class CompareCard final : public QWidget {
     QString chooseTitle() const;
     QString badgeLabel() const;
     QString scoreText() const;
-    QStringList checkTexts() const;
     bool showsCropsRow() const;
     // The image the photo area shows now: the preview, else the cached
     // thumbnail, else the placeholder.

@@ -397,10 +397,6 @@ QString SummaryCard::headerText() const {
     return m_header->fullText();
 }
 
-QString SummaryCard::readyText() const {
-    return m_ready->text();
-}
-
 void SummaryCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

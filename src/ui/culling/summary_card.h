@@ -33,7 +33,6 @@ class SummaryCard final : public QWidget {
     bool showsActions() const { return m_showsActions; }
     QAbstractButton* button(const QString& text) const;
     QString headerText() const;
-    QString readyText() const;
 
     // The card as the clipboard gets it; null when it cannot be rendered.
     static QImage renderImage(const CullingServices& services);

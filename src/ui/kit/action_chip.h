@@ -64,7 +64,6 @@ class ActionChip : public QAbstractButton {
 
     // The action run by a click anywhere on the chip; none makes the chip static.
     void setAction(std::function<void()> action);
-    bool hasAction() const { return static_cast<bool>(m_action); }
 
     QSize sizeHint() const override;
 

@@ -17,14 +17,6 @@ BrandMark::BrandMark(qreal size, QWidget* parent) : QWidget(parent), m_size(size
     updateShadow();
 }
 
-void BrandMark::setMarkSize(qreal size) {
-    if (size == m_size) return;
-    m_size = size;
-    updateShadow();
-    updateGeometry();
-    update();
-}
-
 QSize BrandMark::sizeHint() const {
     const int side = static_cast<int>(std::ceil(m_size));
     return {side, side};

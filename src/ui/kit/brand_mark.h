@@ -11,9 +11,6 @@ class BrandMark : public QWidget {
   public:
     explicit BrandMark(qreal size, QWidget* parent = nullptr);
 
-    qreal markSize() const { return m_size; }
-    void setMarkSize(qreal size);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -12,10 +12,7 @@
 
 BrandWelcome::BrandWelcome(bool compact, const QString& message, const std::optional<QString>& actionTitle,
                            std::function<void()> action, QWidget* parent)
-    : QWidget(parent),
-      m_compact(compact),
-      m_mark(new BrandMark(compact ? 56 : 88)),
-      m_message(new QLabel(message)) {
+    : QWidget(parent), m_mark(new BrandMark(compact ? 56 : 88)), m_message(new QLabel(message)) {
     const int padding = compact ? 16 : 28;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(padding, padding, padding, padding);

@@ -20,7 +20,6 @@ class BrandWelcome : public QWidget {
                  const std::optional<QString>& actionTitle = std::nullopt, std::function<void()> action = {},
                  QWidget* parent = nullptr);
 
-    bool isCompact() const { return m_compact; }
     QString message() const;
     void setMessage(const QString& message);
 
@@ -34,7 +33,6 @@ class BrandWelcome : public QWidget {
     static int maximumContentWidth(bool compact) { return compact ? 260 : 400; }
 
   private:
-    bool m_compact;
     BrandMark* m_mark;
     QLabel* m_message;
     QPushButton* m_button = nullptr;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/ai_preselection.h"
-
 namespace {
 
 // A stored boolean: a real bool, or the text an INI file keeps ("true",
@@ -46,38 +44,10 @@ void Preferences::writeBool(const QString& key, bool value, bool current) {
     if (value != current) Q_EMIT changed(key);
 }
 
-bool Preferences::autoAdvance() const {
-    return readBool(PreferenceKey::autoAdvance, false);
-}
-void Preferences::setAutoAdvance(bool value) {
-    writeBool(PreferenceKey::autoAdvance, value, autoAdvance());
-}
-
-QStringList Preferences::recentFolders() const {
-    const QVariant value = QSettings().value(PreferenceKey::recentFolders);
-    QStringList folders;
-    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList)
-        folders = value.toStringList();
-    else if (value.typeId() == QMetaType::QString)
-        folders = QStringList{value.toString()};
-    folders.removeAll(QString());
-    return folders;
-}
-
 void Preferences::clearRecentFolders() {
     const bool had = QSettings().contains(PreferenceKey::recentFolders);
     QSettings().remove(PreferenceKey::recentFolders);
     if (had) Q_EMIT changed(PreferenceKey::recentFolders);
-}
-
-AIPreselectOptions Preferences::aiPreselectOptions() const {
-    return AIPreselectOptions::load();
-}
-
-void Preferences::setAIPreselectOptions(const AIPreselectOptions& options) {
-    const AIPreselectOptions current = aiPreselectOptions();
-    AIPreselectOptions::save(options);
-    if (!(aiPreselectOptions() == current)) Q_EMIT changed(PreferenceKey::aiPreselectOptions);
 }
 
 bool Preferences::verdictShowsDetails() const {
@@ -111,13 +81,6 @@ bool Preferences::settingsShowAdvanced() const {
 }
 void Preferences::setSettingsShowAdvanced(bool value) {
     writeBool(PreferenceKey::settingsShowAdvanced, value, settingsShowAdvanced());
-}
-
-bool Preferences::lightroomPluginNotified() const {
-    return readBool(PreferenceKey::lightroomPluginNotified, false);
-}
-void Preferences::setLightroomPluginNotified(bool value) {
-    writeBool(PreferenceKey::lightroomPluginNotified, value, lightroomPluginNotified());
 }
 
 bool Preferences::checksForUpdatesAutomatically() const {

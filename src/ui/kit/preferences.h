@@ -9,29 +9,23 @@
 // missing key, a wrong type or a value out of range: it gives the key's default
 // (or the nearest value in range where a range is defined) and never fails.
 //
-// "autoAdvance", "recentFolders", "aiPreselectOptions" and
-// "lightroomPlugin.v1_1.notified" are written by the library model too, which
-// announces its own changes through its own signals; changed() covers only
-// writes made through this object.
+// "recentFolders" is read and written by the library model, which announces
+// its own changes through its own signals; changed() covers only writes made
+// through this object.
 //
 // One object per process (shared()); main thread only.
 
 #include <QDateTime>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <optional>
 
-struct AIPreselectOptions;
-
 namespace PreferenceKey {
-inline const QString autoAdvance = QStringLiteral("autoAdvance");
 inline const QString recentFolders = QStringLiteral("recentFolders");
-inline const QString aiPreselectOptions = QStringLiteral("aiPreselectOptions");
 inline const QString verdictShowsDetails = QStringLiteral("verdictShowsDetails");
 inline const QString gridThumbSize = QStringLiteral("gridThumbSize");
 inline const QString compareZoomFaces = QStringLiteral("compareZoomFaces");
 inline const QString settingsShowAdvanced = QStringLiteral("settings.showAdvanced");
-inline const QString lightroomPluginNotified = QStringLiteral("lightroomPlugin.v1_1.notified");
 inline const QString updatesCheckAutomatically = QStringLiteral("updates.checkAutomatically");
 inline const QString updatesLastCheckDate = QStringLiteral("updates.lastCheckDate");
 }  // namespace PreferenceKey
@@ -44,18 +38,9 @@ class Preferences : public QObject {
 
     explicit Preferences(QObject* parent = nullptr);
 
-    // Automatic advance after a mark (default false).
-    bool autoAdvance() const;
-    void setAutoAdvance(bool value);
-
-    // Recently opened folders, most recent first, as stored paths.
-    QStringList recentFolders() const;
-    // Removes the key, so the next launch starts with an empty list too.
+    // Removes the recently opened folders, so the next launch starts with an
+    // empty list too.
     void clearRecentFolders();
-
-    // The AI pre-selection switches (their defaults when nothing readable is stored).
-    AIPreselectOptions aiPreselectOptions() const;
-    void setAIPreselectOptions(const AIPreselectOptions& options);
 
     // The verdict panel's "Detalhes técnicos" section is open (default false).
     bool verdictShowsDetails() const;
@@ -75,10 +60,6 @@ class Preferences : public QObject {
     // The settings window offers all its sections (default false).
     bool settingsShowAdvanced() const;
     void setSettingsShowAdvanced(bool value);
-
-    // The notice about restarting Lightroom after the plugin update was shown (default false).
-    bool lightroomPluginNotified() const;
-    void setLightroomPluginNotified(bool value);
 
     // The update service checks once a day by itself (default false).
     bool checksForUpdatesAutomatically() const;

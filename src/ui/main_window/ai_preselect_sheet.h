@@ -29,7 +29,6 @@ class AIPreselectSheet : public QDialog {
     // The parts, for tests.
     QString statusLine() const;
     QPushButton* runButton() const { return m_run; }
-    QPushButton* cancelButton() const { return m_cancel; }
     QCheckBox* checkBox(const QString& label) const;
     QSlider* slider() const { return m_slider; }
     QString minScoreText() const;

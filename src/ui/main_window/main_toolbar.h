@@ -44,7 +44,6 @@ class MainToolbar : public QWidget {
     FramedButton* aiButton() const { return m_ai; }
     FramedButton* lightroomButton() const { return m_lightroom; }
     QString lightroomCountText() const;
-    FramedButton* menuButton() const { return m_menuButton; }
     QMenu* menu() const { return m_menu; }
     ModeSwitch* modeSwitch() const { return m_modeSwitch; }
 

@@ -30,7 +30,6 @@ class SettingsForm : public QWidget {
     void refresh();
 
     // The measuring-positions field while the eye section shows it.
-    QLineEdit* samplesField() const { return m_samples; }
 
     static constexpr int kRowSpacing = 18;
 

@@ -34,11 +34,6 @@ class LoupeControls final : public QWidget {
 
     QSize sizeHint() const override;
 
-    QPushButton* zoomOutButton() const { return m_zoomOut; }
-    QPushButton* zoomInButton() const { return m_zoomIn; }
-    QPushButton* fitButton() const { return m_fit; }
-    QPushButton* faceButton() const { return m_face; }
-    ToggleSwitch* boxesSwitch() const { return m_boxes; }
     QSlider* slider() const { return m_slider; }
     QString percentText() const;
 

@@ -236,7 +236,6 @@ void PhotoLoupe::paintEvent(QPaintEvent*) {
     const Shown shown = shownImage();
     if (shown.image.cacheKey() != m_lastImageKey) {
         m_lastImageKey = shown.image.cacheKey();
-        ++m_imageChanges;
         Q_EMIT imageShown();
     }
     const QRectF fitted = LoupeGeometry::fittedRect(shown.image.size(), size());

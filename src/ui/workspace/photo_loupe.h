@@ -56,21 +56,17 @@ class PhotoLoupe final : public QWidget {
     const LoupeZoom& zoom() const { return m_zoom; }
     // The scale and offset on screen (they trail the zoom while animating).
     double displayedScale() const { return m_displayScale; }
-    QPointF displayedOffset() const { return m_displayOffset; }
 
     // What is drawn for the photo now.
     enum class Source { preview, thumbnail, placeholder };
     Source source() const;
     // The URL of the preview held, if any (it always belongs to the photo shown).
     std::optional<QUrl> previewUrl() const;
-    // Increases each time a different image of the current photo is drawn.
-    int imageChanges() const { return m_imageChanges; }
 
     // The rectangle the photo is drawn in, and a face's box on screen.
     QRectF photoRect() const;
     std::optional<QRectF> faceBoxOnScreen(const QUuid& faceID) const;
 
-    LoupeCard* namePill() const { return m_pill; }
     LoupeCard* infoPanel() const { return m_info; }
     LoupeControls* controls() const { return m_controls; }
     LoupeGroupNote* groupNote() const { return m_note; }
@@ -136,7 +132,6 @@ class PhotoLoupe final : public QWidget {
     QUrl m_previewUrl;
     PreviewLoad* m_previewLoad = new PreviewLoad(m_services.previews, this);
     qint64 m_lastImageKey = 0;
-    int m_imageChanges = 0;
 
     struct PixmapCache {
         qint64 imageKey = 0;

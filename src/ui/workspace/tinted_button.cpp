@@ -23,12 +23,6 @@ TintedButton::TintedButton(const QString& text, const QColor& tint, QWidget* par
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void TintedButton::setTint(const QColor& tint) {
-    if (m_tint == tint) return;
-    m_tint = tint;
-    update();
-}
-
 QSize TintedButton::sizeHint() const {
     const QFontMetricsF metrics(buttonFont());
     return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 24)),

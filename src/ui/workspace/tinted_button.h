@@ -13,7 +13,6 @@ class TintedButton final : public QAbstractButton {
     TintedButton(const QString& text, const QColor& tint, QWidget* parent = nullptr);
 
     QColor tint() const { return m_tint; }
-    void setTint(const QColor& tint);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
