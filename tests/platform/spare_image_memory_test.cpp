@@ -259,3 +259,64 @@ TEST(SpareImageMemory, PreparingWhileImagesComeAndGoNeverSharesABlock) {
     EXPECT_LE(imaging::spareBlockBytes(), imaging::kSpareBlockMaxBytes);
     imaging::releaseSpareBlocks();
 }
+
+// What a decode takes from the spares, read from the file's header: the blocks a decode then
+// leaves spare, and, prepared ahead, the blocks it takes instead of mapping its own.
+TEST(SpareImageMemory, TheSpareMemoryOfADecodeIsReadFromTheHeaderAndPreparedAhead) {
+    constexpr int kWidth = 4096, kHeight = 3072;  // 36 MiB rendered
+    constexpr std::size_t kFullBytes = std::size_t{kWidth} * kHeight * 3;
+    QTemporaryDir dir;
+    const QByteArray jpeg = test_support::encodeImage(test_support::quadrantPattern(kWidth, kHeight), "jpg");
+    struct Case {
+        const char* name;
+        const char* format;
+        int orientation;  // 0: no EXIF
+        int bound;
+        int blocks;  // held at once by the decode, of kFullBytes each
+    };
+    const Case cases[] = {
+        {"full size", "jpg", 0, 0, 1},
+        {"full size, turned", "jpg", 6, 0, 2},
+        {"full size, transposed", "jpg", 7, 0, 3},
+        {"a bound above the photo's size", "jpg", 0, 8000, 1},
+        {"a bound between half and full size: rows shrunk as they come", "jpg", 0, 2200, 0},
+        {"a bound that half the size meets", "jpg", 0, 2048, 0},
+        {"the analysis size, turned", "jpg", 6, 1600, 0},
+        {"not a JPEG", "png", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes =
+            QByteArray(c.format) == "jpg"
+                ? jpeg
+                : test_support::encodeImage(test_support::quadrantPattern(kWidth, kHeight), c.format);
+        if (c.orientation != 0)
+            bytes = test_support::withExifSegment(
+                bytes, test_support::tiffWithOrientation(cv::Mat(), {c.orientation, 3, false}));
+        const QString file = dir.filePath(QStringLiteral("photo.") + QLatin1String(c.format));
+        ASSERT_TRUE(test_support::writeBytes(file, bytes));
+
+        const imaging::SpareMemoryNeed need = imaging::spareMemoryOfDecode(file, c.bound);
+        EXPECT_EQ(need.count, c.blocks);
+        EXPECT_EQ(need.bytes, c.blocks > 0 ? kFullBytes : 0);
+        const int kept = std::min(c.blocks, imaging::kMaxSpareBlocks);
+
+        imaging::releaseSpareBlocks();
+        ASSERT_TRUE(imaging::decodeImage(file, c.bound).ok());
+        EXPECT_EQ(imaging::spareBlockCount(), kept);
+
+        imaging::releaseSpareBlocks();
+        imaging::prepareSpareBlocks(need.bytes, need.count);
+        EXPECT_EQ(imaging::spareBlockCount(), kept);
+        {
+            const imaging::ImageResult held = imaging::decodeImage(file, c.bound);
+            ASSERT_TRUE(held.ok());
+            // Every prepared block was taken; those the decode gave back are spare again.
+            EXPECT_EQ(imaging::spareBlockCount(),
+                      std::min(std::max(c.blocks - 1, 0), imaging::kMaxSpareBlocks));
+        }
+        EXPECT_EQ(imaging::spareBlockCount(), kept);
+    }
+    imaging::releaseSpareBlocks();
+    EXPECT_EQ(imaging::spareMemoryOfDecode(dir.filePath(QStringLiteral("missing.jpg")), 0).count, 0);
+}
