@@ -103,9 +103,9 @@ class LibraryModel final : public QObject {
     using UndoEntry = QHash<QUuid, PhotoMarks>;
     using FilterCounts = ::FilterCounts;
 
-    // Reads the preference "autoAdvance" and the recent folders, and sets the
-    // vision libraries' thread counts for lane-parallel analysis (once per
-    // process). Main thread.
+    // Reads the preference "autoAdvance" and the recent folders. Main thread.
+    // The program configures the vision libraries before (see
+    // PhotoAnalyzer::configureVisionLibraries).
     explicit LibraryModel(QObject* parent = nullptr);
     // shutdown(), then the model goes.
     ~LibraryModel() override;
