@@ -27,7 +27,7 @@
 #include "degraded_copies.h"
 #include "platform/imaging/image_decoder.h"
 #include "platform/vision/face_detector.h"
-#include "platform/vision/vision_libraries.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void summary(const char* name, const Group& g, bool people) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    configureVisionLibraries();
+    configureBenchVisionLibraries(1);  // one photo at a time
     std::vector<QString> people, animals;
     bool degraded = false;
     std::vector<QString>* target = nullptr;

@@ -11,6 +11,16 @@
 // Runs alternate djpeg, held, ours; each line gives the median wall time of
 // each and the ratios of ours to both.
 //
+// Then the first full-size decode of a process, each run in a fresh process
+// of this program (after a 1/8 decode of the same file, so that the code and
+// the file are warm and only the memory of the full-size image is new): with
+// no spare memory, with the spare memory prepared ahead (imaging::
+// prepareSpareBlocks for what imaging::spareMemoryOfDecode says, finished
+// before the decode asks, as a run's start does ahead of its first photo), and
+// with the preparation started at the same moment as the decode (which then
+// waits for the block being prepared). Runs alternate djpeg and the three; the
+// "held" column is empty there.
+//
 //   decode_vs_djpeg [RUNS] [DIR]    (RUNS = 7 unless said; djpeg from PATH)
 //
 // With DIR, its .jpg files are decoded in turn (e.g. from make-camera-jpegs);
@@ -19,6 +29,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +40,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -38,6 +51,7 @@
 #include "bench_text.h"
 #include "camera_jpeg.h"
 #include "platform/imaging/image_decoder.h"
+#include "platform/imaging/spare_image_memory.h"
 
 extern char** environ;
 
@@ -104,6 +118,56 @@ double runOurs(const QString& file, int maxLongSide, int expectLongSide) {
     return took;
 }
 
+// How a child process meets its first full-size decode.
+enum class FirstDecode { unprepared, preparedAhead, preparedAlongside };
+constexpr const char* kFirstDecodeModes[] = {"unprepared", "ahead", "alongside"};
+
+// In a child process: the first full-size decode of `file`, prepared as `mode` says. Prints its
+// wall time in seconds; the exit status says whether it decoded.
+int firstDecodeChild(const QString& file, FirstDecode mode) {
+    if (!imaging::decodeImage(file, 1).ok()) return 1;  // code and file warm, no large image yet
+    const imaging::SpareMemoryNeed need = imaging::spareMemoryOfDecode(file, 0);
+    std::thread preparing;
+    if (mode == FirstDecode::preparedAhead) {
+        imaging::prepareSpareBlocks(need.bytes, need.count);
+    } else if (mode == FirstDecode::preparedAlongside) {
+        preparing = std::thread([need] { imaging::prepareSpareBlocks(need.bytes, need.count); });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = imaging::decodeImage(file, 0).ok();
+    const double took = seconds(start);
+    if (preparing.joinable()) preparing.join();
+    std::printf("%.6f\n", took);
+    return ok ? 0 : 1;
+}
+
+// One first decode in a fresh process of this program; negative when it failed.
+double runFirstDecode(const std::string& self, const std::string& file, FirstDecode mode) {
+    std::vector<std::string> args{self, "--first-decode", kFirstDecodeModes[int(mode)], file};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t got; spawned && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(got));
+    ::close(out[0]);
+    int status = 0;
+    if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return QByteArray::fromStdString(text).trimmed().toDouble();
+}
+
 QByteArray loadText() {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly)) return "?";
@@ -113,6 +177,13 @@ QByteArray loadText() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--first-decode") == 0) {
+        QCoreApplication app(argc, argv);
+        for (int m = 0; m < 3; ++m)
+            if (std::strcmp(argv[2], kFirstDecodeModes[m]) == 0)
+                return firstDecodeChild(QString::fromLocal8Bit(argv[3]), FirstDecode(m));
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QString djpegPath = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
@@ -183,6 +254,35 @@ int main(int argc, char** argv) {
         std::printf("%-22s %9s %9s %9s %8s %8s\n", c.name, fixed(a * 1000, 1).constData(),
                     fixed(h * 1000, 1).constData(), fixed(b * 1000, 1).constData(),
                     fixed(b / a, 2).constData(), fixed(b / h, 2).constData());
+    }
+
+    // The first full-size decode of a process, against djpeg's full-size run.
+    const std::string self = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    struct FirstCase {
+        const char* name;
+        FirstDecode mode;
+    };
+    const FirstCase firsts[] = {{"first, unprepared", FirstDecode::unprepared},
+                                {"first, prepared ahead", FirstDecode::preparedAhead},
+                                {"first, prepared along", FirstDecode::preparedAlongside}};
+    std::vector<double> theirs;
+    std::vector<std::vector<double>> first(std::size(firsts));
+    for (int r = 0; r < runs; ++r) {
+        const std::size_t f = std::size_t(r) % natives.size();
+        theirs.push_back(runDjpeg(djpeg, 8, natives[f]));
+        for (std::size_t c = 0; c < std::size(firsts); ++c)
+            first[c].push_back(runFirstDecode(self, natives[f], firsts[c].mode));
+    }
+    const bool djpegRan = *std::min_element(theirs.begin(), theirs.end()) >= 0;
+    for (std::size_t c = 0; c < std::size(firsts); ++c) {
+        if (!djpegRan || *std::min_element(first[c].begin(), first[c].end()) < 0) {
+            std::printf("%-22s failed\n", firsts[c].name);
+            ++failures;
+            continue;
+        }
+        const double a = median(theirs), b = median(first[c]);
+        std::printf("%-22s %9s %9s %9s %8s %8s\n", firsts[c].name, fixed(a * 1000, 1).constData(), "-",
+                    fixed(b * 1000, 1).constData(), fixed(b / a, 2).constData(), "-");
     }
     std::printf("load average after: %s\n", loadText().constData());
     return failures == 0 ? 0 : 1;

@@ -40,6 +40,7 @@
 #include "bench_fixtures.h"
 #include "face_accuracy_scoring.h"
 #include "platform/imaging/image_decoder.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ void print(const QString& line) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
 }
 
-// Analyses every path on four threads; a photo that fails gets an empty analysis.
+constexpr int kThreads = 4;
+
+// Analyses every path on kThreads threads; a photo that fails gets an empty analysis.
 std::vector<ImageAnalysis> analyzeAll(const QStringList& paths) {
     std::vector<ImageAnalysis> results(std::size_t(paths.size()));
     std::atomic<int> next{0};
@@ -69,7 +72,7 @@ std::vector<ImageAnalysis> analyzeAll(const QStringList& paths) {
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(work);
     for (std::thread& t : threads) t.join();
     return results;
 }
@@ -190,7 +193,7 @@ int sheets(const QString& outDir, const QStringList& args) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries(kThreads);
     QStringList args = app.arguments().mid(1);
     if (!takeConfigOption("face-accuracy", args)) return 2;
     if (args.value(0) == QLatin1String("--sheets") && args.size() >= 3) return sheets(args[1], args.mid(2));

@@ -19,6 +19,7 @@
 #include "analysis/face_metrics.h"
 #include "analysis/photo_analyzer.h"
 #include "bench_fixtures.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ BENCHMARK(Analyze)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MeasureProc
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -38,7 +38,7 @@
 #include "platform/imaging/image_decoder.h"
 #include "platform/vision/face_capture_quality.h"
 #include "platform/vision/face_detector.h"
-#include "platform/vision/vision_libraries.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -161,7 +161,8 @@ struct Cell {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    configureVisionLibraries();
+    const int threads = std::max(1, QThread::idealThreadCount() - 1);
+    configureBenchVisionLibraries(threads);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool verbose = args.removeAll(QStringLiteral("--faces")) > 0;
     const std::vector<QString> files = collect(args);
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     std::atomic<int> seeds{0};
 
     QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    pool.setMaxThreadCount(threads);
     for (const QString& file : files) {
         pool.start([&, file] {
             const imaging::ImageResult decoded = imaging::decodeImage(file, 1600);

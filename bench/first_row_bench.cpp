@@ -28,6 +28,7 @@
 #include "library/library_model.h"
 #include "library/pipeline_steps.h"
 #include "model_test_access.h"
+#include "vision_threads.h"
 
 int main(int argc, char** argv) {
     const bool serial = argc == 3 && std::strcmp(argv[1], "--serial") == 0;
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         ::setenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)).constData(),
                  1);
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries();
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
 
     LibraryModel model;

@@ -30,6 +30,7 @@
 #include "bench_fixtures.h"
 #include "bench_text.h"
 #include "focus_trial.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
                 if (std::find(from.begin(), from.end(), photos[p].label) != from.end())
                     outcomes[{p, copy}] = {};
 
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries(lanes);
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "focus-accuracy: no temporary folder\n");

@@ -39,6 +39,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/thumbnail_cache.h"
 #include "ui/kit/thumbnail_source.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
         if (flag == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
     }
     QApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
     Theme::apply(app);

@@ -32,6 +32,7 @@
 #include "library/folder_scan.h"
 #include "library/library_model.h"
 #include "library/machine_capacity.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")).constData(), 1);
     ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")).constData(), 1);
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries();
     QCoreApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantelio"));
 

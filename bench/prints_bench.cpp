@@ -34,6 +34,7 @@
 #include "platform/vision/landmark_cascade.h"
 #include "platform/vision/model_locator.h"
 #include "platform/vision/scene_print.h"
+#include "vision_threads.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ BENCHMARK(Enrich)->Arg(1)->Arg(4)->Threads(6)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
+    configureBenchVisionLibraries();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

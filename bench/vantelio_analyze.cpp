@@ -12,10 +12,15 @@
 // defaults, or those of the configuration file given with --config (see
 // bench_config.h). Other tools read this output: keep the keys stable.
 //
-//   vantelio-analyze [--config FILE] [--lanes N] [--organize [--no-cache]] FILE|DIR…
+//   vantelio-analyze [--config FILE] [--lanes N] [--processors N] [--organize [--no-cache]] FILE|DIR…
 //   vantelio-analyze [--config FILE] --library DIR
 //
-// --organize: the analysis cache and the organizer lines, see analyze_organize.h.
+// --lanes: photos analysed at once (default: the application's lane count for
+// this machine, MachineCapacity). --processors: the processors the vision
+// libraries' thread counts are sized from (default: those the process may use,
+// as the application counts them); as many as the lanes gives single-threaded
+// networks. --organize: the analysis cache and the organizer lines, see
+// analyze_organize.h.
 
 #include <sys/resource.h>
 
@@ -27,7 +32,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
@@ -47,6 +51,7 @@
 #include "bench_config.h"
 #include "bench_text.h"
 #include "flag_names.h"
+#include "library/machine_capacity.h"
 
 namespace {
 
@@ -139,37 +144,47 @@ int runLibraryMode(const QStringList& args);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();
     QStringList args = QCoreApplication::arguments().mid(1);
+    const int usable = MachineCapacity::usableProcessors();
+    const int machineLanes = MachineCapacity::lanes(usable, MachineCapacity::physicalMemory());
     if (!takeConfigOption("vantelio-analyze", args)) return 2;
-    if (args.contains(QStringLiteral("--library"))) return runLibraryMode(args);
+    if (args.contains(QStringLiteral("--library"))) {
+        // As the application's main() does: the model's lanes are the machine's.
+        PhotoAnalyzer::configureVisionLibraries(usable, machineLanes);
+        return runLibraryMode(args);
+    }
     AnalyzeOrganize::takeOptions(args);
-    int lanes = std::clamp(QThread::idealThreadCount() - 2, 2, 12);
+    int lanes = machineLanes;
+    int processors = usable;
     QStringList inputs;
+    const char* usage =
+        "usage: vantelio-analyze [--config FILE] [--lanes N] [--processors N] [--organize [--no-cache]] "
+        "FILE|DIR...\n";
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--lanes") && i + 1 < args.size()) {
+        const bool count = args[i] == QLatin1String("--lanes") || args[i] == QLatin1String("--processors");
+        if (count && i + 1 < args.size()) {
+            const QString option = args[i];
             bool ok = false;
             const int n = args[++i].toInt(&ok);
             if (!ok || n < 1 || n > 64) {
-                std::fprintf(stderr, "vantelio-analyze: --lanes wants a number from 1 to 64\n");
+                std::fprintf(stderr, "vantelio-analyze: %s wants a number from 1 to 64\n",
+                             qPrintable(option));
                 return 2;
             }
-            lanes = n;
+            (option == QLatin1String("--lanes") ? lanes : processors) = n;
         } else if (args[i] == QLatin1String("-h") || args[i] == QLatin1String("--help")) {
-            std::fprintf(stdout,
-                         "usage: vantelio-analyze [--config FILE] [--lanes N] [--organize [--no-cache]] "
-                         "FILE|DIR...\n");
+            std::fprintf(stdout, "%s", usage);
             return 0;
         } else {
             inputs.append(args[i]);
         }
     }
     if (inputs.isEmpty()) {
-        std::fprintf(
-            stderr,
-            "usage: vantelio-analyze [--config FILE] [--lanes N] [--organize [--no-cache]] FILE|DIR...\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
+    // As the application's main() does, for the lanes of this run.
+    PhotoAnalyzer::configureVisionLibraries(processors, lanes);
 
     const std::vector<QString> files = collect(inputs);
     const auto started = std::chrono::steady_clock::now();
@@ -216,9 +231,12 @@ int main(int argc, char** argv) {
     AnalyzeOrganize::printResults(files);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "photos %zu, errors %d, seconds %s, photos/s %s, peak memory %s MiB%s\n",
-                 files.size(), errors, fixed(seconds, 2).constData(),
-                 fixed(seconds > 0 ? double(files.size()) / seconds : 0.0, 2).constData(),
-                 fixed(peakMemoryMiB(), 0).constData(), AnalyzeOrganize::summarySuffix().constData());
+    std::fprintf(
+        stderr,
+        "photos %zu, errors %d, seconds %s, photos/s %s, peak memory %s MiB, lanes %d, processors %d%s\n",
+        files.size(), errors, fixed(seconds, 2).constData(),
+        fixed(seconds > 0 ? double(files.size()) / seconds : 0.0, 2).constData(),
+        fixed(peakMemoryMiB(), 0).constData(), lanes, processors,
+        AnalyzeOrganize::summarySuffix().constData());
     return 0;
 }

@@ -138,8 +138,8 @@ QRectF glassesBox(const QRectF& bounds, const FaceLandmarks& landmarks) {
     return bounds.translated(shift, 0);
 }
 
-void configureVisionLibraries() {
-    ::configureVisionLibraries();
+void configureVisionLibraries(int processors, int lanes) {
+    ::configureVisionLibraries(processors, lanes);
 }
 
 std::vector<std::function<void()>> modelPreparations() {

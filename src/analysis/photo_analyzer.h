@@ -60,11 +60,12 @@ struct FaceDetections {
     std::vector<FaceObservation> qualityObservations;
 };
 
-// The process-wide settings of the vision libraries (their thread counts for
-// lane-parallel analysis, our dnn layers; see platform/vision/vision_libraries.h).
-// Each program that analyses calls it once at start-up on the main thread,
-// before the first analysis; later calls do nothing.
-void configureVisionLibraries();
+// The process-wide settings of the vision libraries (their thread counts from
+// the processors the process may use and the lanes that analyse at once, our
+// dnn layers; see platform/vision/vision_libraries.h). Each program that
+// analyses calls it once at start-up on the main thread, before the first
+// analysis; later calls do nothing.
+void configureVisionLibraries(int processors, int lanes);
 
 // The models analyze() and enrich() use, as jobs that build them ahead of the
 // first photo: each builds one model once per process (a later call only looks

@@ -20,6 +20,7 @@
 #include "platform/imaging/image_metadata.h"
 #include "platform/imaging/image_scaling.h"
 #include "platform/imaging/raw_decoder.h"
+#include "platform/imaging/spare_image_memory.h"
 
 namespace PhotoAnalyzer {
 namespace {
@@ -87,6 +88,22 @@ cv::Mat decodeFullImage(const QUrl& url) {
     imaging::ImageResult bounded = imaging::decodeImage(path, static_cast<int>(analysisMaxDimension()));
     if (!bounded) throw ImageAnalysisError::cannotDecodeImage();
     return bounded.image;
+}
+
+void prepareDecodeMemory(const QUrl& url) {
+    const QString path = url.toLocalFile();
+    if (isRawFile(path)) return;
+    const std::int64_t preview = ANALYSIS_SETTING(processing.previewMaxPixel);
+    const int previewSide =
+        static_cast<int>(std::clamp<std::int64_t>(preview, 1, imaging::kMaxRequestedSide));
+    imaging::SpareMemoryNeed most;
+    for (const int bound : {previewSide, static_cast<int>(analysisMaxDimension())}) {
+        const imaging::SpareMemoryNeed need = imaging::spareMemoryOfDecode(path, bound);
+        if (need.bytes * static_cast<std::size_t>(need.count) >
+            most.bytes * static_cast<std::size_t>(most.count))
+            most = need;
+    }
+    imaging::prepareSpareBlocks(most.bytes, most.count);
 }
 
 cv::Mat developRaw(const QUrl& url) {

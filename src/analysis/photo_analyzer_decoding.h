@@ -37,6 +37,13 @@ cv::Mat loadAnalysisImage(const QUrl& url);
 // orientation applied. Throws ImageAnalysisError::cannotDecodeImage.
 cv::Mat decodeFullImage(const QUrl& url);
 
+// Makes the spare image memory (imaging::prepareSpareBlocks) ready ahead of the first decodes of
+// the photo at `url`: the blocks its loupe preview (a long side of `processing.previewMaxPixel`)
+// or its analysis image takes, whichever is more (imaging::spareMemoryOfDecode); nothing for a RAW
+// file or a decode that takes none. Works for as long as writing those pages takes: call it off
+// the main thread, ahead of the decodes (photos of one camera share the blocks).
+void prepareDecodeMemory(const QUrl& url);
+
 // The RAW development at `processing.rawScaleFactor`, oriented; an empty Mat when it fails.
 cv::Mat developRaw(const QUrl& url);
 

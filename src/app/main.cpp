@@ -3,13 +3,17 @@
 
 #include "analysis/photo_analyzer.h"
 #include "app/vantelio_app.h"
+#include "library/machine_capacity.h"
 #include "platform/desktop/system_desktop.h"
 #include "ui/kit/theme.h"
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
-    // Before any network is read or any analysis runs.
-    PhotoAnalyzer::configureVisionLibraries();
+    // Before any network is read or any analysis runs: the vision libraries'
+    // threads from the processors the analysis lanes are counted from.
+    const int processors = MachineCapacity::usableProcessors();
+    PhotoAnalyzer::configureVisionLibraries(
+        processors, MachineCapacity::lanes(processors, MachineCapacity::physicalMemory()));
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantelio"));

@@ -77,7 +77,8 @@ AnalysisRun::AnalysisRun(Host host, QObject* parent)
       m_writes(std::make_shared<WriteGate>()),
       m_lanes(2),
       m_reads(1),
-      m_models(4) {
+      m_models(4),
+      m_memory(1) {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setTimerType(Qt::PreciseTimer);
     m_flushTimer.setInterval(200);
@@ -110,6 +111,7 @@ bool AnalysisRun::shutdown(std::optional<std::chrono::milliseconds> bound) {
     if (!bound) {
         m_reads.shutdown();
         m_models.shutdown();
+        m_memory.shutdown();
         m_lanes.shutdown();
         return m_isJoined = true;
     }
@@ -118,8 +120,9 @@ bool AnalysisRun::shutdown(std::optional<std::chrono::milliseconds> bound) {
     // Every pool is closed whatever the others answer: nothing queued starts.
     const bool reads = m_reads.shutdown(left());
     const bool models = m_models.shutdown(left());
+    const bool memory = m_memory.shutdown(left());
     const bool lanes = m_lanes.shutdown(left());
-    return m_isJoined = reads && models && lanes;
+    return m_isJoined = reads && models && memory && lanes;
 }
 
 void AnalysisRun::setSteps(PipelineSteps steps) {
@@ -128,6 +131,7 @@ void AnalysisRun::setSteps(PipelineSteps steps) {
 
 void AnalysisRun::waitForDone() {
     m_models.waitForDone();
+    m_memory.waitForDone();
     m_reads.waitForDone();
     m_lanes.waitForDone();
 }
@@ -173,6 +177,8 @@ void AnalysisRun::start(std::vector<QUrl> urls, const QUuid& token, std::int64_t
     run->token = token;
     run->clock.start();
     run->pairCount = pairCount;
+    if (!urls.empty() && m_steps->prepareDecodeMemory)
+        m_memory.start([steps = m_steps, first = urls.front()] { steps->prepareDecodeMemory(first); });
     // The capture dates and the saved marks are read at the same time, off
     // the main thread; the rows are built when both have arrived.
     auto arrived = [this, run] {

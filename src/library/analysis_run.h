@@ -43,6 +43,10 @@
 // horizon and writes the record, and it decodes only the photos whose lane
 // could not do the work (stopped, failed, or steps that keep no image).
 //
+// Memory: as a run starts, the memory the first decodes of its first photo
+// take (a loupe preview at full size) is made ready on a thread of its own
+// (PipelineSteps::prepareDecodeMemory), beside the reading of the dates.
+//
 // Models: when a stage first meets a photo that is not in the cache, the
 // models the analysis uses start being built side by side on the run's own
 // pool, once in the run's life, so the first photo waits for the slowest model
@@ -188,7 +192,9 @@ class AnalysisRun final : public QObject {
     void setSteps(PipelineSteps steps);
     // Waits until no lane and no reading runs, without closing.
     void waitForDone();
-    bool isIdle() const { return m_lanes.isIdle() && m_reads.isIdle() && m_models.isIdle(); }
+    bool isIdle() const {
+        return m_lanes.isIdle() && m_reads.isIdle() && m_models.isIdle() && m_memory.isIdle();
+    }
 
     // The report text (without the trailing line feed) for the given figures.
     static QString reportText(std::int64_t photoCount, double elapsedSeconds,
@@ -232,4 +238,5 @@ class AnalysisRun final : public QObject {
     TaskPool m_lanes;                                // the lanes of both stages
     TaskPool m_reads;                                // the capture-date reading
     TaskPool m_models;                               // building the models ahead
+    TaskPool m_memory;                               // preparing the decode memory ahead
 };

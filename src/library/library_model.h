@@ -104,6 +104,8 @@ class LibraryModel final : public QObject {
     using FilterCounts = ::FilterCounts;
 
     // Reads the preference "autoAdvance" and the recent folders. Main thread.
+    // The program configures the vision libraries before (see
+    // PhotoAnalyzer::configureVisionLibraries).
     explicit LibraryModel(QObject* parent = nullptr);
     // shutdown(), then the model goes.
     ~LibraryModel() override;

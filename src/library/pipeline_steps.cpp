@@ -19,5 +19,6 @@ PipelineSteps PipelineSteps::standard() {
         AnalysisCache::save(url, id, analysis);
     };
     steps.modelPreparations = PhotoAnalyzer::modelPreparations;
+    steps.prepareDecodeMemory = PhotoAnalyzer::prepareDecodeMemory;
     return steps;
 }

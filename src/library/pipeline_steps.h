@@ -38,6 +38,9 @@ struct PipelineSteps {
     // once per process when a stage first has a photo to analyse (none: the
     // steps build nothing ahead).
     std::function<std::vector<std::function<void()>>()> modelPreparations;
+    // Makes ready the memory the first decodes of a photo take, ahead of them; run off the main
+    // thread on the first photo of each run, beside the run's start (none: nothing is prepared).
+    std::function<void(const QUrl&)> prepareDecodeMemory;
 
     // The analysis cache and the photo analyzer.
     static PipelineSteps standard();

@@ -2,6 +2,7 @@
 
 #include "analysis/photo_analyzer_decoding.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "analysis/analysis_records.h"
 #include "analysis_test_support.h"
+#include "platform/imaging/spare_image_memory.h"
 #include "support/dng_writer.h"
 #include "support/heic_writer.h"
 #include "support/image_fixtures.h"
@@ -177,6 +179,40 @@ TEST_F(PhotoDecodingTest, RawThatLibRawCannotOpenIsDecodedByContentAtTheAnalysis
         EXPECT_EQ(image.size(), cv::Size(1600, 1066));
         EXPECT_EQ(test_support::quadrantColors(image), kUpright);
     }
+}
+
+// The memory prepared ahead of a photo's first decodes follows the loupe's preview size: a preview
+// at the photo's full size takes a full-size block (two when the photo is turned), one shrunk as
+// it is decoded takes none, and a RAW file is left to its own decoder.
+TEST_F(PhotoDecodingTest, DecodeMemoryIsPreparedForThePreviewSizeInEffect) {
+    const cv::Mat pattern = test_support::quadrantPattern(4096, 3072);  // 36 MiB at full size
+    test_support::ExifFields turned;
+    turned.orientation = 6;
+    ASSERT_TRUE(test_support::writeImage(dir.filePath("level.jpg"), pattern));
+    ASSERT_TRUE(test_support::writeImage(dir.filePath("turned.jpg"), pattern, turned));
+    ASSERT_TRUE(test_support::writeImage(dir.filePath("camera.jpg"), pattern));
+    QFile::rename(dir.filePath("camera.jpg"), dir.filePath("camera.nef"));
+    struct Case {
+        const char* name;
+        const char* file;
+        std::int64_t previewMaxPixel;
+        int spares;
+    };
+    const Case cases[] = {
+        {"the default preview size: rows shrunk as they come", "level.jpg", 2200, 0},
+        {"a preview at full size", "level.jpg", 8000, 1},
+        {"a preview at full size, turned", "turned.jpg", 8000, 2},
+        {"a RAW file", "camera.nef", 8000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        withSettings([&c](AnalysisSettings& s) { s.processing.previewMaxPixel = c.previewMaxPixel; });
+        imaging::releaseSpareBlocks();
+        PhotoAnalyzer::prepareDecodeMemory(url(QString::fromUtf8(c.file)));
+        EXPECT_EQ(imaging::spareBlockCount(), c.spares);
+        EXPECT_EQ(imaging::spareBlockBytes(), std::size_t(c.spares) * 4096 * 3072 * 3);
+    }
+    imaging::releaseSpareBlocks();
 }
 
 TEST_F(PhotoDecodingTest, ScaleToAnalysisSizeOnlyShrinks) {

@@ -31,6 +31,7 @@
 #include "commands/library_commands.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
+#include "library/machine_capacity.h"
 #include "library/pipeline_steps.h"
 #include "model_test_access.h"
 
@@ -57,7 +58,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     QApplication qtApp(argc, argv);
-    PhotoAnalyzer::configureVisionLibraries();  // as the application's main() does
+    // As the application's main() does.
+    const int processors = MachineCapacity::usableProcessors();
+    PhotoAnalyzer::configureVisionLibraries(
+        processors, MachineCapacity::lanes(processors, MachineCapacity::physicalMemory()));
     QApplication::setOrganizationName(QStringLiteral("Vantelio"));
     QApplication::setApplicationName(QStringLiteral("Vantelio"));
     const QStringList args = QApplication::arguments();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
@@ -496,6 +497,49 @@ TEST_F(AnalysisRunTest, TheModelsAreBuiltSideBySideOnceWhenAPhotoFirstNeedsAnaly
     EXPECT_EQ(asked->load(), 1);
     EXPECT_EQ(together->load(), kJobs);
     EXPECT_EQ(counters->analysed.load(), 12);
+}
+
+// The decode memory of the run's first photo is prepared on a thread of its own as the run
+// starts: the run goes on to its end while the preparation is still held up, and a run without
+// photos prepares nothing.
+TEST_F(AnalysisRunTest, TheFirstPhotosDecodeMemoryIsPreparedBesideTheRun) {
+    struct Prepared {
+        std::mutex mutex;
+        std::vector<QUrl> urls;
+        bool onMainThread = false;
+    };
+    auto prepared = std::make_shared<Prepared>();
+    auto release = std::make_shared<test_support::Signal>();
+    auto* mainThread = QThread::currentThread();
+    PipelineSteps steps = fakeSteps(counters);
+    steps.prepareDecodeMemory = [=](const QUrl& url) {
+        {
+            const std::lock_guard lock(prepared->mutex);
+            prepared->urls.push_back(url);
+            prepared->onMainThread = prepared->onMainThread || QThread::currentThread() == mainThread;
+        }
+        EXPECT_TRUE(release->waitFor());
+    };
+    run.setSteps(steps);
+    const auto url = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/f/") + name); };
+    run.start({url("b.jpg"), url("a.jpg")}, token, 0);
+    ASSERT_TRUE(test_support::waitUntil([&] { return told.size() == 5; }, 240000))
+        << told.join(", ").toStdString();
+    EXPECT_EQ(told.last(), QStringLiteral("finish"));
+    EXPECT_FALSE(run.isIdle());  // the preparation is still held up
+    release->set();
+    settle();
+    EXPECT_TRUE(run.isIdle());
+
+    told.clear();
+    run.start({}, token, 0);
+    ASSERT_TRUE(
+        test_support::waitUntil([&] { return !told.isEmpty() && told.last().startsWith("finish"); }, 240000))
+        << told.join(", ").toStdString();
+    settle();
+    const std::lock_guard lock(prepared->mutex);
+    EXPECT_EQ(prepared->urls, std::vector<QUrl>{url("b.jpg")});
+    EXPECT_FALSE(prepared->onMainThread);
 }
 
 TEST_F(AnalysisRunTest, ABoundedShutdownLeavesALaneInsideAStepThatWritesNothingAndNoRecordFollows) {

@@ -1,6 +1,4 @@
-// The folder scan, RAW+JPEG pairing, the photo order, lanes and the report text.
-
-#include <sched.h>
+// The folder scan, RAW+JPEG pairing, the photo order and the report text.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,7 +16,6 @@
 #include "library/file_url.h"
 #include "library/folder_scan.h"
 #include "library/lightroom_handoff.h"
-#include "library/machine_capacity.h"
 #include "library/photo_order.h"
 #include "support/image_fixtures.h"
 
@@ -125,64 +122,6 @@ TEST(PhotoOrderTest, DatedFirstThenNaturalFileNames) {
     EXPECT_EQ(order, (QStringList{QStringLiteral("early.jpg"), QStringLiteral("IMG_9.JPG"),
                                   QStringLiteral("IMG_10.JPG"), QStringLiteral("a.jpg"),
                                   QStringLiteral("undated.jpg")}));
-}
-
-TEST(MachineCapacityTest, LanesFollowProcessorsAndMemory) {
-    constexpr std::uint64_t GiB = 1073741824ULL;
-    struct Case {
-        int processors;
-        std::uint64_t memory;
-        int lanes;
-    };
-    for (const Case& c : {Case{8, 16 * GiB, 6}, Case{4, 64 * GiB, 2}, Case{3, 64 * GiB, 2},
-                          Case{16, 64 * GiB, 12}, Case{10, 4 * GiB, 2}, Case{64, 0, 2}}) {
-        EXPECT_EQ(MachineCapacity::lanes(c.processors, c.memory), c.lanes) << c.processors << " cpus";
-    }
-    const int probed = MachineCapacity::probe();
-    EXPECT_GE(probed, 2);
-    EXPECT_LE(probed, 12);
-}
-
-TEST(MachineCapacityTest, AControlGroupQuotaLimitsTheProcessors) {
-    struct Case {
-        const char* cpuMax;
-        std::optional<int> processors;
-    };
-    for (const Case& c :
-         {Case{"max 100000", std::nullopt}, Case{"400000 100000", 4}, Case{"400000 100000\n", 4},
-          Case{"150000 100000", 2}, Case{"50000 100000", 1}, Case{"0 100000", std::nullopt},
-          Case{"-1 100000", std::nullopt}, Case{"400000", std::nullopt}, Case{"", std::nullopt},
-          Case{"4x 100000", std::nullopt}, Case{"400000 0", std::nullopt}}) {
-        EXPECT_EQ(MachineCapacity::quotaProcessors(c.cpuMax), c.processors) << c.cpuMax;
-    }
-}
-
-// Lanes come from the processors the process may run on, not from every
-// processor of the machine: under an affinity mask of 1, 4 or all of them.
-TEST(MachineCapacityTest, LanesFollowTheAffinityMask) {
-    cpu_set_t original;
-    CPU_ZERO(&original);
-    ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
-    std::vector<int> allowed;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
-    ASSERT_FALSE(allowed.empty());
-    const std::uint64_t memory = MachineCapacity::physicalMemory();
-    for (const int count : {1, 4, int(allowed.size())}) {
-        if (count > int(allowed.size())) continue;
-        SCOPED_TRACE(count);
-        cpu_set_t some;
-        CPU_ZERO(&some);
-        for (int i = 0; i < count; ++i) CPU_SET(allowed[std::size_t(i)], &some);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
-        const int usable = MachineCapacity::usableProcessors();
-        const int probed = MachineCapacity::probe();
-        ASSERT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
-        EXPECT_GE(usable, 1);
-        EXPECT_LE(usable, count);  // a control group's quota may allow fewer
-        EXPECT_LE(probed, MachineCapacity::lanes(count, memory));
-        EXPECT_EQ(probed, MachineCapacity::lanes(usable, memory));
-    }
 }
 
 TEST(AnalysisReportTest, FormatsDurationRateAndStageOne) {

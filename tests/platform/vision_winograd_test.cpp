@@ -1,7 +1,8 @@
 // The print networks' 3 × 3 convolutions through Winograd's layer, against
 // OpenCV's own convolution on the same weights: the shapes the networks have
 // and the awkward ones (odd sizes, one pixel, a batch), within the rounding of
-// the sums; the convolutions the layer cannot take stay OpenCV's.
+// the sums; the convolutions the layer cannot take stay OpenCV's; the same
+// numbers on several threads at once and with any count of OpenCV's threads.
 
 #include "platform/vision/resnet_graph.h"
 #include "platform/vision/winograd_convolution.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/dnn.hpp>
 #include <thread>
 #include <vector>
@@ -130,6 +132,27 @@ TEST(WinogradConvolution, NetworksOnSeveralThreadsGiveWhatOneThreadGives) {
     for (std::thread& thread : threads) thread.join();
     for (std::size_t t = 0; t < together.size(); ++t)
         for (const cv::Mat& out : together[t]) EXPECT_EQ(cv::norm(out, alone[t % 2], cv::NORM_INF), 0.0) << t;
+}
+
+// The blocks of tiles of one call run on OpenCV's threads: every count gives
+// exactly the numbers of one thread, for a layer of many blocks and one of few.
+TEST(WinogradConvolution, AnyCountOfOpenCVThreadsGivesWhatOneThreadGives) {
+    if (!winograd::available()) GTEST_SKIP() << "this processor has no AVX2 and FMA";
+    cv::RNG rng(5);
+    std::vector<ResNetGraph> graphs{graphOf({64, 64, 3, 1, 1}, rng), graphOf({512, 512, 3, 1, 1}, rng)};
+    for (ResNetGraph& g : graphs) g.useWinogradConvolutions();
+    const std::vector<cv::Mat> inputs{inputOf(1, 64, 57, 57, rng), inputOf(2, 512, 8, 8, rng)};
+    const int configured = cv::getNumThreads();
+    std::vector<cv::Mat> single;
+    cv::setNumThreads(1);
+    for (std::size_t i = 0; i < graphs.size(); ++i) single.push_back(run(graphs[i], inputs[i]));
+    for (const int threads : {2, 3, 5}) {
+        cv::setNumThreads(threads);
+        for (std::size_t i = 0; i < graphs.size(); ++i)
+            EXPECT_EQ(cv::norm(run(graphs[i], inputs[i]), single[i], cv::NORM_INF), 0.0)
+                << threads << " threads, shape " << i;
+    }
+    cv::setNumThreads(configured);
 }
 
 }  // namespace

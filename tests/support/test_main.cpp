@@ -46,9 +46,12 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
 #if defined(VANTELIO_TEST_VISION_LIBRARIES)
-    // As the application does at start: photos run in parallel, the vision
-    // libraries single-threaded, our dnn layers registered.
-    configureVisionLibraries();
+    // As the application does at start, here as for four processors and two
+    // lanes whatever the machine, so that every run computes the same numbers
+    // (OpenCV's convolutions round differently from three threads on, as on any
+    // machine of four processors or more): a network's layers run on three
+    // threads, our dnn layers are registered.
+    configureVisionLibraries(4, 2);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "platform/imaging/orientation.h"
 #include "platform/imaging/png_decoder.h"
 #include "platform/imaging/raw_decoder.h"
+#include "platform/imaging/spare_image_memory.h"
 #include "platform/imaging/tiff_decoder.h"
 #include "platform/imaging/webp_decoder.h"
 
@@ -129,6 +130,22 @@ ImageResult decodeImage(const QString& path, int maxLongSide) {
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size && bytes.isEmpty()) return ImageResult::failure(ImagingError::cannotReadFile);
     return decodeImageData(bytes, maxLongSide);
+}
+
+SpareMemoryNeed spareMemoryOfDecode(const QString& path, int maxLongSide) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || sniffImageFormat(file.peek(16)) != ImageFormat::jpeg) return {};
+    file.close();
+    ensureImagingInitialized();
+    JpegDecodeOptions options;
+    options.maxLongSide = clampRequest(maxLongSide);
+    const JpegRendering rendering = jpegFileRendering(path, options);
+    const std::size_t bytes = static_cast<std::size_t>(rendering.held.area()) * 3;
+    if (rendering.held.empty() || bytes < kSpareBlockMinBytes) return {};
+    int count = 1;
+    if (rendering.result == rendering.held && rendering.orientation >= 2 && rendering.orientation <= 8)
+        count += rendering.orientation == 7 ? 2 : 1;
+    return SpareMemoryNeed{bytes, count};
 }
 
 ImageResult thumbnail(const QString& path, int maxPixelSize, bool isRaw) {

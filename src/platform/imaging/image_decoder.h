@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstddef>
+
 namespace imaging {
 
 // Decodes an ordinary image file (JPEG, HEIF/HEIC, PNG, TIFF or WebP), recognised by its content,
@@ -42,5 +44,16 @@ ImageResult decodeImageData(const QByteArray& bytes, int maxLongSide);
 // otherwise whatever preview there is, otherwise decodeImage of the file; for other files it is
 // decodeImage.
 ImageResult thumbnail(const QString& path, int maxPixelSize, bool isRaw);
+
+// The spare image memory (spare_image_memory.h) that decodeImage(path, maxLongSide) takes for this
+// file, from its header alone: `count` blocks of `bytes` each, held at once. A JPEG whose decode
+// holds a rendering of at least kSpareBlockMinBytes takes a block for it, and one (orientation 7:
+// two) for its result turned by the EXIF orientation when that rendering is the result; any other
+// file, and a JPEG decoded through a band, takes none ({0, 0}). Thread-safe.
+struct SpareMemoryNeed {
+    std::size_t bytes = 0;
+    int count = 0;
+};
+SpareMemoryNeed spareMemoryOfDecode(const QString& path, int maxLongSide);
 
 }  // namespace imaging

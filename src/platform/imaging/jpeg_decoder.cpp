@@ -176,6 +176,8 @@ struct DecodeState {
     cv::Mat band;                         // rows on their way to the area resize
     std::optional<AreaRowShrinker> shrinker;
     bool wholeThenResize = false;  // a whole-number shrink: decoded whole, then resized
+    bool planOnly = false;         // stop after the header, with `held` and `target` known
+    cv::Size held;                 // the rendering the decode holds whole (empty: none)
     cv::Size target;
     std::vector<JSAMPLE> cmykRows;
     int sourceWidth = 0;
@@ -297,15 +299,19 @@ bool decodeWhole(DecodeState* st, const std::uint8_t* data, std::size_t size, in
     const std::int64_t outPixels = std::int64_t{cinfo->output_width} * cinfo->output_height;
     if (outPixels <= 0 || outPixels > kMaxDecodedPixels) return false;
 
-    jpeg_start_decompress(cinfo);
     const int width = static_cast<int>(cinfo->output_width);
     const int height = static_cast<int>(cinfo->output_height);
     const cv::Size rendered(width, height);
     st->target = fitOriginalSize(rendered, cv::Size(st->sourceWidth, st->sourceHeight), maxLongSide);
+    const bool shrinkRows = st->target != rendered && AreaRowShrinker::handles(rendered, st->target, 3);
+    st->held = shrinkRows ? cv::Size() : rendered;
+    if (st->planOnly) return true;
+
+    jpeg_start_decompress(cinfo);
     // Images as large as a full-size rendering come from blocks kept mapped between decodes.
     if (st->target == rendered) {
         createImage(st->pixels, height, width, CV_8UC3);
-    } else if (AreaRowShrinker::handles(rendered, st->target, 3)) {
+    } else if (shrinkRows) {
         // Straight to the final size: the rendered rows pass through a band of eight.
         createImage(st->pixels, st->target.height, st->target.width, CV_8UC3);
         st->band.create(8, width, CV_8UC3);
@@ -441,30 +447,46 @@ ImageResult decodeJpeg(const std::uint8_t* data, std::size_t size, const JpegDec
     return finish(st, ok);
 }
 
-ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options, int& orientation) {
-    orientation = 1;
+namespace {
+
+// Opens a JPEG file for reading in pieces: the descriptor (-1 on failure, with the error in
+// `error`) and the file's size.
+int openJpegFile(const QString& path, std::size_t& size, ImagingError& error) {
     int fd = -1;
     do {
         fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return ImageResult::failure(ImagingError::cannotReadFile);
+    error = ImagingError::cannotReadFile;
+    if (fd < 0) return -1;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return ImageResult::failure(ImagingError::cannotReadFile);
+        return -1;
     }
     std::uint8_t head[2] = {0, 0};
     const bool jpeg = ::pread(fd, head, 2, 0) == 2 && head[0] == 0xFF && head[1] == 0xD8;
     if (!jpeg || info.st_size < 4) {
         ::close(fd);
-        return ImageResult::failure(ImagingError::cannotDecodeImage);
+        error = ImagingError::cannotDecodeImage;
+        return -1;
     }
+    size = static_cast<std::size_t>(info.st_size);
+    return fd;
+}
+
+}  // namespace
+
+ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options, int& orientation) {
+    orientation = 1;
+    std::size_t size = 0;
+    ImagingError error{};
+    const int fd = openJpegFile(path, size, error);
+    if (fd < 0) return ImageResult::failure(error);
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     DecodeState st;
     st.file.fd = fd;
     st.file.buffer.resize(kFileChunk);
     st.wantExif = true;
-    const auto size = static_cast<std::size_t>(info.st_size);
     const bool ok = runGuarded(&st, [&] { return decodeWhole(&st, nullptr, size, options.maxLongSide); });
     ::close(fd);
     const bool readFailed = st.file.readFailed;
@@ -473,6 +495,23 @@ ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options
     if (readFailed) return ImageResult::failure(ImagingError::cannotReadFile);
     if (result) orientation = exifBlockOrientation(exif.data(), exif.size());
     return result;
+}
+
+JpegRendering jpegFileRendering(const QString& path, const JpegDecodeOptions& options) {
+    std::size_t size = 0;
+    ImagingError error{};
+    const int fd = openJpegFile(path, size, error);
+    if (fd < 0) return {};
+    DecodeState st;
+    st.file.fd = fd;
+    st.file.buffer.resize(kFileChunk);
+    st.wantExif = true;
+    st.planOnly = true;
+    const bool ok = runGuarded(&st, [&] { return decodeWhole(&st, nullptr, size, options.maxLongSide); });
+    ::close(fd);
+    if (st.created) jpeg_destroy_decompress(&st.cinfo);
+    if (!ok || st.file.readFailed) return {};
+    return JpegRendering{st.held, st.target, exifBlockOrientation(st.exifBlock.data(), st.exifBlock.size())};
 }
 
 ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double x, double y, double width,

@@ -41,4 +41,15 @@ ImageResult decodeJpegRegion(const std::uint8_t* data, std::size_t size, double 
 // first Exif APP1 segment). Thread-safe. cannotReadFile when the file cannot be opened or read.
 ImageResult decodeJpegFile(const QString& path, const JpegDecodeOptions& options, int& orientation);
 
+// What decodeJpegFile(path, options, …) will make, read from the file's header alone. Sizes are
+// empty (and the orientation 1) for a file whose header cannot be read or that decodeJpegFile
+// would refuse. Thread-safe.
+struct JpegRendering {
+    cv::Size held;        // the rendering held whole: the result, or what an area resize then
+                          // reads whole; empty when the rows are shrunk as they come out
+    cv::Size result;      // the size of the result
+    int orientation = 1;  // EXIF orientation (1 when absent or damaged)
+};
+JpegRendering jpegFileRendering(const QString& path, const JpegDecodeOptions& options);
+
 }  // namespace imaging

@@ -1,8 +1,11 @@
 #include "platform/imaging/spare_image_memory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -90,6 +93,11 @@ class SpareBlockAllocator final : public cv::MatAllocator {
         return m_spareBytes;
     }
 
+    int preparingCount() const {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<int>(m_preparing.size());
+    }
+
     void releaseSpares() const {
         std::deque<Block> unmap;
         {
@@ -100,24 +108,114 @@ class SpareBlockAllocator final : public cv::MatAllocator {
         for (const Block& b : unmap) ::munmap(b.address, b.capacity);
     }
 
+    // Makes `count` spare blocks ready for images of `bytes` (see prepareSpareBlocks()).
+    void prepare(std::size_t bytes, int count) const {
+        if (bytes < kSpareBlockMinBytes || count < 1) return;
+        const std::size_t wanted = pageRounded(bytes);
+        std::vector<std::shared_ptr<Preparation>> mine;
+        {
+            const std::lock_guard lock(m_mutex);
+            const int have = static_cast<int>(
+                std::count_if(m_spare.begin(), m_spare.end(),
+                              [wanted](const Block& b) { return fits(b.capacity, wanted); }) +
+                std::count_if(m_preparing.begin(), m_preparing.end(),
+                              [wanted](const auto& p) { return fits(p->capacity, wanted); }));
+            const int kept =
+                static_cast<int>(std::min<std::size_t>(kSpareBlockMaxBytes / wanted, kMaxSpareBlocks));
+            for (int i = have; i < std::min(count, kept); ++i) {
+                // Mapping only reserves the addresses: quick enough to do under the lock, so that a
+                // block is counted from the moment it is asked for.
+                void* address =
+                    ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (address == MAP_FAILED) break;
+                mine.push_back(std::make_shared<Preparation>(address, wanted));
+                m_preparing.push_back(mine.back());
+            }
+        }
+        for (const auto& p : mine) writePages(p);
+        std::unique_lock lock(m_mutex);
+        m_prepared.wait(lock, [&] {
+            return std::none_of(mine.begin(), mine.end(), [this](const auto& p) {
+                return std::find(m_preparing.begin(), m_preparing.end(), p) != m_preparing.end();
+            });
+        });
+    }
+
   private:
-    // A spare block that fits `bytes` without wasting more than a quarter, else a new mapping;
-    // nullptr when none can be mapped.
+    // A block being prepared: its pages are written a chunk at a time by the preparing thread and
+    // by any thread waiting for such a block; whoever writes the last chunk makes it spare.
+    struct Preparation {
+        Preparation(void* at, std::size_t bytes)
+            : address(at), capacity(bytes), chunks((bytes + kChunkBytes - 1) / kChunkBytes) {}
+        void* const address;
+        const std::size_t capacity;
+        const std::size_t chunks;
+        std::atomic<std::size_t> next{0};     // the next chunk to take
+        std::atomic<std::size_t> written{0};  // chunks written
+    };
+    static constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+
+    // A block of `capacity` bytes serves an image of `wanted` (page-rounded) bytes when it wastes
+    // no more than a quarter of it.
+    static bool fits(std::size_t capacity, std::size_t wanted) {
+        return capacity >= wanted && capacity - wanted <= wanted / 4;
+    }
+
+    // Writes one byte on every page of the chunks of `p` nobody has taken yet, so that each page
+    // is faulted in (and, on a virtual machine, backed by the host) now rather than under an
+    // image's rows. Nobody else touches the block until it is spare. Without m_mutex.
+    void writePages(const std::shared_ptr<Preparation>& p) const {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        for (std::size_t c; (c = p->next.fetch_add(1)) < p->chunks;) {
+            auto* bytesOf = static_cast<volatile char*>(p->address);
+            const std::size_t end = std::min(p->capacity, (c + 1) * kChunkBytes);
+            for (std::size_t offset = c * kChunkBytes; offset < end; offset += page) bytesOf[offset] = 0;
+            if (p->written.fetch_add(1) + 1 == p->chunks) {
+                std::vector<Block> unmap;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_preparing.erase(std::find(m_preparing.begin(), m_preparing.end(), p));
+                    keepSpare(Block{p->address, p->capacity}, unmap);
+                }
+                m_prepared.notify_all();
+                for (const Block& b : unmap) ::munmap(b.address, b.capacity);
+            }
+        }
+    }
+
+    // A spare block that fits `bytes`, else a new mapping; nullptr when none can be mapped. While
+    // no spare fits but a block being prepared does, the caller writes that block's remaining
+    // chunks beside the preparing thread (or waits for the last ones being written), then takes
+    // it if it is still spare.
     void* takeBlock(std::size_t bytes) const {
         const std::size_t wanted = pageRounded(bytes);
         {
-            const std::lock_guard lock(m_mutex);
-            auto best = m_spare.end();
-            for (auto it = m_spare.begin(); it != m_spare.end(); ++it)
-                if (it->capacity >= wanted && it->capacity - wanted <= wanted / 4 &&
-                    (best == m_spare.end() || it->capacity < best->capacity))
-                    best = it;
-            if (best != m_spare.end()) {
-                const Block block = *best;
-                m_spare.erase(best);
-                m_spareBytes -= block.capacity;
-                m_inUse.emplace(block.address, block.capacity);
-                return block.address;
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                auto best = m_spare.end();
+                for (auto it = m_spare.begin(); it != m_spare.end(); ++it)
+                    if (fits(it->capacity, wanted) &&
+                        (best == m_spare.end() || it->capacity < best->capacity))
+                        best = it;
+                if (best != m_spare.end()) {
+                    const Block block = *best;
+                    m_spare.erase(best);
+                    m_spareBytes -= block.capacity;
+                    m_inUse.emplace(block.address, block.capacity);
+                    return block.address;
+                }
+                const auto coming =
+                    std::find_if(m_preparing.begin(), m_preparing.end(),
+                                 [wanted](const auto& p) { return fits(p->capacity, wanted); });
+                if (coming == m_preparing.end()) break;
+                const std::shared_ptr<Preparation> p = *coming;
+                if (p->next.load() < p->chunks) {
+                    lock.unlock();
+                    writePages(p);
+                    lock.lock();
+                } else {
+                    m_prepared.wait(lock);
+                }
             }
         }
         void* address = ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -127,8 +225,23 @@ class SpareBlockAllocator final : public cv::MatAllocator {
         return address;
     }
 
-    // Keeps the block spare, unmapping the oldest spares beyond the count or the bytes; a block
-    // larger than the bytes is unmapped at once.
+    // Under m_mutex: keeps `block` spare, moving to `unmap` the oldest spares beyond the count or
+    // the bytes, and the block itself when it is larger than the bytes.
+    void keepSpare(const Block& block, std::vector<Block>& unmap) const {
+        if (block.capacity > kSpareBlockMaxBytes) {
+            unmap.push_back(block);
+            return;
+        }
+        m_spare.push_back(block);
+        m_spareBytes += block.capacity;
+        while (static_cast<int>(m_spare.size()) > kMaxSpareBlocks || m_spareBytes > kSpareBlockMaxBytes) {
+            unmap.push_back(m_spare.front());
+            m_spareBytes -= m_spare.front().capacity;
+            m_spare.pop_front();
+        }
+    }
+
+    // Keeps the block spare (see keepSpare).
     void giveBack(void* address) const {
         std::vector<Block> unmap;
         {
@@ -137,17 +250,7 @@ class SpareBlockAllocator final : public cv::MatAllocator {
             CV_Assert(it != m_inUse.end());
             const Block block{it->first, it->second};
             m_inUse.erase(it);
-            if (block.capacity > kSpareBlockMaxBytes) {
-                unmap.push_back(block);
-            } else {
-                m_spare.push_back(block);
-                m_spareBytes += block.capacity;
-            }
-            while (static_cast<int>(m_spare.size()) > kMaxSpareBlocks || m_spareBytes > kSpareBlockMaxBytes) {
-                unmap.push_back(m_spare.front());
-                m_spareBytes -= m_spare.front().capacity;
-                m_spare.pop_front();
-            }
+            keepSpare(block, unmap);
         }
         for (const Block& b : unmap) ::munmap(b.address, b.capacity);
     }
@@ -156,6 +259,8 @@ class SpareBlockAllocator final : public cv::MatAllocator {
     mutable std::deque<Block> m_spare;             // oldest first
     mutable std::size_t m_spareBytes = 0;          // their capacities together
     mutable std::map<void*, std::size_t> m_inUse;  // mapped blocks held by images: their capacity
+    mutable std::vector<std::shared_ptr<Preparation>> m_preparing;  // blocks being prepared
+    mutable std::condition_variable m_prepared;                     // a prepared block became spare
 };
 
 SpareBlockAllocator& allocator() {
@@ -184,6 +289,14 @@ int spareBlockCount() {
 
 std::size_t spareBlockBytes() {
     return allocator().spareBytes();
+}
+
+int spareBlocksInPreparation() {
+    return allocator().preparingCount();
+}
+
+void prepareSpareBlocks(std::size_t bytes, int count) {
+    allocator().prepare(bytes, count);
 }
 
 void releaseSpareBlocks() {

@@ -32,9 +32,23 @@ cv::MatAllocator* spareImageAllocator();
 // way.
 void createImage(cv::Mat& image, int rows, int cols, int type);
 
-// How many blocks are spare right now, and how many bytes they hold (for tests and tools).
+// Makes spare blocks ready ahead of the images that will need them: `count` blocks for images of
+// `bytes` each, as many as the spares may hold (at most kMaxSpareBlocks, together at most
+// kSpareBlockMaxBytes; none for images below kSpareBlockMinBytes). Spare blocks that already fit
+// such an image, and blocks another call is preparing for one, count; each missing block is mapped
+// and every one of its pages written, then kept spare as a block given back is (the oldest spares
+// going first when the limits are reached). Works on the calling thread for as long as writing
+// the pages takes (a few hundred milliseconds for a 24-megapixel image on a virtual machine): call
+// it off the UI thread; returns when its blocks are spare (or already taken). Thread-safe: an image
+// that asks meanwhile for a block no spare fits but one being prepared does helps write that
+// block's remaining pages, then takes it, rather than mapping and faulting in one of its own.
+void prepareSpareBlocks(std::size_t bytes, int count = 1);
+
+// How many blocks are spare right now, and how many bytes they hold; how many are being prepared
+// (for tests and tools).
 int spareBlockCount();
 std::size_t spareBlockBytes();
+int spareBlocksInPreparation();
 
 // Unmaps every spare block; images still held keep theirs. Thread-safe.
 void releaseSpareBlocks();

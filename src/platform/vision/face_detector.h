@@ -6,9 +6,10 @@
 // Threads: FaceDetector::detect may be called from any number of threads at
 // once. Each thread gets its own networks (created on its first call and kept
 // for the thread's life); the landmark model is loaded once and shared
-// read-only. OpenCV runs single-threaded inside a call: parallelism comes from
-// running photos in parallel lanes, and from measuring the faces of one image
-// side by side when the caller gives FaceDetectionOptions::forEach.
+// read-only. Parallelism comes from running photos in parallel lanes, from
+// measuring the faces of one image side by side when the caller gives
+// FaceDetectionOptions::forEach, and from OpenCV's parallel loops inside the
+// networks' layers (their thread count: see vision_libraries.h).
 
 #include "platform/vision/face_observation.h"
 

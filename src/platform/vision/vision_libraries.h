@@ -3,10 +3,17 @@
 // The process-wide settings of the vision libraries, made once at start-up by
 // each program that reads networks (the application's main(), the tools in
 // bench/, the test programs that read networks):
-// - photos run in parallel lanes, so the libraries' own thread pools would
-//   only compete with them: OpenCV runs single-threaded and OpenBLAS (whose
-//   idle threads spin) uses one thread per calling thread (any other BLAS is
-//   left alone);
+// - their thread counts, from `processors`, the processors the process may use
+//   (the count the analysis lanes are sized from), and `lanes`, the photos
+//   analysed at once. OpenCV runs one parallel loop at a time in a process (a
+//   loop that another thread starts meanwhile runs on that thread alone), so
+//   the loop of a network layer gets the processors the lanes leave free plus
+//   its own lane's: processors − lanes + 1 threads (at least one). OpenBLAS
+//   (whose idle threads spin) gives each call its lane's share, processors ÷
+//   lanes (at least one); any other BLAS is left alone. OpenCV's
+//   convolutions round differently from three threads on (differences in the
+//   last bits of a float); our own layers give the same numbers with any
+//   count.
 // - our OpenCV dnn layers are registered: the Permute layer replaces OpenCV's
 //   for every network read afterwards, and the print networks' Winograd
 //   convolutions exist (a print network read before this call is refused).
@@ -15,4 +22,4 @@
 // nothing. Never call it while OpenCV or BLAS work runs on another thread:
 // changing OpenCV's thread count under a running parallel loop can leave that
 // loop waiting for ever.
-void configureVisionLibraries();
+void configureVisionLibraries(int processors, int lanes);

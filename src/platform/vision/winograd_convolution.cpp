@@ -236,6 +236,25 @@ WINOGRAD_AVX2 void unpackOutput(const Shape& s, const float* o, float* out) {
     }
 }
 
+// The blocks of `block` tiles `blocks.start` … `blocks.end` from the packed input `x` into the
+// output `o`, through the tile scratch of the calling thread.
+WINOGRAD_AVX2 void convolveBlocks(const Shape& s, const float* x, const float* filters, const float* bias,
+                                  int block, const cv::Range& blocks, float* o) {
+    Scratch& scratch = threadScratch();
+    scratch.tiles.resize(16 * std::size_t(block) * std::size_t(s.C));
+    scratch.products.resize(16 * std::size_t(block) * std::size_t(s.K));
+    for (int b = blocks.start; b < blocks.end; ++b) {
+        const int first = b * block, n = std::min(block, s.tiles() - first);
+        transformInput(s, x, first, n, block, scratch.tiles.data());
+        multiply(s, scratch.tiles.data(), filters, n, block, scratch.products.data());
+        transformOutput(s, scratch.products.data(), bias, first, n, block, o);
+    }
+}
+
+// The blocks of tiles are independent: they run on OpenCV's threads (as many as
+// configureVisionLibraries() gives a network), each on the tile scratch of the
+// thread that takes it. A tile is computed the same way in any block, so the
+// output does not depend on the thread count.
 WINOGRAD_AVX2 void convolve(const Shape& s, const float* in, const float* filters, const float* bias,
                             float* out) {
     Scratch& scratch = threadScratch();
@@ -243,17 +262,14 @@ WINOGRAD_AVX2 void convolve(const Shape& s, const float* in, const float* filter
     int block = std::max(kRows, kBlockFloats / (16 * (s.C + s.K)) / kRows * kRows);
     block = std::min(block, (tiles + kRows - 1) / kRows * kRows);
     scratch.input.resize(std::size_t(s.hp) * std::size_t(s.wp) * std::size_t(s.C));
-    scratch.tiles.resize(16 * std::size_t(block) * std::size_t(s.C));
-    scratch.products.resize(16 * std::size_t(block) * std::size_t(s.K));
     scratch.output.resize(std::size_t(s.H) * std::size_t(s.W) * std::size_t(s.K));
     packInput(s, in, scratch.input.data());
-    for (int first = 0; first < tiles; first += block) {
-        const int n = std::min(block, tiles - first);
-        transformInput(s, scratch.input.data(), first, n, block, scratch.tiles.data());
-        multiply(s, scratch.tiles.data(), filters, n, block, scratch.products.data());
-        transformOutput(s, scratch.products.data(), bias, first, n, block, scratch.output.data());
-    }
-    unpackOutput(s, scratch.output.data(), out);
+    const float* x = scratch.input.data();
+    float* o = scratch.output.data();
+    cv::parallel_for_(cv::Range(0, (tiles + block - 1) / block), [&](const cv::Range& blocks) {
+        convolveBlocks(s, x, filters, bias, block, blocks, o);
+    });
+    unpackOutput(s, o, out);
 }
 
 #undef WINOGRAD_AVX2

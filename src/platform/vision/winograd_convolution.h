@@ -15,6 +15,8 @@
 //
 // Threads: the layer keeps its scratch memory per thread, so networks on
 // different threads run it at once; one network is for one thread at a time.
+// Within a call, blocks of tiles run on OpenCV's parallel loop (its thread
+// count, see vision_libraries.h); the output is the same with any count.
 
 #include <opencv2/core.hpp>
 
