@@ -34,6 +34,28 @@ cv::Mat imageOf(std::size_t mib) {
     return image;
 }
 
+// Each of `threads` threads makes `rounds` images of about `mib` MiB one after
+// another, fills each with its own mark and reads it back; per thread, how many
+// of its images showed another's pixels.
+std::vector<int> imagesMarkedOnThreads(int threads, int rounds, std::size_t mib) {
+    std::vector<int> mixed(static_cast<std::size_t>(threads), 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t, rounds, mib, &mixed] {
+            for (int r = 0; r < rounds; ++r) {
+                cv::Mat image = imageOf(mib);
+                const auto mark = static_cast<double>(t + 1);
+                image.setTo(cv::Scalar::all(mark));
+                std::this_thread::yield();
+                double low = 0, high = 0;
+                cv::minMaxLoc(image.reshape(1), &low, &high);
+                if (low != mark || high != mark) ++mixed[std::size_t(t)];
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    return mixed;
+}
+
 // Whether every page of the mapped range starting at `address` is in memory.
 bool allPagesResident(const void* address, std::size_t bytes) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -149,23 +171,8 @@ TEST(SpareImageMemory, AFullSizeDecodeInAReusedBlockGivesOnlyItsOwnPixels) {
 // Threads making and releasing large images at once never share a block.
 TEST(SpareImageMemory, ImagesMadeOnManyThreadsAtOnceNeverShareABlock) {
     imaging::releaseSpareBlocks();
-    constexpr int kThreads = 3, kRounds = 4;
-    std::vector<int> mixed(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t, &mixed] {
-            for (int r = 0; r < kRounds; ++r) {
-                cv::Mat image = imageOf(34);
-                const auto mark = static_cast<double>(t + 1);
-                image.setTo(cv::Scalar::all(mark));
-                std::this_thread::yield();
-                double low = 0, high = 0;
-                cv::minMaxLoc(image.reshape(1), &low, &high);
-                if (low != mark || high != mark) ++mixed[std::size_t(t)];
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(mixed, std::vector<int>(kThreads, 0));
+    const std::vector<int> mixed = imagesMarkedOnThreads(3, 4, 34);
+    EXPECT_EQ(mixed, std::vector<int>(3, 0));
     EXPECT_LE(imaging::spareBlockCount(), imaging::kMaxSpareBlocks);
     imaging::releaseSpareBlocks();
 }
@@ -234,24 +241,10 @@ TEST(SpareImageMemory, AnImageAskedForWhileItsBlockIsPreparedTakesThatBlock) {
 TEST(SpareImageMemory, PreparingWhileImagesComeAndGoNeverSharesABlock) {
     imaging::releaseSpareBlocks();
     constexpr int kThreads = 3, kRounds = 4;
-    std::vector<int> mixed(kThreads, 0);
     std::thread preparer([] {
         for (int r = 0; r < kRounds; ++r) imaging::prepareSpareBlocks(34 * kMiB, 2);
     });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t, &mixed] {
-            for (int r = 0; r < kRounds; ++r) {
-                cv::Mat image = imageOf(34);
-                const auto mark = static_cast<double>(t + 1);
-                image.setTo(cv::Scalar::all(mark));
-                std::this_thread::yield();
-                double low = 0, high = 0;
-                cv::minMaxLoc(image.reshape(1), &low, &high);
-                if (low != mark || high != mark) ++mixed[std::size_t(t)];
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
+    const std::vector<int> mixed = imagesMarkedOnThreads(kThreads, kRounds, 34);
     preparer.join();
     EXPECT_EQ(mixed, std::vector<int>(kThreads, 0));
     EXPECT_EQ(imaging::spareBlocksInPreparation(), 0);

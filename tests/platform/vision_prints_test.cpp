@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "support/asset_paths.h"
+#include "support/logged_warnings.h"
 
 namespace {
 
@@ -201,37 +202,6 @@ TEST(PrintModels, MissingOrBrokenModelGivesTextNotCrash) {
     }
 }
 
-// The warnings logged while it lives.
-class LoggedWarnings {
-  public:
-    LoggedWarnings() {
-        std::lock_guard lock(mutex());
-        lines().clear();
-        m_previous =
-            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type != QtWarningMsg) return;
-                std::lock_guard lock(mutex());
-                lines().append(text);
-            });
-    }
-    ~LoggedWarnings() { qInstallMessageHandler(m_previous); }
-    QStringList taken() const {
-        std::lock_guard lock(mutex());
-        return lines();
-    }
-
-  private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler m_previous;
-};
-
 TEST(PrintModels, ARefusedFileIsAnErrorToldOnceUntilItChanges) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("network.dat"));
@@ -246,7 +216,7 @@ TEST(PrintModels, ARefusedFileIsAnErrorToldOnceUntilItChanges) {
         if (bytes.startsWith("refused")) throw std::runtime_error("a layout the reader does not know");
         net = int(bytes.size());
     };
-    const LoggedWarnings warnings;
+    const test_support::LoggedWarnings warnings;
     PrintModelFiles::ModelCopies<int> copies;
 
     struct Step {

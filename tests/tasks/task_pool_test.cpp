@@ -19,46 +19,15 @@
 #include <vector>
 
 #include "platform/tasks/task_pool.h"
+#include "support/logged_warnings.h"
 #include "support/thread_gate.h"
 #include "support/wait_until.h"
 
 using namespace std::chrono_literals;
+using test_support::LoggedWarnings;
 using test_support::Signal;
 
 namespace {
-
-// The warnings logged, from any thread, while it lives.
-class LoggedWarnings {
-  public:
-    LoggedWarnings() {
-        const std::lock_guard lock(mutex());
-        lines().clear();
-        m_previous =
-            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type != QtWarningMsg) return;
-                const std::lock_guard lock(mutex());
-                lines().append(text);
-            });
-    }
-    ~LoggedWarnings() { qInstallMessageHandler(m_previous); }
-    LoggedWarnings(const LoggedWarnings&) = delete;
-    LoggedWarnings& operator=(const LoggedWarnings&) = delete;
-    QStringList taken() const {
-        const std::lock_guard lock(mutex());
-        return lines();
-    }
-
-  private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A one-thread pool whose thread is held inside a first piece of work until
 // release(); work queued meanwhile records the order it ran in.
