@@ -18,7 +18,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeTreeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
@@ -196,11 +196,12 @@ TEST(MachineCapacityTest, ControlGroupQuotasOfV1AndV2AreReadUpToTheTopOfTheirMou
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
         if (!c.cgroup.empty())
-            writeFile(root.filePath(QStringLiteral("proc/self/cgroup")), QByteArray::fromStdString(c.cgroup));
+            writeTreeFile(root.filePath(QStringLiteral("proc/self/cgroup")),
+                          QByteArray::fromStdString(c.cgroup));
         if (!c.mountinfo.empty())
-            writeFile(root.filePath(QStringLiteral("proc/self/mountinfo")),
-                      QByteArray::fromStdString(c.mountinfo));
-        for (const auto& [path, text] : c.files) writeFile(root.filePath(QString::fromUtf8(path)), text);
+            writeTreeFile(root.filePath(QStringLiteral("proc/self/mountinfo")),
+                          QByteArray::fromStdString(c.mountinfo));
+        for (const auto& [path, text] : c.files) writeTreeFile(root.filePath(QString::fromUtf8(path)), text);
         EXPECT_EQ(MachineCapacity::cgroupProcessors(QFile::encodeName(root.path()).toStdString()),
                   c.processors);
     }
