@@ -520,16 +520,16 @@ TEST_F(AnalysisRunTest, TheFirstPhotosDecodeMemoryIsPreparedBesideTheRun) {
         }
         EXPECT_TRUE(release->waitFor());
     };
-    run.setSteps(steps);
+    Access::setSteps(run, steps);
     const auto url = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/f/") + name); };
     run.start({url("b.jpg"), url("a.jpg")}, token, 0);
     ASSERT_TRUE(test_support::waitUntil([&] { return told.size() == 5; }, 240000))
         << told.join(", ").toStdString();
     EXPECT_EQ(told.last(), QStringLiteral("finish"));
-    EXPECT_FALSE(run.isIdle());  // the preparation is still held up
+    EXPECT_FALSE(Access::isIdle(run));  // the preparation is still held up
     release->set();
     settle();
-    EXPECT_TRUE(run.isIdle());
+    EXPECT_TRUE(Access::isIdle(run));
 
     told.clear();
     run.start({}, token, 0);
