@@ -52,6 +52,7 @@
 #include "bench_text.h"
 #include "flag_names.h"
 #include "library/machine_capacity.h"
+#include "platform/tasks/background_priority.h"
 
 namespace {
 
@@ -202,12 +203,20 @@ int main(int argc, char** argv) {
     {
         std::vector<std::function<void()>> jobs = PhotoAnalyzer::modelPreparations();
         models.setMaxThreadCount(int(std::max<std::size_t>(1, jobs.size())));
-        for (auto& job : jobs) models.start(std::move(job));
+        for (auto& job : jobs)
+            models.start([job = std::move(job)] {
+                BackgroundPriority::lowerCurrentThread();
+                job();
+            });
     }
     QThreadPool pool;
     pool.setMaxThreadCount(lanes);
     for (int lane = 0; lane < lanes; ++lane) {
         pool.start([&] {
+            // As the application's lanes: analysis runs at the background
+            // niceness, like the vision libraries' workers and the helpers
+            // concurrentMap lends.
+            BackgroundPriority::lowerCurrentThread();
             for (;;) {
                 const std::size_t i = next.fetch_add(1);
                 if (i >= files.size()) return;

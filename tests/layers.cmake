@@ -29,7 +29,7 @@ set(folders settings platform/tasks platform/imaging platform/vision platform/de
 set(below_settings "")
 set(below_platform/tasks "")
 set(below_platform/imaging "")
-set(below_platform/vision platform/imaging)
+set(below_platform/vision platform/imaging platform/tasks)
 set(below_platform/desktop platform/tasks)
 set(below_platform/update platform/tasks)
 set(below_analysis settings platform/tasks platform/imaging platform/vision)

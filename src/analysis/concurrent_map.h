@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "analysis/analysis_cancel.h"
-#include "analysis/background_priority.h"
+#include "platform/tasks/background_priority.h"
 #include "platform/tasks/task_pool.h"
 
 // The helper threads of concurrentMap for a caller at background priority or

@@ -9,13 +9,13 @@
 #include <shared_mutex>
 
 #include "analysis/analysis_cancel.h"
-#include "analysis/background_priority.h"
 #include "analysis/concurrent_map.h"
 #include "analysis/photo_analyzer.h"
 #include "library/file_url.h"
 #include "library/machine_capacity.h"
 #include "library/photo_order.h"
 #include "library/pipeline_steps.h"
+#include "platform/tasks/background_priority.h"
 #include "settings/pt_br_number.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/background_priority.h"
 #include "analysis/photo_analyzer.h"
 #include "library/file_url.h"
 #include "library/library_model.h"
@@ -25,6 +24,7 @@
 #include "library/session_store.h"
 #include "library_test_support.h"
 #include "model_test_access.h"
+#include "platform/tasks/background_priority.h"
 #include "platform/vision/model_locator.h"
 #include "support/image_fixtures.h"
 

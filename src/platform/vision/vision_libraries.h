@@ -14,6 +14,12 @@
 //   convolutions round differently from three threads on (differences in the
 //   last bits of a float); our own layers give the same numbers with any
 //   count.
+// - OpenCV's worker threads are started here, at the analysis's niceness
+//   (background_priority.h): network layers are analysis work, and a worker
+//   otherwise takes the niceness of whichever thread first runs a parallel
+//   loop, a loader of normal priority as likely as an analysis lane. The
+//   calling thread keeps its own niceness; a thread of normal priority that
+//   runs a parallel loop later is helped by these workers.
 // - our OpenCV dnn layers are registered: the Permute layer replaces OpenCV's
 //   for every network read afterwards, and the print networks' Winograd
 //   convolutions exist (a print network read before this call is refused).

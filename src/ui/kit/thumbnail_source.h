@@ -52,7 +52,7 @@ class ThumbnailSource final : public QObject {
 
     // Loads that run at once unless told: the processors but two (the main
     // thread and one more), 3 to 6. The analysis runs at background priority
-    // (analysis/background_priority.h), so a screen of cells waiting for
+    // (platform/tasks/background_priority.h), so a screen of cells waiting for
     // these gets the processors first. Any thread.
     static int defaultThreads();
 

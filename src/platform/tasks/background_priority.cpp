@@ -1,4 +1,4 @@
-#include "analysis/background_priority.h"
+#include "platform/tasks/background_priority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
