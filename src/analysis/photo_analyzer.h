@@ -4,8 +4,8 @@
 //
 // Threads: every operation may run on any thread, several photos at once; the
 // only state kept between calls is the lane counter (and the face-detection
-// service, replaced only by tests before any analysis runs). Vision networks
-// are per thread (see platform/vision/face_detector.h).
+// service, replaced only by tests before any analysis runs). Each call borrows
+// vision networks of its own (see platform/vision/face_detector.h).
 //
 // Errors: analyze() throws ImageAnalysisError when the photo cannot be read or
 // decoded, and VisionError when the face models cannot run (missing or broken

@@ -361,7 +361,7 @@ std::optional<cv::Point2d> irisCentre(const cv::Mat& grayCrop, const std::array<
 
 // One candidate measured: landmarks, animal check, pose, capture quality and
 // eyes. Nothing for a box too small to measure or a face the animal check
-// leaves out. Runs on any thread, with that thread's networks.
+// leaves out. Runs on any thread, with networks borrowed for the call.
 std::optional<FaceObservation> observeCandidate(const cv::Mat& image, const Candidate& c,
                                                 const FaceDetectionOptions& options) {
     const double W = image.cols, H = image.rows;

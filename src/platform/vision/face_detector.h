@@ -4,12 +4,13 @@
 // layer's stand-in for the face-landmarks request.
 //
 // Threads: FaceDetector::detect may be called from any number of threads at
-// once. Each thread gets its own networks (created on its first call and kept
-// for the thread's life); the landmark model is loaded once and shared
-// read-only. Parallelism comes from running photos in parallel lanes, from
-// measuring the faces of one image side by side when the caller gives
-// FaceDetectionOptions::forEach, and from OpenCV's parallel loops inside the
-// networks' layers (their thread count: see vision_libraries.h).
+// once. Each call borrows networks of its own for its length from a set the
+// process keeps (as many as the most calls ever running at once); the
+// landmark model is loaded once and shared read-only. Parallelism comes from
+// running photos in parallel lanes, from measuring the faces of one image side
+// by side when the caller gives FaceDetectionOptions::forEach, and from
+// OpenCV's parallel loops inside the networks' layers (their thread count: see
+// vision_libraries.h).
 
 #include "platform/vision/face_observation.h"
 
@@ -54,8 +55,8 @@ struct FaceDetectionOptions {
     // out (for tools that measure the check).
     bool keepAnimalFaces = false;
     // Runs work(0) … work(count − 1) and returns when every call is done; the
-    // calls may run at once on other threads (each then uses that thread's
-    // networks) and write only their own result. The faces found in an image
+    // calls may run at once on other threads (each then borrows networks of
+    // its own) and write only their own result. The faces found in an image
     // are measured through it, in the order found whatever order the calls
     // run in; so are the detector's passes over the image (the whole image,
     // its tiles, the second looks). Empty: one after the other on the calling
