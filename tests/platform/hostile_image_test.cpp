@@ -106,7 +106,7 @@ TEST_F(HostileImageTest, PlainArithmeticCodedFramesDecode) {
     const cv::Scalar grey = cv::Scalar::all(128);
     struct Case {
         const char* name;
-        PlainJpeg spec;
+        PlainJpeg layout;
         bool recoded = false;  // written Huffman-coded, then re-coded
     };
     const Case cases[] = {
@@ -125,22 +125,22 @@ TEST_F(HostileImageTest, PlainArithmeticCodedFramesDecode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PlainJpeg& spec = c.spec;
-        const QByteArray bytes = c.recoded ? test_support::arithmeticRecoded(test_support::plainJpeg(spec))
-                                           : test_support::plainJpeg(spec);
-        const cv::Scalar colour = spec.grey ? cv::Scalar::all(spec.colour[0]) : spec.colour;
+        const PlainJpeg& layout = c.layout;
+        const QByteArray bytes = c.recoded ? test_support::arithmeticRecoded(test_support::plainJpeg(layout))
+                                           : test_support::plainJpeg(layout);
+        const cv::Scalar colour = layout.grey ? cv::Scalar::all(layout.colour[0]) : layout.colour;
         ASSERT_TRUE(test_support::writeBytes(path("plain.jpg"), bytes));
         const imaging::ImageResult fromFile = imaging::decodeImage(path("plain.jpg"), 1600);
         const imaging::ImageResult fromBytes = imaging::decodeImageData(bytes, 1600);
         for (const imaging::ImageResult* r : {&fromFile, &fromBytes}) {
             ASSERT_TRUE(r->ok());
             ASSERT_EQ(r->image.cols, 1600);
-            EXPECT_NEAR(r->image.rows, 1600.0 * spec.height / spec.width, 1.0);
+            EXPECT_NEAR(r->image.rows, 1600.0 * layout.height / layout.width, 1.0);
             // The square is a few pixels across at this size.
-            const int side = static_cast<int>(std::ceil(spec.darkSquare * 1600.0 / spec.width)) + 4;
+            const int side = static_cast<int>(std::ceil(layout.darkSquare * 1600.0 / layout.width)) + 4;
             const cv::Rect square(r->image.cols / 2 - side / 2, r->image.rows / 2 - side / 2, side, side);
-            EXPECT_TRUE(plainOutside(r->image, colour, spec.darkSquare > 0 ? square : cv::Rect()));
-            if (spec.darkSquare > 0) {
+            EXPECT_TRUE(plainOutside(r->image, colour, layout.darkSquare > 0 ? square : cv::Rect()));
+            if (layout.darkSquare > 0) {
                 EXPECT_LT(r->image.at<cv::Vec3b>(r->image.rows / 2, 800)[0], 40);
             }
         }
@@ -149,13 +149,14 @@ TEST_F(HostileImageTest, PlainArithmeticCodedFramesDecode) {
                                                 std::pair{QRectF(0.45, 0.45, 0.1, 0.1), 256}}) {
             const imaging::ImageResult region = imaging::decodeImageRegion(bytes, rect, minLongSide);
             ASSERT_TRUE(region.ok());
-            const double scale = region.image.cols / (rect.width() * spec.width);
-            EXPECT_GE(region.image.cols, std::min(minLongSide, static_cast<int>(rect.width() * spec.width)));
-            const int side = static_cast<int>(std::ceil(spec.darkSquare * scale)) + 8;
+            const double scale = region.image.cols / (rect.width() * layout.width);
+            EXPECT_GE(region.image.cols,
+                      std::min(minLongSide, static_cast<int>(rect.width() * layout.width)));
+            const int side = static_cast<int>(std::ceil(layout.darkSquare * scale)) + 8;
             const cv::Rect square(region.image.cols / 2 - side / 2, region.image.rows / 2 - side / 2, side,
                                   side);
-            EXPECT_TRUE(plainOutside(region.image, colour, spec.darkSquare > 0 ? square : cv::Rect()));
-            if (spec.darkSquare > 0) {
+            EXPECT_TRUE(plainOutside(region.image, colour, layout.darkSquare > 0 ? square : cv::Rect()));
+            if (layout.darkSquare > 0) {
                 EXPECT_LT(region.image.at<cv::Vec3b>(region.image.rows / 2, region.image.cols / 2)[1], 40);
             }
         }

@@ -148,27 +148,27 @@ QByteArray withJpegComment(QByteArray jpeg, int length) {
     return jpeg.insert(2, segment);
 }
 
-QByteArray plainJpeg(const PlainJpeg& spec) {
-    const int components = spec.grey ? 1 : 3;
-    std::vector<JSAMPLE> plain(static_cast<std::size_t>(spec.width) * components);
+QByteArray plainJpeg(const PlainJpeg& layout) {
+    const int components = layout.grey ? 1 : 3;
+    std::vector<JSAMPLE> plain(static_cast<std::size_t>(layout.width) * components);
     for (std::size_t i = 0; i < plain.size(); ++i)
-        plain[i] = static_cast<JSAMPLE>(spec.colour[static_cast<int>(i % components)]);
+        plain[i] = static_cast<JSAMPLE>(layout.colour[static_cast<int>(i % components)]);
     // The row through the square: plain, dark across the square's columns.
     std::vector<JSAMPLE> crossed = plain;
-    const int left = (spec.width - spec.darkSquare) / 2, top = (spec.height - spec.darkSquare) / 2;
-    std::fill(crossed.begin() + left * components, crossed.begin() + (left + spec.darkSquare) * components,
+    const int left = (layout.width - layout.darkSquare) / 2, top = (layout.height - layout.darkSquare) / 2;
+    std::fill(crossed.begin() + left * components, crossed.begin() + (left + layout.darkSquare) * components,
               JSAMPLE{12});
     const auto rowAt = [&](int y) {
-        return y >= top && y < top + spec.darkSquare ? crossed.data() : plain.data();
+        return y >= top && y < top + layout.darkSquare ? crossed.data() : plain.data();
     };
-    return compressJpeg(spec.width, spec.height, components, spec.grey ? JCS_GRAYSCALE : JCS_EXT_BGR, rowAt,
-                        [&spec](jpeg_compress_struct& cinfo) {
+    return compressJpeg(layout.width, layout.height, components, layout.grey ? JCS_GRAYSCALE : JCS_EXT_BGR,
+                        rowAt, [&layout](jpeg_compress_struct& cinfo) {
                             jpeg_set_quality(&cinfo, 90, TRUE);
-                            cinfo.arith_code = spec.arithmetic ? TRUE : FALSE;
-                            if (spec.fullChroma && !spec.grey)
+                            cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
+                            if (layout.fullChroma && !layout.grey)
                                 for (int c = 0; c < 3; ++c)
                                     cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-                            if (spec.progressive) jpeg_simple_progression(&cinfo);
+                            if (layout.progressive) jpeg_simple_progression(&cinfo);
                         });
 }
 

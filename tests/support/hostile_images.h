@@ -49,7 +49,7 @@ struct PlainJpeg {
     bool arithmetic = true;
     int darkSquare = 0;  // side of a near-black square at the centre, in pixels
 };
-QByteArray plainJpeg(const PlainJpeg& spec);
+QByteArray plainJpeg(const PlainJpeg& layout);
 
 // `jpeg` with its coefficients re-coded by arithmetic coding, as a lossless transcoder does.
 QByteArray arithmeticRecoded(const QByteArray& jpeg);
