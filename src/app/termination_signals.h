@@ -20,8 +20,6 @@ class TerminationSignals final : public QObject {
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
-    // Whether the handlers are in place.
-
   Q_SIGNALS:
     void received(int signalNumber);
 

@@ -43,7 +43,6 @@ void SettingsForm::rebuild() {
     }
     m_refreshers.clear();
     m_export = nullptr;
-    m_samples = nullptr;
 
     const SettingsSection section = m_presenter.section();
     if (section == SettingsSection::export_) {
@@ -128,12 +127,11 @@ QWidget* SettingsForm::specialRow(const SettingsRow& row) {
 }
 
 QWidget* SettingsForm::samplesRow(const SettingsRow& row) {
-    m_samples = new QLineEdit;
-    m_samples->setFixedWidth(kSamplesFieldWidth);
-    m_samples->setPlaceholderText(QStringLiteral("0,25; 0,50; 0,75"));
-    m_samples->setAccessibleName(row.label);
-    connect(m_samples, &QLineEdit::textEdited, &m_presenter, &SettingsPresenter::setSamplesText);
-    QLineEdit* field = m_samples;
+    auto* field = new QLineEdit;
+    field->setFixedWidth(kSamplesFieldWidth);
+    field->setPlaceholderText(QStringLiteral("0,25; 0,50; 0,75"));
+    field->setAccessibleName(row.label);
+    connect(field, &QLineEdit::textEdited, &m_presenter, &SettingsPresenter::setSamplesText);
     m_refreshers.push_back([this, field] {
         if (field->text() != m_presenter.samplesText()) field->setText(m_presenter.samplesText());
     });

@@ -14,7 +14,6 @@
 #include "ui/settings/settings_row_widgets.h"
 
 class ExportSection;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class SettingsPresenter;
@@ -28,8 +27,6 @@ class SettingsForm : public QWidget {
 
     void rebuild();
     void refresh();
-
-    // The measuring-positions field while the eye section shows it.
 
     static constexpr int kRowSpacing = 18;
 
@@ -46,5 +43,4 @@ class SettingsForm : public QWidget {
     QVBoxLayout* m_rows;
     SettingsRowWidgets::Refreshers m_refreshers;
     ExportSection* m_export = nullptr;
-    QLineEdit* m_samples = nullptr;
 };
